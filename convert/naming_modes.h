@@ -1,0 +1,19 @@
+// The four naming modes, each made from the field texts read when START is pressed.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace varnholt {
+
+class NamingMode;
+
+std::unique_ptr<NamingMode> makeFixedLengthPrefix(std::string sizeText, std::string replacement,
+                                                  bool ignoreSmaller);
+std::unique_ptr<NamingMode> makeCharacterFillAddition(std::string lengthText,
+                                                      std::string fillChar, bool ignoreLarger);
+std::unique_ptr<NamingMode> makeCharacterFillSubtraction(std::string fillChar);
+std::unique_ptr<NamingMode> makeSequentialNumbering(std::string prefix, std::string startText,
+                                                    std::string suffix);
+
+} // namespace varnholt

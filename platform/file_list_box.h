@@ -1,0 +1,58 @@
+// A list of the plain files of one directory (and links to files), filtered by a
+// pattern, in natural order, read synchronously. Names are kept as the raw bytes the
+// system gave, so a name that is not valid UTF-8 still addresses its file.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include <QListView>
+
+namespace varnholt {
+
+class FileListBox : public QListView {
+    Q_OBJECT
+public:
+    explicit FileListBox(QWidget* parent = nullptr);
+    ~FileListBox() override;
+
+    // Shows the directory: re-reads it, clears the selection and raises pathChanged (not
+    // clicked). Throws FileError and changes nothing when the directory cannot be read.
+    void setPath(const std::filesystem::path& directory);
+    std::filesystem::path path() const;
+
+    // ";"-separated wildcards; "*.*" and the empty pattern match every name. Re-reads
+    // the list at once; raises neither signal.
+    void setPattern(const QString& pattern);
+    QString pattern() const;
+
+    // Re-reads the directory; nothing is selected afterwards and no signal is raised.
+    // When the directory has gone, the list is empty and FileError is thrown.
+    void refresh();
+
+    int listCount() const;
+    std::string list(int index) const; // the raw file name
+    QString displayName(int index) const;
+
+    bool selected(int index) const;
+    void setSelected(int index, bool selected); // raises clicked when it changes
+    void selectAll();                           // one pass, raises clicked once
+    int selectedCount() const;
+
+    // Extended multiple selection (default) or single selection.
+    void setSingleSelection(bool single);
+
+signals:
+    // Raised whenever the selection changes: mouse, keyboard, code or accessibility.
+    void clicked();
+    void pathChanged();
+
+private:
+    class Model;
+    Model* m_model;
+    std::filesystem::path m_path;
+    QString m_pattern;
+    bool m_quiet = false;
+};
+
+} // namespace varnholt

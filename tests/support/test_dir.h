@@ -1,0 +1,35 @@
+// A temporary directory that makes files with given contents, for tests on real files.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <QTemporaryDir>
+
+namespace varnholt::test {
+
+class TestDir {
+public:
+    TestDir();
+
+    std::filesystem::path path() const;
+    std::filesystem::path operator/(const std::string& name) const { return path() / name; }
+
+    // Writes a file (and any folders above it) with the given contents.
+    std::filesystem::path write(const std::string& name, const std::string& contents = {}) const;
+    std::filesystem::path mkdir(const std::string& name) const;
+
+    bool exists(const std::string& name) const;
+    std::string read(const std::string& name) const;
+    // The names of the entries directly in the directory (or a sub-folder), sorted.
+    std::vector<std::string> names(const std::string& folder = {}) const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+std::string readFile(const std::filesystem::path& path);
+void writeFile(const std::filesystem::path& path, const std::string& contents);
+
+} // namespace varnholt::test
