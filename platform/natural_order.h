@@ -1,0 +1,16 @@
+// The order of the file lists, which is also the numbering order of a run: a total,
+// locale-independent natural order. Letters compare without regard to case, runs of
+// digits by value; ties go to fewer leading zeros first, then to the raw bytes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace varnholt {
+
+bool naturalLess(const std::string& a, const std::string& b);
+
+// Sorts with precomputed keys (fast on 100,000 names).
+void sortNaturally(std::vector<std::string>& names);
+
+} // namespace varnholt
