@@ -1,0 +1,336 @@
+// The main window's controls, placed by hand from the twips design.
+#include "app/frm_main.h"
+
+#include <QAccessible>
+#include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "app/digit_filter.h"
+#include "app/one_character_validator.h"
+#include "platform/dialog_font.h"
+#include "platform/dir_list_box.h"
+#include "platform/drive_list_box.h"
+#include "platform/file_list_box.h"
+#include "platform/twips.h"
+
+namespace varnholt {
+
+namespace {
+
+constexpr int kClientWidth = 10020;
+constexpr int kClientHeight = 7725;
+constexpr double kDefaultPointSize = 8.0;
+constexpr double kFieldPointSize = 9.75;
+constexpr double kButtonPointSize = 12.0;
+
+template <typename Widget> Widget* place(Widget* widget, const char* name, QRect twips)
+{
+    widget->setObjectName(QLatin1String(name));
+    widget->setGeometry(twips);
+    return widget;
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, const char* caption, QRect geometry,
+                  double pointSize = kDefaultPointSize)
+{
+    auto* label = place(new QLabel(QString::fromUtf8(caption), parent), name, geometry);
+    label->setFont(dialogFont(pointSize));
+    return label;
+}
+
+QLineEdit* makeField(QWidget* parent, const char* name, const char* text, QRect geometry,
+                     double pointSize)
+{
+    auto* field = place(new QLineEdit(QString::fromUtf8(text), parent), name, geometry);
+    field->setFont(dialogFont(pointSize));
+    return field;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const char* caption, QRect geometry,
+                        double pointSize = kDefaultPointSize)
+{
+    auto* button = place(new QPushButton(QString::fromUtf8(caption), parent), name, geometry);
+    button->setFont(dialogFont(pointSize));
+    button->setAutoDefault(false);
+    return button;
+}
+
+QCheckBox* makeCheckBox(QWidget* parent, const char* name, const char* caption, QRect geometry)
+{
+    auto* box = place(new QCheckBox(QString::fromUtf8(caption), parent), name, geometry);
+    box->setFont(dialogFont(kDefaultPointSize));
+    return box;
+}
+
+QRadioButton* makeOption(QWidget* parent, const char* name, const char* caption, QRect geometry)
+{
+    auto* option = place(new QRadioButton(QString::fromUtf8(caption), parent), name, geometry);
+    option->setFont(dialogFont(kDefaultPointSize));
+    return option;
+}
+
+QString accessibleCaption(const QLabel* label)
+{
+    QString caption = label->text();
+    caption.remove(QLatin1Char('&'));
+    caption = caption.trimmed();
+    if (caption.endsWith(QLatin1Char(':')))
+        caption.chop(1);
+    return caption;
+}
+
+void nameAfterLabel(QLineEdit* field, QLabel* label)
+{
+    label->setBuddy(field);
+    field->setAccessibleName(accessibleCaption(label));
+}
+
+} // namespace
+
+void FrmMain::buildControls()
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Varnholt"));
+    setFont(dialogFont(kDefaultPointSize));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("frmMainClient"));
+    central->setMinimumSize(twipsToPixels(kClientWidth), twipsToPixels(kClientHeight));
+    setCentralWidget(central);
+
+    Line1 = place(new QFrame(central), "Line1", twipsRect(120, 0, 9720, 30));
+    Line1->setFrameShape(QFrame::HLine);
+    Line1->setFrameShadow(QFrame::Sunken);
+
+    buildSourcePane(central);
+    buildTargetPane(central);
+    buildModeControls(central);
+    buildMenu();
+    applyTabOrder();
+    setAccessibleNames();
+    fitCaptions();
+    resize(twipsToPixels(kClientWidth),
+           twipsToPixels(kClientHeight) + menuBar()->sizeHint().height());
+}
+
+void FrmMain::buildSourcePane(QWidget* central)
+{
+    fraSource = place(new QGroupBox(QStringLiteral("Source Directory"), central), "fraSource",
+                      twipsRect(120, 240, 6255, 3495));
+    DirSource = place(new DirListBox(fraSource), "DirSource", twipsRect(240, 360, 3615, 2565));
+    DriveSource = place(new DriveListBox(m_volumes, fraSource), "DriveSource",
+                        twipsRect(240, 3000, 3615, 315));
+    FileSource = place(new FileListBox(fraSource), "FileSource", twipsRect(3960, 360, 2055, 2040));
+    lblSourceTotal =
+        makeLabel(fraSource, "lblSourceTotal", "Total Files:", twipsRect(3960, 2520, 2055, 255));
+    lblSourceSelected = makeLabel(fraSource, "lblSourceSelected",
+                                  "Selected Files:", twipsRect(3960, 2760, 2055, 255));
+    cmdSelectAll =
+        makeButton(fraSource, "cmdSelectAll", "Select All", twipsRect(3960, 3000, 2175, 315));
+}
+
+void FrmMain::buildTargetPane(QWidget* central)
+{
+    fraTarget = place(new QGroupBox(QStringLiteral("Target Directory"), central), "fraTarget",
+                      twipsRect(120, 4080, 6255, 3495));
+    DirTarget = place(new DirListBox(fraTarget), "DirTarget", twipsRect(240, 360, 3615, 2565));
+    DriveTarget = place(new DriveListBox(m_volumes, fraTarget), "DriveTarget",
+                        twipsRect(240, 3000, 3615, 315));
+    FileTarget = place(new FileListBox(fraTarget), "FileTarget", twipsRect(3960, 360, 2055, 2040));
+    FileTarget->setSingleSelection(true);
+    lblTargetTotal =
+        makeLabel(fraTarget, "lblTargetTotal", "Total Files:", twipsRect(3960, 2520, 2055, 255));
+    lblTargetSelected = makeLabel(fraTarget, "lblTargetSelected", "Selected Files: N/A",
+                                  twipsRect(3960, 2760, 2055, 255));
+    cmdDirectoryMatch = makeButton(fraTarget, "cmdDirectoryMatch", "Match Directory",
+                                   twipsRect(3960, 3000, 2175, 315));
+}
+
+void FrmMain::buildModeControls(QWidget* central)
+{
+    optLenPrefix =
+        makeOption(central, "optLenPrefix", "Fixed length prefix", twipsRect(6720, 360, 2055, 495));
+    optCharAdd = makeOption(central, "optCharAdd", "Character fill addition",
+                            twipsRect(6720, 960, 2055, 495));
+    optCharSub = makeOption(central, "optCharSub", "Character fill subtraction",
+                            twipsRect(6720, 1560, 2055, 495));
+    optSequential = makeOption(central, "optSequential", "Sequential Numbering",
+                               twipsRect(6720, 2160, 2055, 495));
+    optLenPrefix->setChecked(true);
+
+    lblSearchPattern =
+        makeLabel(central, "lblSearchPattern", "Search pattern:", twipsRect(6600, 3000, 1455, 255),
+                  kFieldPointSize);
+    txtSearchPattern = makeField(central, "txtSearchPattern", "*.*",
+                                 twipsRect(8520, 3000, 1335, 360), kFieldPointSize);
+    lblPrefixSize =
+        makeLabel(central, "lblPrefixSize",
+                  "Removal prefix size: ", twipsRect(6600, 3480, 1815, 255), kFieldPointSize);
+    txtPrefixSize =
+        makeField(central, "txtPrefixSize", "0", twipsRect(8520, 3480, 375, 360), kFieldPointSize);
+    txtPrefixSize->setMaxLength(2);
+    lblReplacementPrefix =
+        makeLabel(central, "lblReplacementPrefix",
+                  "Replacement prefix: ", twipsRect(6600, 3960, 1815, 255), kFieldPointSize);
+    txtReplacementPrefix = makeField(central, "txtReplacementPrefix", "",
+                                     twipsRect(8520, 3960, 1335, 345), kFieldPointSize);
+    lblFileLength =
+        makeLabel(central, "lblFileLength", "Final File length:", twipsRect(6600, 3480, 1455, 255),
+                  kFieldPointSize);
+    txtFileLength =
+        makeField(central, "txtFileLength", "2", twipsRect(8520, 3480, 375, 360), kFieldPointSize);
+    txtFileLength->setMaxLength(2);
+    lblFillChar = makeLabel(central, "lblFillChar",
+                            "Fill character:", twipsRect(6600, 3960, 1815, 255), kFieldPointSize);
+    txtFillChar =
+        makeField(central, "txtFillChar", "", twipsRect(8520, 3960, 375, 345), kFieldPointSize);
+    txtFillChar->setMaxLength(2);
+    txtFillChar->setValidator(new OneCharacterValidator(txtFillChar));
+
+    // Drawn above the search-pattern pair (raised later), with a background of its own,
+    // so what the user types goes into the field that is shown.
+    lblSeqPrefix = makeLabel(central, "lblSeqPrefix", "Sequential Prefix",
+                             twipsRect(6600, 3000, 1575, 255), kFieldPointSize);
+    lblSeqPrefix->setAutoFillBackground(true);
+    txtSequentialPrefix = makeField(central, "txtSequentialPrefix", "",
+                                    twipsRect(8520, 3000, 1335, 345), kDefaultPointSize);
+    lblSeqStart = makeLabel(central, "lblSeqStart", "Sequential Start",
+                            twipsRect(6600, 3480, 1575, 255), kFieldPointSize);
+    txtSequentialStart = makeField(central, "txtSequentialStart", "",
+                                   twipsRect(8520, 3480, 1335, 345), kDefaultPointSize);
+    txtSequentialStart->setMaxLength(10);
+    lblSeqSuffix = makeLabel(central, "lblSeqSuffix", "Sequential Suffix",
+                             twipsRect(6600, 3960, 1575, 255), kFieldPointSize);
+    txtSequentialSuffix = makeField(central, "txtSequentialSuffix", "",
+                                    twipsRect(8520, 3960, 1335, 345), kDefaultPointSize);
+    lblSeqPrefix->raise();
+    txtSequentialPrefix->raise();
+
+    m_digitFilter = new DigitFilter(this);
+    for (QLineEdit* field : {txtPrefixSize, txtFileLength, txtSequentialStart})
+        field->installEventFilter(m_digitFilter);
+
+    chkDelete = makeCheckBox(central, "chkDelete", "Delete source file after copy",
+                             twipsRect(6600, 4560, 2775, 375));
+    chkOverwrite = makeCheckBox(central, "chkOverwrite", "Always overwrite target files",
+                                twipsRect(6600, 4920, 2775, 375));
+    chkFixedPrefix =
+        makeCheckBox(central, "chkFixedPrefix", "Ignore files smaller then removal prefix size",
+                     twipsRect(6600, 5280, 3375, 375));
+    chkFileLength =
+        makeCheckBox(central, "chkFileLength", "Ignore files larger then final file length ",
+                     twipsRect(6600, 5640, 3375, 375));
+    lblWorking =
+        makeLabel(central, "lblWorking", "Working........--", twipsRect(6600, 6240, 3255, 255));
+
+    cmdLenPrefix = makeButton(central, "cmdLenPrefix", "&START", twipsRect(6720, 6600, 1095, 735),
+                              kButtonPointSize);
+    cmdCharAdd = makeButton(central, "cmdCharAdd", "&START", twipsRect(6720, 6600, 1095, 735),
+                            kButtonPointSize);
+    cmdCharSub = makeButton(central, "cmdCharSub", "&START", twipsRect(6720, 6600, 1095, 735),
+                            kButtonPointSize);
+    cmdSequentialStart = makeButton(central, "cmdSequentialStart", "&START",
+                                    twipsRect(6720, 6600, 1095, 735), kButtonPointSize);
+    cmdExit =
+        makeButton(central, "cmdExit", "E&xit", twipsRect(8160, 6600, 1095, 735), kButtonPointSize);
+
+    // The design visibility is the Fixed length prefix column.
+    for (QWidget* hidden : std::initializer_list<QWidget*>{
+             lblFileLength, txtFileLength, lblFillChar, txtFillChar, lblSeqPrefix,
+             txtSequentialPrefix, lblSeqStart, txtSequentialStart, lblSeqSuffix,
+             txtSequentialSuffix, chkFileLength, lblWorking, cmdCharAdd, cmdCharSub,
+             cmdSequentialStart})
+        hidden->setVisible(false);
+}
+
+void FrmMain::buildMenu()
+{
+    mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
+    mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
+    const auto addItem = [this](const char* name, const char* caption) {
+        QAction* item = mnuHelp->addAction(QString::fromUtf8(caption));
+        item->setObjectName(QLatin1String(name));
+        return item;
+    };
+    mnuHelpFLP = addItem("mnuHelpFLP", "Fixed length prefix");
+    mnuHelpCFA = addItem("mnuHelpCFA", "Character fill addition");
+    mnuHelpCFS = addItem("mnuHelpCFS", "Character fill subtraction");
+    mnuHelpSN = addItem("mnuHelpSN", "Sequential Numbering");
+    mnuDash = mnuHelp->addSeparator();
+    mnuDash->setObjectName(QStringLiteral("mnuDash"));
+    mnuHelpAbout = addItem("mnuHelpAbout", "About");
+    mnuHelpTech = addItem("mnuHelpTech", "Tech Support");
+}
+
+void FrmMain::applyTabOrder()
+{
+    const QWidget* order[] = {optLenPrefix,
+                              optCharAdd,
+                              optCharSub,
+                              optSequential,
+                              txtSearchPattern,
+                              txtPrefixSize,
+                              txtReplacementPrefix,
+                              txtFileLength,
+                              txtFillChar,
+                              txtSequentialPrefix,
+                              txtSequentialStart,
+                              txtSequentialSuffix,
+                              DirSource,
+                              FileSource,
+                              DirTarget,
+                              cmdLenPrefix,
+                              cmdCharSub,
+                              cmdCharAdd,
+                              cmdSequentialStart,
+                              FileTarget,
+                              cmdExit,
+                              DriveSource,
+                              DriveTarget,
+                              chkDelete,
+                              chkOverwrite,
+                              chkFileLength,
+                              chkFixedPrefix,
+                              cmdSelectAll,
+                              cmdDirectoryMatch};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+        QWidget::setTabOrder(const_cast<QWidget*>(order[i]), const_cast<QWidget*>(order[i + 1]));
+    optLenPrefix->setFocus();
+}
+
+void FrmMain::setAccessibleNames()
+{
+    nameAfterLabel(txtSearchPattern, lblSearchPattern);
+    nameAfterLabel(txtPrefixSize, lblPrefixSize);
+    nameAfterLabel(txtReplacementPrefix, lblReplacementPrefix);
+    nameAfterLabel(txtFileLength, lblFileLength);
+    nameAfterLabel(txtFillChar, lblFillChar);
+    nameAfterLabel(txtSequentialPrefix, lblSeqPrefix);
+    nameAfterLabel(txtSequentialStart, lblSeqStart);
+    nameAfterLabel(txtSequentialSuffix, lblSeqSuffix);
+    DirSource->setAccessibleName(QStringLiteral("Source directories"));
+    FileSource->setAccessibleName(QStringLiteral("Source files"));
+    DriveSource->setAccessibleName(QStringLiteral("Source drive"));
+    DirTarget->setAccessibleName(QStringLiteral("Target directories"));
+    FileTarget->setAccessibleName(QStringLiteral("Target files"));
+    DriveTarget->setAccessibleName(QStringLiteral("Target drive"));
+    lblWorking->setAccessibleName(QStringLiteral("Progress"));
+}
+
+void FrmMain::fitCaptions()
+{
+    for (QWidget* widget : centralWidget()->findChildren<QWidget*>()) {
+        if (qobject_cast<QLabel*>(widget) || qobject_cast<QAbstractButton*>(widget))
+            shrinkFontToFit(widget);
+    }
+}
+
+} // namespace varnholt

@@ -1,0 +1,15 @@
+// Varnholt: gives many files new names in one go.
+#include <QApplication>
+
+#include "app/frm_main.h"
+
+int main(int argc, char* argv[])
+{
+    // The help browser's web view needs this before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Varnholt"));
+    varnholt::FrmMain window;
+    window.show();
+    return QApplication::exec();
+}
