@@ -1,0 +1,69 @@
+// How a naming mode plugs into the one run frame: its field checks, its name rule, its
+// handling of a name problem and its policy for failures. The frame itself is batch_run.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <string>
+
+namespace varnholt {
+
+class Prompter;
+class RunHost;
+
+// What one run keeps while it works, under the names the main window gives them.
+struct RunState {
+    int fileIndex = 0;
+    int selectedCount = 0;
+    std::string newName;
+    std::filesystem::path sourcePath;
+    std::filesystem::path targetPath;
+    int nameProblem = 0; // -1 while the current entry's name cannot be converted, else 0
+    int continueAnswer = 0;
+    int overwriteAnswer = 0;
+    std::int32_t prefixSize = 0;
+    std::int32_t sequenceNumber = 0;
+    int dotPosition = 0;
+    std::string extensionPart;
+};
+
+// What the name rule decided for one selected entry.
+enum class NameVerdict {
+    NewName,     // state.newName is set: build the paths and transfer
+    NameProblem, // the name cannot be converted: the mode is asked at the name-problem step
+    LeaveAlone,  // nothing is done for the entry
+    Stop         // the run ends early
+};
+
+// What a mode sees while the frame runs it.
+struct ModeContext {
+    RunState& state;
+    RunHost& host;
+    Prompter& prompter;
+};
+
+class NamingMode {
+public:
+    virtual ~NamingMode() = default;
+
+    // The mode's own checks of its fields, after something was found selected. False
+    // when a check failed: its message has been shown and the run ends early. A field
+    // text that is no number throws.
+    virtual bool checkFields(ModeContext&) { return true; }
+
+    // The name rule for the selected entry `name` at state.fileIndex.
+    virtual NameVerdict nameRule(const std::string& name, ModeContext& context) = 0;
+
+    // At the name-problem step of the entry `name`: true lets the run go on with the
+    // next entry, false ends it early.
+    virtual bool handleNameProblem(const std::string&, ModeContext&) { return true; }
+
+    // Failure policy. False: every failure goes to the frame's Error trap, which ends the
+    // run. True: the mode's own trap reports a failure of an entry (reportFailure) and the
+    // run goes on at that entry's name-problem step.
+    virtual bool trapsFailures() const { return false; }
+    virtual void reportFailure(const std::exception&, ModeContext&) {}
+};
+
+} // namespace varnholt
