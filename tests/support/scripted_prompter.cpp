@@ -20,6 +20,13 @@ ScriptedPrompter& ScriptedPrompter::expect(std::string text, int style, std::str
     return *this;
 }
 
+ScriptedPrompter& ScriptedPrompter::expectContaining(std::string part, int style,
+                                                     std::string title, int answer)
+{
+    m_expected.push_back({std::move(part), style, std::move(title), answer, true});
+    return *this;
+}
+
 int ScriptedPrompter::show(const std::string& text, int style, const std::string& title)
 {
     m_shown.push_back({text, style, title, 0});
@@ -31,7 +38,9 @@ int ScriptedPrompter::show(const std::string& text, int style, const std::string
     }
     const Prompt next = m_expected.front();
     m_expected.pop_front();
-    if (next.text != text || next.style != style || next.title != title) {
+    const bool textMatches =
+        next.partial ? text.find(next.text) != std::string::npos : next.text == text;
+    if (!textMatches || next.style != style || next.title != title) {
         m_surprises.push_back("expected " + describe(next.text, next.style, next.title) +
                               " but got " + describe(text, style, title));
         QTest::qFail(m_surprises.back().c_str(), __FILE__, __LINE__);

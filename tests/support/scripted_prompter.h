@@ -17,11 +17,16 @@ public:
         int style = MessageStyle::OkOnly;
         std::string title;
         int answer = Answer::Ok;
+        bool partial = false; // text need only be contained in the shown text
     };
 
     // Expects one more prompt. An OK-only style answers OK whatever answer says.
     ScriptedPrompter& expect(std::string text, int style, std::string title = {},
                              int answer = Answer::Ok);
+
+    // Expects a prompt whose text contains part (for texts built from system messages).
+    ScriptedPrompter& expectContaining(std::string part, int style, std::string title = {},
+                                       int answer = Answer::Ok);
 
     int show(const std::string& text, int style, const std::string& title = {}) override;
 
