@@ -1,0 +1,240 @@
+// The main window as it opens: its load labels, control places, tab order, captions and
+// the names assistive technology reads.
+#include <QAccessible>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "app/window_fixture.h"
+#include "platform/dir_list_box.h"
+#include "platform/file_list_box.h"
+
+using namespace varnholt;
+using namespace varnholt::test;
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void loadOnEmptyDirectoryKeepsSelectedCaption();
+    void loadCountsFilesWithNothingSelected();
+    void bothPanesStartOnTheCurrentDirectory();
+    void controlPlacesFromDesign_data();
+    void controlPlacesFromDesign();
+    void startValues();
+    void tabOrderFollowsDesign();
+    void onlyDefaultModeControlsShown();
+    void helpMenuItemsInOrder();
+    void noCaptionIsClipped();
+    void fieldsAreNamedAfterTheirLabels();
+    void windowHasMinimiseButNoMaximise();
+    void controlsDoNotMoveOnResize();
+};
+
+void MainWindowTest::loadOnEmptyDirectoryKeepsSelectedCaption()
+{
+    TestDir dir;
+    WindowFixture fixture(dir.path());
+    QCOMPARE(fixture.window->lblSourceTotal->text(), QStringLiteral("Total Files: 0"));
+    QCOMPARE(fixture.window->lblTargetTotal->text(), QStringLiteral("Total Files: 0"));
+    QCOMPARE(fixture.window->lblSourceSelected->text(), QStringLiteral("Selected Files:"));
+    QCOMPARE(fixture.window->lblTargetSelected->text(), QStringLiteral("Selected Files: N/A"));
+}
+
+void MainWindowTest::loadCountsFilesWithNothingSelected()
+{
+    TestDir dir;
+    dir.write("a.txt");
+    dir.write("b.txt");
+    dir.write(".hidden");
+    dir.mkdir("folder");
+    WindowFixture fixture(dir.path());
+    QCOMPARE(fixture.window->lblSourceTotal->text(), QStringLiteral("Total Files: 3"));
+    QCOMPARE(fixture.window->lblTargetTotal->text(), QStringLiteral("Total Files: 3"));
+    QCOMPARE(fixture.window->lblSourceSelected->text(), QStringLiteral("Selected Files: 0"));
+    QCOMPARE(fixture.window->selectedCount, 0);
+}
+
+void MainWindowTest::bothPanesStartOnTheCurrentDirectory()
+{
+    TestDir dir;
+    WindowFixture fixture(dir.path());
+    const auto expected = std::filesystem::canonical(dir.path());
+    QCOMPARE(std::filesystem::canonical(fixture.window->DirSource->path()), expected);
+    QCOMPARE(std::filesystem::canonical(fixture.window->DirTarget->path()), expected);
+    QCOMPARE(std::filesystem::canonical(fixture.window->FileSource->path()), expected);
+    QCOMPARE(std::filesystem::canonical(fixture.window->FileTarget->path()), expected);
+}
+
+void MainWindowTest::controlPlacesFromDesign_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    // Twips divided by 15; pane controls relative to their frame.
+    QTest::newRow("fraSource") << "fraSource" << QRect(8, 16, 417, 233);
+    QTest::newRow("FileSource") << "FileSource" << QRect(264, 24, 137, 136);
+    QTest::newRow("fraTarget") << "fraTarget" << QRect(8, 272, 417, 233);
+    QTest::newRow("cmdDirectoryMatch") << "cmdDirectoryMatch" << QRect(264, 200, 145, 21);
+    QTest::newRow("optSequential") << "optSequential" << QRect(448, 144, 137, 33);
+    QTest::newRow("txtPrefixSize") << "txtPrefixSize" << QRect(568, 232, 25, 24);
+    QTest::newRow("chkFixedPrefix") << "chkFixedPrefix" << QRect(440, 352, 225, 25);
+    QTest::newRow("cmdLenPrefix") << "cmdLenPrefix" << QRect(448, 440, 73, 49);
+    QTest::newRow("cmdSequentialStart") << "cmdSequentialStart" << QRect(448, 440, 73, 49);
+    QTest::newRow("cmdExit") << "cmdExit" << QRect(544, 440, 73, 49);
+}
+
+void MainWindowTest::controlPlacesFromDesign()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    TestDir dir;
+    WindowFixture fixture(dir.path());
+    auto* control = fixture.window->findChild<QWidget*>(name);
+    QVERIFY2(control, qPrintable(name));
+    QCOMPARE(control->geometry(), geometry);
+}
+
+void MainWindowTest::startValues()
+{
+    TestDir dir;
+    WindowFixture fixture(dir.path());
+    FrmMain& w = *fixture.window;
+    QCOMPARE(w.windowTitle(), QStringLiteral("Varnholt"));
+    QCOMPARE(w.txtSearchPattern->text(), QStringLiteral("*.*"));
+    QCOMPARE(w.txtPrefixSize->text(), QStringLiteral("0"));
+    QCOMPARE(w.txtFileLength->text(), QStringLiteral("2"));
+    for (QLineEdit* empty : {w.txtReplacementPrefix, w.txtFillChar, w.txtSequentialPrefix,
+                             w.txtSequentialStart, w.txtSequentialSuffix})
+        QVERIFY2(empty->text().isEmpty(), qPrintable(empty->objectName()));
+    QCOMPARE(w.txtPrefixSize->maxLength(), 2);
+    QCOMPARE(w.txtFileLength->maxLength(), 2);
+    QCOMPARE(w.txtSequentialStart->maxLength(), 10);
+    QVERIFY(w.optLenPrefix->isChecked());
+    for (QCheckBox* box : {w.chkDelete, w.chkOverwrite, w.chkFixedPrefix, w.chkFileLength})
+        QVERIFY(!box->isChecked());
+    QCOMPARE(w.lblWorking->text(), QStringLiteral("Working........--"));
+    QCOMPARE(w.cmdLenPrefix->text(), QStringLiteral("&START"));
+    QCOMPARE(w.cmdExit->text(), QStringLiteral("E&xit"));
+    QCOMPARE(w.chkFileLength->text(), QStringLiteral("Ignore files larger then final file length "));
+}
+
+void MainWindowTest::tabOrderFollowsDesign()
+{
+    TestDir dir;
+    WindowFixture fixture(dir.path());
+    FrmMain& w = *fixture.window;
+    const QList<QWidget*> order = {
+        w.optLenPrefix,        w.optCharAdd,         w.optCharSub,          w.optSequential,
+        w.txtSearchPattern,    w.txtPrefixSize,      w.txtReplacementPrefix, w.txtFileLength,
+        w.txtFillChar,         w.txtSequentialPrefix, w.txtSequentialStart,  w.txtSequentialSuffix,
+        w.DirSource,           w.FileSource,         w.DirTarget,           w.cmdLenPrefix,
+        w.cmdCharSub,          w.cmdCharAdd,         w.cmdSequentialStart,  w.FileTarget,
+        w.cmdExit,             w.DriveSource,        w.DriveTarget,         w.chkDelete,
+        w.chkOverwrite,        w.chkFileLength,      w.chkFixedPrefix,      w.cmdSelectAll,
+        w.cmdDirectoryMatch};
+    for (int i = 0; i + 1 < order.size(); ++i) {
+        QWidget* next = order[i]->nextInFocusChain();
+        while (next->focusPolicy() == Qt::NoFocus || !order.contains(next))
+            next = next->nextInFocusChain();
+        QVERIFY2(next == order[i + 1], qPrintable(order[i]->objectName() + QStringLiteral(" -> ") +
+                                                  next->objectName()));
+    }
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QCOMPARE(QApplication::focusWidget(), w.optLenPrefix);
+}
+
+void MainWindowTest::onlyDefaultModeControlsShown()
+{
+    TestDir dir;
+    WindowFixture fixture(dir.path());
+    FrmMain& w = *fixture.window;
+    for (QWidget* shown : std::initializer_list<QWidget*>{
+             w.lblPrefixSize, w.txtPrefixSize, w.lblReplacementPrefix, w.txtReplacementPrefix,
+             w.chkFixedPrefix, w.cmdLenPrefix, w.chkDelete, w.chkOverwrite, w.cmdExit,
+             w.txtSearchPattern})
+        QVERIFY2(!shown->isHidden(), qPrintable(shown->objectName()));
+    for (QWidget* hidden : std::initializer_list<QWidget*>{
+             w.lblFileLength, w.txtFileLength, w.lblFillChar, w.txtFillChar, w.lblSeqPrefix,
+             w.txtSequentialPrefix, w.lblSeqStart, w.txtSequentialStart, w.lblSeqSuffix,
+             w.txtSequentialSuffix, w.chkFileLength, w.lblWorking, w.cmdCharAdd, w.cmdCharSub,
+             w.cmdSequentialStart})
+        QVERIFY2(hidden->isHidden(), qPrintable(hidden->objectName()));
+}
+
+void MainWindowTest::helpMenuItemsInOrder()
+{
+    TestDir dir;
+    WindowFixture fixture(dir.path());
+    QStringList names;
+    QStringList captions;
+    for (QAction* item : fixture.window->mnuHelp->actions()) {
+        names << item->objectName();
+        captions << item->text();
+    }
+    QCOMPARE(fixture.window->mnuHelp->title(), QStringLiteral("&Help"));
+    QCOMPARE(names, (QStringList{"mnuHelpFLP", "mnuHelpCFA", "mnuHelpCFS", "mnuHelpSN", "mnuDash",
+                                 "mnuHelpAbout", "mnuHelpTech"}));
+    QCOMPARE(captions, (QStringList{"Fixed length prefix", "Character fill addition",
+                                    "Character fill subtraction", "Sequential Numbering", "",
+                                    "About", "Tech Support"}));
+}
+
+void MainWindowTest::noCaptionIsClipped()
+{
+    TestDir dir;
+    WindowFixture fixture(dir.path());
+    for (QLabel* label : fixture.window->findChildren<QLabel*>()) {
+        const int needed = label->fontMetrics().horizontalAdvance(label->text());
+        QVERIFY2(needed <= label->width(), qPrintable(label->objectName()));
+    }
+    for (QAbstractButton* button : fixture.window->findChildren<QAbstractButton*>()) {
+        if (qobject_cast<QPushButton*>(button))
+            continue;
+        QVERIFY2(button->sizeHint().width() <= button->width(), qPrintable(button->objectName()));
+    }
+}
+
+void MainWindowTest::fieldsAreNamedAfterTheirLabels()
+{
+    TestDir dir;
+    WindowFixture fixture(dir.path());
+    FrmMain& w = *fixture.window;
+    QCOMPARE(w.txtPrefixSize->accessibleName(), QStringLiteral("Removal prefix size"));
+    QCOMPARE(w.txtReplacementPrefix->accessibleName(), QStringLiteral("Replacement prefix"));
+    QCOMPARE(w.txtSequentialStart->accessibleName(), QStringLiteral("Sequential Start"));
+    QCOMPARE(w.FileSource->accessibleName(), QStringLiteral("Source files"));
+    QCOMPARE(w.DirTarget->accessibleName(), QStringLiteral("Target directories"));
+    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(w.chkDelete);
+    QVERIFY(button);
+    QCOMPARE(button->text(QAccessible::Name), QStringLiteral("Delete source file after copy"));
+}
+
+void MainWindowTest::windowHasMinimiseButNoMaximise()
+{
+    TestDir dir;
+    WindowFixture fixture(dir.path());
+    const Qt::WindowFlags flags = fixture.window->windowFlags();
+    QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+}
+
+void MainWindowTest::controlsDoNotMoveOnResize()
+{
+    TestDir dir;
+    WindowFixture fixture(dir.path());
+    FrmMain& w = *fixture.window;
+    w.show();
+    const QRect before = w.cmdExit->geometry();
+    w.resize(w.width() + 200, w.height() + 150);
+    QCOMPARE(w.cmdExit->geometry(), before);
+    QCOMPARE(w.FileSource->size(), QSize(137, 136));
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "test_main_window.moc"

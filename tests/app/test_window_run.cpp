@@ -1,0 +1,95 @@
+// A run started from the real window: files, labels and the progress caption.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "app/window_fixture.h"
+#include "platform/dir_list_box.h"
+#include "platform/file_list_box.h"
+
+using namespace varnholt;
+using namespace varnholt::test;
+
+class WindowRunTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startRenamesSelectedFilesInPlace();
+    void startWithNothingSelectedStopsEarly();
+    void startCopiesIntoTheTargetPane();
+};
+
+void WindowRunTest::startRenamesSelectedFilesInPlace()
+{
+    TestDir dir;
+    dir.write("abc_1.txt", "one");
+    dir.write("abc_2.txt", "two");
+    dir.write("abc_3.txt", "three");
+    WindowFixture fixture(dir.path());
+    FrmMain& w = *fixture.window;
+    w.show();
+    w.FileSource->setSelected(0, true);
+    w.FileSource->setSelected(2, true);
+    QCOMPARE(w.lblSourceSelected->text(), QStringLiteral("Selected Files: 2"));
+    w.txtPrefixSize->setText(QStringLiteral("4"));
+    w.txtReplacementPrefix->setText(QStringLiteral("x"));
+    w.chkDelete->setChecked(true);
+
+    QTest::mouseClick(w.cmdLenPrefix, Qt::LeftButton);
+
+    QVERIFY(fixture.prompter.satisfied());
+    QCOMPARE(dir.names(), (std::vector<std::string>{"abc_2.txt", "x1.txt", "x3.txt"}));
+    QCOMPARE(dir.read("x3.txt"), std::string("three"));
+    QCOMPARE(w.lblSourceTotal->text(), QStringLiteral("Total Files: 3"));
+    QCOMPARE(w.lblTargetTotal->text(), QStringLiteral("Total Files: 3"));
+    QCOMPARE(w.lblSourceSelected->text(), QStringLiteral("Selected Files: 0"));
+    QCOMPARE(w.FileSource->selectedCount(), 0);
+    QVERIFY(w.lblWorking->isHidden());
+    // One toggle per entry: three entries from "--" end on "|".
+    QCOMPARE(w.lblWorking->text(), QStringLiteral("Working........|"));
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+void WindowRunTest::startWithNothingSelectedStopsEarly()
+{
+    TestDir dir;
+    dir.write("a.txt");
+    WindowFixture fixture(dir.path());
+    FrmMain& w = *fixture.window;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    fixture.prompter.expect("No files selected.", MessageStyle::Exclamation);
+    QTest::mouseClick(w.cmdLenPrefix, Qt::LeftButton);
+    QVERIFY(fixture.prompter.satisfied());
+    QCOMPARE(QApplication::focusWidget(), w.FileSource);
+    QVERIFY(w.lblWorking->isHidden());
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+void WindowRunTest::startCopiesIntoTheTargetPane()
+{
+    TestDir dir;
+    dir.write("src/7.txt", "seven");
+    dir.write("src/12.txt", "twelve");
+    dir.mkdir("dst");
+    WindowFixture fixture(dir / "src");
+    FrmMain& w = *fixture.window;
+    w.show();
+    w.DirTarget->setPath(dir / "dst");
+    QCOMPARE(w.lblTargetTotal->text(), QStringLiteral("Total Files: 0"));
+    QTest::mouseClick(w.optCharAdd, Qt::LeftButton);
+    w.txtFillChar->setText(QStringLiteral("0"));
+    QTest::mouseClick(w.cmdSelectAll, Qt::LeftButton);
+    QTest::mouseClick(w.cmdCharAdd, Qt::LeftButton);
+    QVERIFY(fixture.prompter.satisfied());
+    QCOMPARE(dir.names("dst"), (std::vector<std::string>{"07.txt", "12.txt"}));
+    QCOMPARE(dir.names("src"), (std::vector<std::string>{"12.txt", "7.txt"}));
+    QCOMPARE(w.lblTargetTotal->text(), QStringLiteral("Total Files: 2"));
+    QCOMPARE(w.lblSourceSelected->text(), QStringLiteral("Selected Files: 0"));
+}
+
+QTEST_MAIN(WindowRunTest)
+#include "test_window_run.moc"

@@ -1,0 +1,54 @@
+// A real main window on a temporary directory, with a scripted prompter, a volume list
+// the test controls and an ender that only records that it was asked.
+#pragma once
+
+#include <memory>
+
+#include <QDir>
+
+#include "app/application_ender.h"
+#include "app/frm_main.h"
+#include "platform/volume_provider.h"
+#include "support/scripted_prompter.h"
+#include "support/test_dir.h"
+
+namespace varnholt::test {
+
+class RecordingEnder : public ApplicationEnder {
+public:
+    void endProgram() override { ++calls; }
+    int calls = 0;
+};
+
+class FakeVolumes : public VolumeProvider {
+public:
+    std::vector<Volume> volumes() const override { return list; }
+    bool isReadable(const std::filesystem::path& directory) const override
+    {
+        for (const auto& refused : unreadable)
+            if (refused == directory)
+                return false;
+        std::error_code ignored;
+        return std::filesystem::is_directory(directory, ignored);
+    }
+    std::vector<Volume> list{{"/", QStringLiteral("root")}};
+    std::vector<std::filesystem::path> unreadable;
+};
+
+// Makes the window with the process's current directory set to start.
+struct WindowFixture {
+    explicit WindowFixture(const std::filesystem::path& start)
+    {
+        QDir::setCurrent(QString::fromStdString(start.string()));
+        window = std::make_unique<FrmMain>(
+            FrmMainServices{&prompter, nullptr, &ender, volumes});
+    }
+    ~WindowFixture() { QDir::setCurrent(QDir::tempPath()); }
+
+    ScriptedPrompter prompter;
+    RecordingEnder ender;
+    std::shared_ptr<FakeVolumes> volumes = std::make_shared<FakeVolumes>();
+    std::unique_ptr<FrmMain> window;
+};
+
+} // namespace varnholt::test
