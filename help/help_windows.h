@@ -2,6 +2,8 @@
 // each, top-level windows without a parent that keep the program alive while open.
 #pragma once
 
+#include <functional>
+
 #include <QPointer>
 #include <QString>
 
@@ -9,14 +11,28 @@ namespace varnholt {
 
 class FrmBrowser;
 class FrmAbout;
+class PageView;
 
 // The folder that holds the help pages: the executable's folder when the pages lie
 // there (build tree), else <prefix>/share/varnholt.
 QString programDirectory();
+// The same choice between two given folders.
+QString programDirectoryFor(const QString& executableDirectory, const QString& installedDirectory);
+
+// The help's contents page (the browser's Home) and the browser's search page.
+QString helpHomeAddress();
+QString helpSearchAddress();
+
+// Makes the page view of a new browser window; the window takes it as its child.
+using PageViewFactory = std::function<PageView*()>;
+// The web engine's page view, or a plain message where the engine cannot start.
+PageView* makeWebEnginePageView();
 
 class HelpWindows {
 public:
-    HelpWindows() = default;
+    HelpWindows();
+    explicit HelpWindows(PageViewFactory pageViewFactory);
+    // The windows stay open: closing the main window alone does not close them.
     ~HelpWindows();
     HelpWindows(const HelpWindows&) = delete;
     HelpWindows& operator=(const HelpWindows&) = delete;
@@ -33,6 +49,7 @@ public:
     FrmAbout* about() const { return m_about; }
 
 private:
+    PageViewFactory m_pageViewFactory;
     QPointer<FrmBrowser> m_browser;
     QPointer<FrmAbout> m_about;
 };

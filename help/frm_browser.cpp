@@ -1,0 +1,234 @@
+// The help browser window: its opening steps, layout, address box, busy caption and
+// toolbar commands. Places and sizes come from the design in twips (15 twips = 1 px).
+#include "help/frm_browser.h"
+
+#include <algorithm>
+
+#include <QAction>
+#include <QComboBox>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+
+namespace varnholt {
+
+namespace {
+
+int px(int twips)
+{
+    return qRound(twips / 15.0);
+}
+
+// A length of the window less a margin, both in twips, as pixels; never below 0, so a
+// window made very small lays out without fault.
+int pxLess(int pixels, int marginTwips)
+{
+    return std::max(0, px(pixels * 15 - marginTwips));
+}
+
+constexpr int toolbarHeight = 540;
+constexpr int addressBarHeight = 675;
+constexpr int marginRight = 100;
+constexpr int marginBottom = 100;
+
+struct ToolbarButton {
+    const char* key;
+    const char* themeIcon;
+    QStyle::StandardPixmap pixmap;
+};
+
+constexpr ToolbarButton toolbarButtons[] = {
+    {"Back", "go-previous", QStyle::SP_ArrowBack},
+    {"Forward", "go-next", QStyle::SP_ArrowForward},
+    {"Stop", "process-stop", QStyle::SP_BrowserStop},
+    {"Refresh", "view-refresh", QStyle::SP_BrowserReload},
+    {"Home", "go-home", QStyle::SP_DirHomeIcon},
+    {"Search", "edit-find", QStyle::SP_FileDialogContentsView},
+};
+
+} // namespace
+
+QString defaultStartAddress()
+{
+    return QStringLiteral("https://www.debian.org/");
+}
+
+QStringList FrmBrowser::toolbarKeys()
+{
+    QStringList keys;
+    for (const ToolbarButton& button : toolbarButtons) {
+        keys << QString::fromLatin1(button.key);
+    }
+    return keys;
+}
+
+FrmBrowser::FrmBrowser(PageView* pageView) : QWidget(nullptr)
+{
+    setObjectName(QStringLiteral("frmBrowser"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    // A title bar with a close box only: no minimise or maximise button.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(QString());
+
+    tbToolBar = new QToolBar(this);
+    tbToolBar->setObjectName(QStringLiteral("tbToolBar"));
+    tbToolBar->setIconSize(QSize(24, 24));
+    tbToolBar->setMovable(false);
+    tbToolBar->setFloatable(false);
+    for (const ToolbarButton& button : toolbarButtons) {
+        const QString key = QString::fromLatin1(button.key);
+        QAction* action =
+            tbToolBar->addAction(QIcon::fromTheme(QString::fromLatin1(button.themeIcon),
+                                                  style()->standardIcon(button.pixmap)),
+                                 key);
+        action->setObjectName(key);
+        action->setData(key);
+        action->setToolTip(key);
+    }
+    connect(tbToolBar, &QToolBar::actionTriggered, this, &FrmBrowser::tbToolBarButtonClick);
+
+    picAddress = new QWidget(this);
+    picAddress->setObjectName(QStringLiteral("picAddress"));
+
+    lblAddress = new QLabel(QStringLiteral("&Address:"), picAddress);
+    lblAddress->setObjectName(QStringLiteral("lblAddress"));
+    lblAddress->setGeometry(px(45), px(60), px(3075), px(255));
+
+    cboAddress = new QComboBox(picAddress);
+    cboAddress->setObjectName(QStringLiteral("cboAddress"));
+    cboAddress->setEditable(true);
+    // The list holds the start address only: typed addresses are not added, and typing
+    // is not completed from the list.
+    cboAddress->setInsertPolicy(QComboBox::NoInsert);
+    cboAddress->setCompleter(nullptr);
+    cboAddress->addItem(defaultStartAddress());
+    cboAddress->setEditText(defaultStartAddress());
+    cboAddress->setGeometry(px(45), px(300), px(3795), px(315));
+    cboAddress->installEventFilter(this);
+    connect(cboAddress, &QComboBox::activated, this, &FrmBrowser::cboAddressClick);
+    lblAddress->setBuddy(cboAddress);
+
+    brwWebBrowser = pageView;
+    brwWebBrowser->setParent(this);
+    brwWebBrowser->setObjectName(QStringLiteral("brwWebBrowser"));
+    brwWebBrowser->setGeometry(px(50), px(1215), px(5393), px(3734));
+    connect(brwWebBrowser, &PageView::downloadComplete, this,
+            &FrmBrowser::brwWebBrowserDownloadComplete);
+
+    timTimer = new QTimer(this);
+    timTimer->setObjectName(QStringLiteral("timTimer"));
+    timTimer->setInterval(5);
+    connect(timTimer, &QTimer::timeout, this, &FrmBrowser::timTimerTimer);
+
+    setTabOrder(cboAddress, brwWebBrowser);
+
+    // Design size, centred on the screen: the place the window takes when not maximised.
+    const QSize designSize(px(6540), px(5130));
+    QRect area = QRect(QPoint(0, 0), designSize);
+    if (QScreen* shown = screen()) {
+        area = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, designSize,
+                                   shown->availableGeometry());
+    }
+    setGeometry(area);
+    formResize();
+}
+
+void FrmBrowser::formLoad(const QString& addressPath)
+{
+    cboAddress->setEditText(addressPath);
+    cboAddressClick();
+    setWindowState(windowState() | Qt::WindowMaximized);
+    show();
+    tbToolBar->update();
+    formResize();
+    cboAddress->move(px(50), lblAddress->y() + lblAddress->height() + px(15));
+}
+
+void FrmBrowser::showAddress(const QString& addressPath)
+{
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+    cboAddress->setEditText(addressPath);
+    cboAddressClick();
+}
+
+void FrmBrowser::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    formResize();
+}
+
+bool FrmBrowser::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == cboAddress && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            cboAddressClick();
+        }
+    }
+    // Every key, Enter included, goes on to the address box.
+    return QWidget::eventFilter(watched, event);
+}
+
+void FrmBrowser::formResize()
+{
+    const int innerWidth = width();
+    const int innerHeight = height();
+    tbToolBar->setGeometry(0, 0, innerWidth, px(toolbarHeight));
+    picAddress->setGeometry(0, px(toolbarHeight), innerWidth, px(addressBarHeight));
+    cboAddress->resize(pxLess(innerWidth, marginRight), cboAddress->height());
+    const int addressBarBottom = px(toolbarHeight + addressBarHeight);
+    brwWebBrowser->resize(pxLess(innerWidth, marginRight),
+                          std::max(0, pxLess(innerHeight, marginBottom) - addressBarBottom));
+}
+
+void FrmBrowser::cboAddressClick()
+{
+    timTimer->start();
+    brwWebBrowser->navigate(cboAddress->currentText());
+}
+
+void FrmBrowser::timTimerTimer()
+{
+    if (brwWebBrowser->busy()) {
+        setWindowTitle(QStringLiteral("Working..."));
+        return;
+    }
+    timTimer->stop();
+    setWindowTitle(brwWebBrowser->locationName());
+}
+
+void FrmBrowser::tbToolBarButtonClick(QAction* button)
+{
+    timTimer->start();
+    const QString key = button->data().toString();
+    if (key == QLatin1String("Back")) {
+        brwWebBrowser->goBack();
+    } else if (key == QLatin1String("Forward")) {
+        brwWebBrowser->goForward();
+    } else if (key == QLatin1String("Refresh")) {
+        brwWebBrowser->refresh();
+    } else if (key == QLatin1String("Home")) {
+        brwWebBrowser->goHome();
+    } else if (key == QLatin1String("Search")) {
+        brwWebBrowser->goSearch();
+    } else if (key == QLatin1String("Stop")) {
+        timTimer->stop();
+        brwWebBrowser->stop();
+        setWindowTitle(brwWebBrowser->locationName());
+    }
+}
+
+void FrmBrowser::brwWebBrowserDownloadComplete()
+{
+    setWindowTitle(brwWebBrowser->locationName());
+}
+
+} // namespace varnholt

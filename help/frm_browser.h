@@ -1,0 +1,57 @@
+// The help browser window frmBrowser: a toolbar, an address box and a page view, with
+// the caption reading "Working..." while a page loads and the page's name afterwards.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include "help/page_view.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QTimer;
+class QToolBar;
+
+namespace varnholt {
+
+// The address the address box offers in its list.
+QString defaultStartAddress();
+
+class FrmBrowser : public QWidget {
+    Q_OBJECT
+
+public:
+    // Takes the page view as its own child; it becomes brwWebBrowser.
+    explicit FrmBrowser(PageView* pageView);
+
+    // The opening steps: the address box takes the address, navigation to it starts, and
+    // the window shows, maximised.
+    void formLoad(const QString& addressPath);
+    // A further help page while the window is open: it comes to the front and shows it.
+    void showAddress(const QString& addressPath);
+
+    // The toolbar's keys, in the order of its buttons.
+    static QStringList toolbarKeys();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void formResize();
+    void cboAddressClick();
+    void timTimerTimer();
+    void tbToolBarButtonClick(QAction* button);
+    void brwWebBrowserDownloadComplete();
+
+    QToolBar* tbToolBar = nullptr;
+    QWidget* picAddress = nullptr;
+    QLabel* lblAddress = nullptr;
+    QComboBox* cboAddress = nullptr;
+    PageView* brwWebBrowser = nullptr;
+    QTimer* timTimer = nullptr;
+};
+
+} // namespace varnholt
