@@ -15,6 +15,7 @@
 #include "app/application_ender.h"
 #include "app/window_run_host.h"
 #include "convert/batch_run.h"
+#include "convert/naming_mode.h"
 #include "convert/naming_modes.h"
 #include "help/help_windows.h"
 #include "platform/dir_list_box.h"
