@@ -15,6 +15,16 @@ FileError::FileError(std::error_code code, std::filesystem::path path)
 {
 }
 
+FileError FileError::fromErrno(int error, std::filesystem::path path)
+{
+    return FileError(std::error_code(error, std::generic_category()), std::move(path));
+}
+
+FileError FileError::isDirectory(std::filesystem::path path)
+{
+    return FileError(std::make_error_code(std::errc::is_a_directory), std::move(path));
+}
+
 std::string FileError::fullText() const
 {
     return what();

@@ -15,6 +15,11 @@ public:
     FileError(std::string description, std::filesystem::path path = {});
     FileError(std::error_code code, std::filesystem::path path = {});
 
+    // The system's description of an errno value, with the path concerned.
+    static FileError fromErrno(int error, std::filesystem::path path = {});
+    // The failure of an entry whose target path is a directory ("Is a directory: …").
+    static FileError isDirectory(std::filesystem::path path);
+
     const std::string& description() const { return m_description; }
     const std::filesystem::path& path() const { return m_path; }
 
