@@ -1,4 +1,6 @@
 // Varnholt: gives many files new names in one go.
+#include <csignal>
+
 #include <QApplication>
 
 #include "app/frm_main.h"
@@ -6,6 +8,9 @@
 int main(int argc, char* argv[])
 {
     // The help browser's web view needs this before the application object exists.
+    // A write past the file-size limit then fails with "File too large" like any other
+    // write, instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Varnholt"));
