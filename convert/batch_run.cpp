@@ -17,13 +17,6 @@ const std::string kOverwriteTitle = "Warning!";
 const std::string kContinueQuestion = "Would you like to continue with the conversion process?";
 const std::string kFileNameErrorTitle = "File Name Error";
 
-std::string describe(const std::exception& failure)
-{
-    if (const auto* fileError = dynamic_cast<const FileError*>(&failure))
-        return fileError->fullText();
-    return failure.what();
-}
-
 // The frame of one run. Its steps keep the order the user sees: start, selection check,
 // mode checks, the file loop (name rule, paths, transfer, name-problem step, progress
 // tick), and one of the three ends.
@@ -52,7 +45,7 @@ public:
                 return errorTrap(failure);
             // Outside an entry (the End of run, say) the mode's trap reports the failure
             // once; going back into the loop would only repeat the same step.
-            m_mode.reportFailure(failure, m_context);
+            ignoreFailure([&] { m_mode.reportFailure(failure, m_context); });
             restorePointerAndLabel();
             return RunOutcome::ErrorTrap;
         }
@@ -193,7 +186,8 @@ private:
     RunOutcome errorTrap(const std::exception& failure)
     {
         ignoreFailure([&] {
-            m_prompter.show(describe(failure) + "\r" + kCheckPermissions + "\r" + kReadOnlyHint,
+            m_prompter.show(describeFailure(failure) + "\r" + kCheckPermissions + "\r" +
+                                kReadOnlyHint,
                             MessageStyle::OkOnly);
         });
         restorePointerAndLabel();
@@ -238,6 +232,13 @@ private:
 RunOutcome runBatch(NamingMode& mode, RunHost& host, FileServices& files, Prompter& prompter)
 {
     return RunFrame(mode, host, files, prompter).run();
+}
+
+std::string describeFailure(const std::exception& failure)
+{
+    if (const auto* fileError = dynamic_cast<const FileError*>(&failure))
+        return fileError->fullText();
+    return failure.what();
 }
 
 std::filesystem::path joinPath(const std::filesystem::path& directory, const std::string& name)

@@ -1,6 +1,7 @@
 // One run over the source list, shared by every naming mode.
 #pragma once
 
+#include <exception>
 #include <filesystem>
 #include <string>
 
@@ -20,6 +21,9 @@ enum class RunOutcome {
 };
 
 RunOutcome runBatch(NamingMode& mode, RunHost& host, FileServices& files, Prompter& prompter);
+
+// The text a trap shows for a failure: "description: path" for a FileError.
+std::string describeFailure(const std::exception& failure);
 
 // The directory joined with a file name; a root is never doubled ("/" and "x" give "/x").
 std::filesystem::path joinPath(const std::filesystem::path& directory, const std::string& name);

@@ -4,14 +4,14 @@
 #include <memory>
 #include <string>
 
-namespace varnholt {
+#include "convert/naming_mode.h"
 
-class NamingMode;
+namespace varnholt {
 
 std::unique_ptr<NamingMode> makeFixedLengthPrefix(std::string sizeText, std::string replacement,
                                                   bool ignoreSmaller);
-std::unique_ptr<NamingMode> makeCharacterFillAddition(std::string lengthText,
-                                                      std::string fillChar, bool ignoreLarger);
+std::unique_ptr<NamingMode> makeCharacterFillAddition(std::string lengthText, std::string fillChar,
+                                                      bool ignoreLarger);
 std::unique_ptr<NamingMode> makeCharacterFillSubtraction(std::string fillChar);
 std::unique_ptr<NamingMode> makeSequentialNumbering(std::string prefix, std::string startText,
                                                     std::string suffix);

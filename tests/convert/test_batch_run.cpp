@@ -1,0 +1,511 @@
+// The run frame on real directories: selection check, transfer with its questions, the
+// three ways a run ends, and the paths it builds. A table-driven mode stands in for the
+// naming rules so that only the frame is under test.
+#include <cerrno>
+#include <map>
+#include <set>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <QTest>
+
+#include "convert/batch_run.h"
+#include "convert/naming_mode.h"
+#include "platform/posix_file_services.h"
+#include "support/fake_run_host.h"
+#include "support/scripted_prompter.h"
+#include "support/test_dir.h"
+
+using namespace varnholt;
+using namespace varnholt::test;
+
+namespace {
+
+const std::string kContinue = "Would you like to continue with the conversion process?";
+const std::string kErrorTrapTail =
+    "\rCheck user permissions to directory or files\rExisting files may be set to 'Read-only'";
+
+std::string overwriteQuestion(const std::filesystem::path& target)
+{
+    return "File " + target.string() + " already exists.\r\nWould you like to overwrite this file?";
+}
+
+// Renames by a table; names listed as problems raise a name problem, names listed as
+// failures throw. Whether failures end the run is chosen by the test.
+class TableMode : public NamingMode {
+public:
+    std::map<std::string, std::string> newNames;
+    std::set<std::string> problems;
+    std::set<std::string> failures;
+    bool traps = false;
+    bool goOnAfterProblem = true;
+    std::vector<std::string> problemNames;
+    std::vector<std::string> reported;
+
+    NameVerdict nameRule(const std::string& name, ModeContext& context) override
+    {
+        if (problems.count(name))
+            return NameVerdict::NameProblem;
+        if (failures.count(name))
+            throw FileError("Rule failed", name);
+        context.state.newName = newNames.at(name);
+        return NameVerdict::NewName;
+    }
+    bool handleNameProblem(const std::string& name, ModeContext&) override
+    {
+        problemNames.push_back(name);
+        return goOnAfterProblem;
+    }
+    bool trapsFailures() const override { return traps; }
+    void reportFailure(const std::exception& failure, ModeContext&) override
+    {
+        reported.push_back(describeFailure(failure));
+    }
+};
+
+std::vector<std::string> runEndCalls()
+{
+    return {"rereadSource", "rereadTarget", "writeTotals", "recount", "endWait", "hideProgress"};
+}
+
+} // namespace
+
+class TestBatchRun : public QObject {
+    Q_OBJECT
+
+private:
+    TestDir m_dir;
+    PosixFileServices m_files;
+
+    std::filesystem::path src() const { return m_dir / "src"; }
+    std::filesystem::path dst() const { return m_dir / "dst"; }
+
+private slots:
+    void init()
+    {
+        for (const auto& entry : std::filesystem::directory_iterator(m_dir.path()))
+            std::filesystem::remove_all(entry.path());
+        m_dir.mkdir("src");
+        m_dir.mkdir("dst");
+    }
+
+    void joinPathNeverDoublesASeparator_data()
+    {
+        QTest::addColumn<QString>("directory");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("root") << "/"
+                              << "x.txt"
+                              << "/x.txt";
+        QTest::newRow("plain directory") << "/srv/a"
+                                         << "x.txt"
+                                         << "/srv/a/x.txt";
+        QTest::newRow("directory with trailing separator") << "/srv/a/"
+                                                           << "x.txt"
+                                                           << "/srv/a/x.txt";
+        QTest::newRow("name with blanks and dots") << "/m"
+                                                   << " a..b "
+                                                   << "/m/ a..b ";
+        QTest::newRow("hidden name") << "/m"
+                                     << ".profile"
+                                     << "/m/.profile";
+    }
+    void joinPathNeverDoublesASeparator()
+    {
+        QFETCH(QString, directory);
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        QCOMPARE(
+            QString::fromStdString(joinPath(directory.toStdString(), name.toStdString()).string()),
+            expected);
+    }
+
+    void newNamesThatWouldLeaveTheDirectoryAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("plain") << QByteArray("a.txt") << true;
+        QTest::newRow("hidden") << QByteArray(".a") << true;
+        QTest::newRow("dots inside") << QByteArray("a..b") << true;
+        QTest::newRow("three dots") << QByteArray("...") << true;
+        QTest::newRow("backslash is an ordinary character") << QByteArray("a\\b") << true;
+        QTest::newRow("empty") << QByteArray("") << false;
+        QTest::newRow("dot") << QByteArray(".") << false;
+        QTest::newRow("dot dot") << QByteArray("..") << false;
+        QTest::newRow("slash inside") << QByteArray("a/b") << false;
+        QTest::newRow("parent path") << QByteArray("../x") << false;
+        QTest::newRow("absolute") << QByteArray("/etc/x") << false;
+        QTest::newRow("nul") << QByteArray("a\0b", 3) << false;
+    }
+    void newNamesThatWouldLeaveTheDirectoryAreRefused()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(bool, valid);
+        const std::string text = name.toStdString();
+        try {
+            checkNewName(text);
+            QVERIFY(valid);
+        } catch (const FileError& error) {
+            QVERIFY(!valid);
+            QCOMPARE(error.description(), std::string("Invalid file name"));
+            QCOMPARE(error.path().string(), text);
+        }
+    }
+
+    void nothingSelectedStopsBeforeTheModeIsAsked()
+    {
+        m_dir.write("src/a.txt", "a");
+        FakeRunHost host(src(), dst());
+        host.listSource(false);
+        TableMode mode; // no table: asking its rule would throw
+        ScriptedPrompter prompter;
+        prompter.expect("No files selected.", MessageStyle::Exclamation);
+        QCOMPARE(runBatch(mode, host, m_files, prompter), RunOutcome::EarlyStop);
+        QVERIFY(prompter.satisfied());
+        const std::vector<std::string> calls{"beginWait",        "showProgress", "repaint",
+                                             "focus:SourceList", "endWait",      "hideProgress"};
+        QCOMPARE(host.calls, calls);
+        QCOMPARE(m_dir.names("dst"), std::vector<std::string>());
+    }
+
+    void progressTicksOncePerEntryAndTheEndRefreshesOnce()
+    {
+        for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"})
+            m_dir.write(std::string("src/") + name, name);
+        FakeRunHost host(src(), dst());
+        host.listSource(false);
+        host.select("b.txt");
+        host.select("d.txt");
+        TableMode mode;
+        mode.newNames = {{"b.txt", "B.txt"}, {"d.txt", "D.txt"}};
+        ScriptedPrompter prompter;
+        QCOMPARE(runBatch(mode, host, m_files, prompter), RunOutcome::Completed);
+        std::vector<std::string> calls{"beginWait", "showProgress", "repaint"};
+        calls.insert(calls.end(), 5, "tick");
+        const auto end = runEndCalls();
+        calls.insert(calls.end(), end.begin(), end.end());
+        QCOMPARE(host.calls, calls);
+        QCOMPARE(m_dir.names("dst"), (std::vector<std::string>{"B.txt", "D.txt"}));
+        QCOMPARE(m_dir.read("dst/D.txt"), std::string("d.txt"));
+        QCOMPARE(m_dir.names("src").size(), std::size_t(5));
+    }
+
+    void existingTargetIsReplacedOnlyWhenAgreed_data()
+    {
+        QTest::addColumn<bool>("ticked");
+        QTest::addColumn<QList<int>>("answers"); // overwrite question, then continue question
+        QTest::addColumn<bool>("replaced");
+        QTest::addColumn<int>("outcome");
+        QTest::newRow("box ticked: no question")
+            << true << QList<int>{} << true << int(RunOutcome::Completed);
+        QTest::newRow("Yes") << false << QList<int>{Answer::Yes} << true
+                             << int(RunOutcome::Completed);
+        QTest::newRow("No then Yes: left alone, run goes on")
+            << false << QList<int>{Answer::No, Answer::Yes} << false << int(RunOutcome::Completed);
+        QTest::newRow("No then No: early stop")
+            << false << QList<int>{Answer::No, Answer::No} << false << int(RunOutcome::EarlyStop);
+    }
+    void existingTargetIsReplacedOnlyWhenAgreed()
+    {
+        QFETCH(bool, ticked);
+        QFETCH(QList<int>, answers);
+        QFETCH(bool, replaced);
+        QFETCH(int, outcome);
+        m_dir.write("src/a.txt", "new a");
+        m_dir.write("src/b.txt", "new b");
+        m_dir.write("dst/x.txt", "old x");
+        FakeRunHost host(src(), dst());
+        host.listSource();
+        host.overwrite = ticked;
+        TableMode mode;
+        mode.newNames = {{"a.txt", "x.txt"}, {"b.txt", "y.txt"}};
+        ScriptedPrompter prompter;
+        if (!answers.isEmpty())
+            prompter.expect(overwriteQuestion(dst() / "x.txt"), MessageStyle::ExclamationYesNo,
+                            "Warning!", answers[0]);
+        if (answers.size() > 1)
+            prompter.expect(kContinue, MessageStyle::Question, "File Name Error", answers[1]);
+        QCOMPARE(int(runBatch(mode, host, m_files, prompter)), outcome);
+        QVERIFY(prompter.satisfied());
+        QCOMPARE(m_dir.read("dst/x.txt"), std::string(replaced ? "new a" : "old x"));
+        const bool stopped = outcome == int(RunOutcome::EarlyStop);
+        QCOMPARE(m_dir.exists("dst/y.txt"), !stopped);
+        QCOMPARE(host.called("rereadSource"), !stopped);
+        QCOMPARE(host.called("writeTotals"), !stopped);
+        QCOMPARE(host.called("recount"), !stopped);
+        QCOMPARE(host.count("endWait"), 1);
+        QCOMPARE(host.count("hideProgress"), 1);
+        // No temporary file is left beside the targets.
+        QCOMPARE(m_dir.names("dst").size(), std::size_t(stopped ? 1 : 2));
+        QCOMPARE(m_dir.names("src"), (std::vector<std::string>{"a.txt", "b.txt"}));
+    }
+
+    void deleteSourceMovesEachFileAndKeepsSourcesLeftAlone()
+    {
+        m_dir.write("src/a.txt", "a");
+        m_dir.write("src/b.txt", "b");
+        m_dir.write("src/c.txt", "c");
+        m_dir.write("dst/B.txt", "old B");
+        FakeRunHost host(src(), dst());
+        host.listSource();
+        host.deleteSource = true;
+        TableMode mode;
+        mode.newNames = {{"a.txt", "A.txt"}, {"b.txt", "B.txt"}, {"c.txt", "C.txt"}};
+        ScriptedPrompter prompter;
+        prompter.expect(overwriteQuestion(dst() / "B.txt"), MessageStyle::ExclamationYesNo,
+                        "Warning!", Answer::No);
+        prompter.expect(kContinue, MessageStyle::Question, "File Name Error", Answer::Yes);
+        QCOMPARE(runBatch(mode, host, m_files, prompter), RunOutcome::Completed);
+        QVERIFY(prompter.satisfied());
+        QCOMPARE(m_dir.names("src"), std::vector<std::string>{"b.txt"});
+        QCOMPARE(m_dir.names("dst"), (std::vector<std::string>{"A.txt", "B.txt", "C.txt"}));
+        QCOMPARE(m_dir.read("dst/A.txt"), std::string("a"));
+        QCOMPARE(m_dir.read("dst/B.txt"), std::string("old B"));
+        QCOMPARE(m_dir.read("dst/C.txt"), std::string("c"));
+    }
+
+    void replacingWithDeleteTickedLeavesOneFile()
+    {
+        m_dir.write("src/a.txt", "new");
+        m_dir.write("src/x.txt", "old");
+        FakeRunHost host(src(), src());
+        host.setEntries({"a.txt"});
+        host.deleteSource = true;
+        host.overwrite = true;
+        TableMode mode;
+        mode.newNames = {{"a.txt", "x.txt"}};
+        ScriptedPrompter prompter;
+        QCOMPARE(runBatch(mode, host, m_files, prompter), RunOutcome::Completed);
+        QCOMPARE(m_dir.names("src"), std::vector<std::string>{"x.txt"});
+        QCOMPARE(m_dir.read("src/x.txt"), std::string("new"));
+    }
+
+    void sameFileIsLeftAloneEvenWithDeleteTicked_data()
+    {
+        QTest::addColumn<bool>("deleteTicked");
+        QTest::newRow("copy") << false;
+        QTest::newRow("delete ticked") << true;
+    }
+    void sameFileIsLeftAloneEvenWithDeleteTicked()
+    {
+        QFETCH(bool, deleteTicked);
+        m_dir.write("src/a.txt", "a");
+        m_dir.write("src/b.txt", "b");
+        std::filesystem::create_hard_link(src() / "b.txt", src() / "linked.txt");
+        FakeRunHost host(src(), src());
+        host.setEntries({"a.txt", "b.txt"});
+        host.deleteSource = deleteTicked;
+        TableMode mode;
+        mode.newNames = {{"a.txt", "a.txt"}, {"b.txt", "linked.txt"}};
+        ScriptedPrompter prompter; // the hard link is the same file: no overwrite question
+        QCOMPARE(runBatch(mode, host, m_files, prompter), RunOutcome::Completed);
+        QVERIFY(prompter.satisfied());
+        QCOMPARE(m_dir.names("src"), (std::vector<std::string>{"a.txt", "b.txt", "linked.txt"}));
+        QCOMPARE(m_dir.read("src/a.txt"), std::string("a"));
+        QCOMPARE(m_dir.read("src/linked.txt"), std::string("b"));
+    }
+
+    void namesDifferingInCaseAreDifferentFiles()
+    {
+        m_dir.write("src/a.txt", "a");
+        FakeRunHost host(src(), src());
+        host.setEntries({"a.txt"});
+        host.deleteSource = true;
+        TableMode mode;
+        mode.newNames = {{"a.txt", "A.txt"}};
+        ScriptedPrompter prompter;
+        QCOMPARE(runBatch(mode, host, m_files, prompter), RunOutcome::Completed);
+        QCOMPARE(m_dir.names("src"), std::vector<std::string>{"A.txt"});
+    }
+
+    void hiddenTargetIsAskedAbout()
+    {
+        m_dir.write("src/a.txt", "new");
+        m_dir.write("dst/.a", "hidden");
+        FakeRunHost host(src(), dst());
+        host.listSource();
+        TableMode mode;
+        mode.newNames = {{"a.txt", ".a"}};
+        ScriptedPrompter prompter;
+        prompter.expect(overwriteQuestion(dst() / ".a"), MessageStyle::ExclamationYesNo, "Warning!",
+                        Answer::No);
+        prompter.expect(kContinue, MessageStyle::Question, "File Name Error", Answer::No);
+        QCOMPARE(runBatch(mode, host, m_files, prompter), RunOutcome::EarlyStop);
+        QVERIFY(prompter.satisfied());
+        QCOMPARE(m_dir.read("dst/.a"), std::string("hidden"));
+    }
+
+    void linkAtTheTargetIsAskedAboutAndNotFollowed()
+    {
+        m_dir.write("src/a.txt", "new");
+        m_dir.write("elsewhere.txt", "keep");
+        std::filesystem::create_symlink(m_dir / "elsewhere.txt", dst() / "x.txt");
+        FakeRunHost host(src(), dst());
+        host.listSource();
+        TableMode mode;
+        mode.newNames = {{"a.txt", "x.txt"}};
+        ScriptedPrompter prompter;
+        prompter.expect(overwriteQuestion(dst() / "x.txt"), MessageStyle::ExclamationYesNo,
+                        "Warning!", Answer::Yes);
+        QCOMPARE(runBatch(mode, host, m_files, prompter), RunOutcome::Completed);
+        QCOMPARE(m_dir.read("elsewhere.txt"), std::string("keep"));
+        QVERIFY(!std::filesystem::is_symlink(dst() / "x.txt"));
+        QCOMPARE(m_dir.read("dst/x.txt"), std::string("new"));
+    }
+
+    void errorTrapShowsTheFailureAndRereadsOnlyTheSourceList()
+    {
+        m_dir.write("src/a.txt", "a");
+        m_dir.write("src/b.txt", "b");
+        m_dir.write("src/c.txt", "c");
+        m_dir.mkdir("dst/B.txt");
+        FakeRunHost host(src(), dst());
+        host.listSource();
+        host.overwrite = true;
+        TableMode mode;
+        mode.newNames = {{"a.txt", "A.txt"}, {"b.txt", "B.txt"}, {"c.txt", "C.txt"}};
+        ScriptedPrompter prompter; // a directory at the target is no question, but a failure
+        const std::string isDirectory = std::error_code(EISDIR, std::generic_category()).message();
+        prompter.expect(isDirectory + ": " + (dst() / "B.txt").string() + kErrorTrapTail,
+                        MessageStyle::OkOnly);
+        QCOMPARE(runBatch(mode, host, m_files, prompter), RunOutcome::ErrorTrap);
+        QVERIFY(prompter.satisfied());
+        const std::vector<std::string> calls{"beginWait", "showProgress", "repaint",
+                                             "tick",      "endWait",      "hideProgress",
+                                             "repaint",   "rereadSource"};
+        QCOMPARE(host.calls, calls);
+        QCOMPARE(m_dir.names("dst"), (std::vector<std::string>{"A.txt", "B.txt"}));
+        QVERIFY(std::filesystem::is_directory(dst() / "B.txt"));
+        QCOMPARE(m_dir.names("src"), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+    }
+
+    void errorTrapSurvivesAFailingReread()
+    {
+        m_dir.write("src/a.txt", "a");
+        FakeRunHost host(src(), dst());
+        host.listSource();
+        host.onRereadSource = [] { throw FileError("No such file or directory", "/gone"); };
+        TableMode mode;
+        mode.failures = {"a.txt"};
+        ScriptedPrompter prompter;
+        prompter.expect("Rule failed: a.txt" + kErrorTrapTail, MessageStyle::OkOnly);
+        QCOMPARE(runBatch(mode, host, m_files, prompter), RunOutcome::ErrorTrap);
+        QVERIFY(prompter.satisfied());
+        QCOMPARE(host.count("endWait"), 1);
+        QCOMPARE(host.count("rereadSource"), 1);
+    }
+
+    void missingSourceGoesToTheErrorTrap()
+    {
+        FakeRunHost host(src(), dst());
+        host.setEntries({"gone.txt"});
+        TableMode mode;
+        mode.newNames = {{"gone.txt", "x.txt"}};
+        ScriptedPrompter prompter;
+        const std::string missing = std::error_code(ENOENT, std::generic_category()).message();
+        prompter.expect(missing + ": " + (src() / "gone.txt").string() + kErrorTrapTail,
+                        MessageStyle::OkOnly);
+        QCOMPARE(runBatch(mode, host, m_files, prompter), RunOutcome::ErrorTrap);
+        QVERIFY(prompter.satisfied());
+        QCOMPARE(m_dir.names("dst"), std::vector<std::string>());
+    }
+
+    void invalidNewNamesFailAndCreateNothingOutsideTheTarget_data()
+    {
+        QTest::addColumn<QString>("newName");
+        QTest::newRow("parent path") << "../escape.txt";
+        QTest::newRow("dot dot") << "..";
+        QTest::newRow("dot") << ".";
+        QTest::newRow("empty") << "";
+        QTest::newRow("absolute") << "/tmp/escape.txt";
+        QTest::newRow("sub-folder") << "src/x.txt";
+    }
+    void invalidNewNamesFailAndCreateNothingOutsideTheTarget()
+    {
+        QFETCH(QString, newName);
+        m_dir.write("src/a.txt", "a");
+        FakeRunHost host(src(), dst());
+        host.listSource();
+        host.overwrite = true;
+        host.deleteSource = true;
+        TableMode mode;
+        mode.newNames = {{"a.txt", newName.toStdString()}};
+        ScriptedPrompter prompter;
+        const std::string description =
+            newName.isEmpty() ? "Invalid file name" : "Invalid file name: " + newName.toStdString();
+        prompter.expect(description + kErrorTrapTail, MessageStyle::OkOnly);
+        QCOMPARE(runBatch(mode, host, m_files, prompter), RunOutcome::ErrorTrap);
+        QVERIFY(prompter.satisfied());
+        QCOMPARE(m_dir.names(), (std::vector<std::string>{"dst", "src"}));
+        QCOMPARE(m_dir.names("src"), std::vector<std::string>{"a.txt"});
+        QCOMPARE(m_dir.names("dst"), std::vector<std::string>());
+        QVERIFY(!std::filesystem::exists("/tmp/escape.txt"));
+    }
+
+    void modeTrapReportsTheFailureAndTheRunGoesOn()
+    {
+        m_dir.write("src/a.txt", "a");
+        m_dir.write("src/b.txt", "b");
+        m_dir.write("src/c.txt", "c");
+        FakeRunHost host(src(), dst());
+        host.listSource();
+        TableMode mode;
+        mode.traps = true;
+        mode.newNames = {{"a.txt", "A.txt"}, {"b.txt", "sub/B.txt"}, {"c.txt", "C.txt"}};
+        mode.failures = {"a.txt"};
+        ScriptedPrompter prompter;
+        QCOMPARE(runBatch(mode, host, m_files, prompter), RunOutcome::Completed);
+        QCOMPARE(mode.reported,
+                 (std::vector<std::string>{"Rule failed: a.txt", "Invalid file name: sub/B.txt"}));
+        QCOMPARE(m_dir.names("dst"), std::vector<std::string>{"C.txt"});
+        QCOMPARE(host.count("tick"), 3);
+        QCOMPARE(host.count("rereadTarget"), 1);
+    }
+
+    void nameProblemIsHandledAfterItsEntryAndCanStopTheRun_data()
+    {
+        QTest::addColumn<bool>("goOn");
+        QTest::newRow("go on") << true;
+        QTest::newRow("stop") << false;
+    }
+    void nameProblemIsHandledAfterItsEntryAndCanStopTheRun()
+    {
+        QFETCH(bool, goOn);
+        m_dir.write("src/a.txt", "a");
+        m_dir.write("src/b.txt", "b");
+        m_dir.write("src/c.txt", "c");
+        FakeRunHost host(src(), dst());
+        host.listSource();
+        TableMode mode;
+        mode.goOnAfterProblem = goOn;
+        mode.problems = {"b.txt"};
+        mode.newNames = {{"a.txt", "A.txt"}, {"c.txt", "C.txt"}};
+        ScriptedPrompter prompter;
+        QCOMPARE(runBatch(mode, host, m_files, prompter),
+                 goOn ? RunOutcome::Completed : RunOutcome::EarlyStop);
+        QCOMPARE(mode.problemNames, std::vector<std::string>{"b.txt"});
+        QCOMPARE(m_dir.names("dst"), goOn ? (std::vector<std::string>{"A.txt", "C.txt"})
+                                          : std::vector<std::string>{"A.txt"});
+        QCOMPARE(host.count("tick"), goOn ? 3 : 1);
+        QCOMPARE(host.called("rereadSource"), goOn);
+    }
+
+    void rootDirectoryPathsAreBuiltWithoutADoubledSeparator()
+    {
+        // A run whose directories are the root: the paths it builds are the root followed by
+        // the name. The overwrite question shows the path that was built.
+        FakeRunHost host("/", "/");
+        host.setEntries({"a.txt"});
+        TableMode mode;
+        mode.newNames = {{"a.txt", "tmp"}};
+        ScriptedPrompter prompter;
+        const std::string isDirectory = std::error_code(EISDIR, std::generic_category()).message();
+        prompter.expect(isDirectory + ": /tmp" + kErrorTrapTail, MessageStyle::OkOnly);
+        QCOMPARE(runBatch(mode, host, m_files, prompter), RunOutcome::ErrorTrap);
+        QVERIFY(prompter.satisfied());
+    }
+};
+
+QTEST_APPLESS_MAIN(TestBatchRun)
+#include "test_batch_run.moc"

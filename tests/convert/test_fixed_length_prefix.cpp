@@ -1,0 +1,353 @@
+// Fixed length prefix: its name rule as a table, and whole runs on real directories with
+// its name-problem questions and its own trap that reports a failing entry and goes on.
+#include <cerrno>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <QTest>
+
+#include "convert/batch_run.h"
+#include "convert/naming_modes.h"
+#include "convert/naming_rules.h"
+#include "platform/posix_file_services.h"
+#include "support/fake_run_host.h"
+#include "support/scripted_prompter.h"
+#include "support/test_dir.h"
+
+using namespace varnholt;
+using namespace varnholt::test;
+
+namespace {
+
+const std::string kTrapMessage = "Target file name can not be null or less the zero in length.";
+const std::string kContinue = "Would you like to continue with the conversion process?";
+const std::string kTitle = "File Name Error";
+
+std::string removalMessage(const std::string& name, const std::string& sizeText)
+{
+    return "Removal prefix cannot be larger then file length.\r\n" + name + " is < " + sizeText;
+}
+
+// "new NAME", "problem", "rule failure: TEXT" or "failure: TEXT".
+QByteArray ruleOutcome(const QByteArray& name, const QByteArray& size, const QByteArray& repl)
+{
+    try {
+        const auto result =
+            fixedLengthPrefixRule(name.toStdString(), size.toStdString(), repl.toStdString());
+        if (result.verdict == RuleVerdict::NameProblem)
+            return "problem";
+        return "new " + QByteArray::fromStdString(result.newName);
+    } catch (const NameRuleError& error) {
+        return "rule failure: " + QByteArray::fromStdString(error.description());
+    } catch (const FileError& error) {
+        return "failure: " + QByteArray::fromStdString(error.fullText());
+    }
+}
+
+} // namespace
+
+class TestFixedLengthPrefix : public QObject {
+    Q_OBJECT
+
+private:
+    TestDir m_dir;
+    PosixFileServices m_files;
+
+    std::filesystem::path src() const { return m_dir / "src"; }
+    std::filesystem::path dst() const { return m_dir / "dst"; }
+
+    void writeSources(const std::vector<std::string>& names)
+    {
+        for (const auto& name : names)
+            m_dir.write("src/" + name, "content of " + name);
+    }
+
+private slots:
+    void init()
+    {
+        for (const auto& entry : std::filesystem::directory_iterator(m_dir.path()))
+            std::filesystem::remove_all(entry.path());
+        m_dir.mkdir("src");
+        m_dir.mkdir("dst");
+    }
+
+    void nameRule_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("size");
+        QTest::addColumn<QByteArray>("replacement");
+        QTest::addColumn<QByteArray>("expected");
+        const auto row = [](const char* tag, const char* name, const char* size,
+                            const char* replacement, const char* expected) {
+            QTest::newRow(tag) << QByteArray(name) << QByteArray(size) << QByteArray(replacement)
+                               << QByteArray(expected);
+        };
+        row("cut and replace", "abc_report.txt", "4", "x", "new xreport.txt");
+        row("size 0 adds the replacement", "abc.txt", "0", "new_", "new new_abc.txt");
+        row("size 0, empty replacement: same name", "abc.txt", "0", "", "new abc.txt");
+        row("only the base name counts", "archive.tar.gz", "3", "", "new hive.tar.gz");
+        row("whole base name replaced", "ab.txt", "2", "cd", "new cd.txt");
+        row("whole base name, empty replacement", "ab.txt", "2", "", "problem");
+        row("size beyond the base name", "ab.txt", "3", "x", "problem");
+        row("empty base name, size 0", ".profile", "0", "x", "new x.profile");
+        row("empty base name, empty replacement", ".profile", "0", "", "problem");
+        row("empty base name, size 1", ".profile", "1", "x", "problem");
+        row("no dot", "readme", "0", "x", "rule failure: Invalid procedure call or argument");
+        row("no dot and no size", "readme", "", "x",
+            "rule failure: Invalid procedure call or argument");
+        row("leading zero in size", "abcdef.txt", "05", "", "new f.txt");
+        row("blanks around size", "abcdef.txt", " 2 ", "", "new cdef.txt");
+        row("empty size", "a.txt", "", "x", "rule failure: Type mismatch");
+        row("size no number", "a.txt", "two", "x", "rule failure: Type mismatch");
+        row("fraction rounds half to even down", "abcd.txt", "2.5", "", "new cd.txt");
+        row("fraction rounds half to even up", "abcd.txt", "1.5", "", "new cd.txt");
+        row("size compared before rounding", "ab.txt", "2.4", "x", "problem");
+        row("negative size is a cut out of range", "abc.txt", "-1", "x",
+            "rule failure: Invalid procedure call or argument");
+        row("tiny negative size rounds to 0", "abc.txt", "-0.4", "x", "new xabc.txt");
+        row("huge negative size", "abc.txt", "-1e12", "x", "rule failure: Overflow");
+        row("dot as last character", "a.", "1", "x", "new x.");
+        row("comparison is exact", "ab.txt", "1", "", "new b.txt");
+        row("replacement with slash is the frame's business", "ab.txt", "1", "x/", "new x/b.txt");
+        row("two-byte letters",
+            "\xc3\xa4\xc3\xa4"
+            "bc.txt",
+            "2", "", "new bc.txt");
+        row("cut inside two-byte letters",
+            "\xc3\xa4\xc3\xa4"
+            "bc.txt",
+            "1", "",
+            "new \xc3\xa4"
+            "bc.txt");
+        row("three-byte letters", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.txt", "1", "x",
+            "new x\xe6\x9c\xac\xe8\xaa\x9e.txt");
+        row("three-byte letters, whole base name", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.txt", "3",
+            "", "problem");
+        row("emoji",
+            "\xf0\x9f\x98\x80\xf0\x9f\x98\x80"
+            "a.png",
+            "2", "", "new a.png");
+        row("non-ASCII replacement", "abc.txt", "1", "\xc3\xbc",
+            "new \xc3\xbc"
+            "bc.txt");
+        row("name not UTF-8", "ab\xff.txt", "1", "",
+            "failure: Invalid or incomplete multibyte "
+            "or wide character: ab\xff.txt");
+    }
+    void nameRule()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, size);
+        QFETCH(QByteArray, replacement);
+        QFETCH(QByteArray, expected);
+        QByteArray actual = ruleOutcome(name, size, replacement);
+        // The system's own text for EILSEQ follows the language; compare it as the system says.
+        expected.replace(
+            "Invalid or incomplete multibyte or wide character",
+            QByteArray::fromStdString(std::error_code(EILSEQ, std::generic_category()).message()));
+        QCOMPARE(actual, expected);
+    }
+
+    void nameProblemIsAskedAbout_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Yes goes on") << int(Answer::Yes);
+        QTest::newRow("No stops") << int(Answer::No);
+    }
+    void nameProblemIsAskedAbout()
+    {
+        QFETCH(int, answer);
+        writeSources({"ab.txt", "abcd.txt", "xyzw.txt"});
+        FakeRunHost host(src(), dst());
+        host.listSource();
+        ScriptedPrompter prompter;
+        prompter.expect(removalMessage("ab.txt", "03"), MessageStyle::Stop);
+        prompter.expect(kContinue, MessageStyle::Question, kTitle, answer);
+        const auto mode = makeFixedLengthPrefix("03", "", false);
+        const auto outcome = runBatch(*mode, host, m_files, prompter);
+        QVERIFY(prompter.satisfied());
+        if (answer == Answer::Yes) {
+            QCOMPARE(outcome, RunOutcome::Completed);
+            QCOMPARE(m_dir.names("dst"), (std::vector<std::string>{"d.txt", "w.txt"}));
+        } else {
+            QCOMPARE(outcome, RunOutcome::EarlyStop);
+            QCOMPARE(m_dir.names("dst"), std::vector<std::string>());
+            QVERIFY(!host.called("rereadSource"));
+            QVERIFY(!host.called("writeTotals"));
+        }
+        QCOMPARE(m_dir.names("src").size(), std::size_t(3));
+    }
+
+    void nameProblemIsPassedOverSilentlyWithTheBoxTicked()
+    {
+        writeSources({"ab.txt", "abcd.txt", "b.txt"});
+        FakeRunHost host(src(), dst());
+        host.listSource();
+        ScriptedPrompter prompter;
+        const auto mode = makeFixedLengthPrefix("3", "n", true);
+        QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::Completed);
+        QVERIFY(prompter.satisfied());
+        QCOMPARE(m_dir.names("dst"), std::vector<std::string>{"nd.txt"});
+        QCOMPARE(host.count("tick"), 3);
+    }
+
+    void namesWithoutDotAreReportedAndTheRunGoesOn()
+    {
+        writeSources({"a1.txt", "notes", "a2.txt", "readme", "a3.txt"});
+        FakeRunHost host(src(), dst());
+        host.setEntries({"a1.txt", "notes", "a2.txt", "readme", "a3.txt"});
+        ScriptedPrompter prompter;
+        prompter.expect(kTrapMessage, MessageStyle::Stop, kTitle);
+        prompter.expect(kTrapMessage, MessageStyle::Stop, kTitle);
+        const auto mode = makeFixedLengthPrefix("1", "b", false);
+        QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::Completed);
+        QVERIFY(prompter.satisfied());
+        QCOMPARE(m_dir.names("dst"), (std::vector<std::string>{"b1.txt", "b2.txt", "b3.txt"}));
+        QCOMPARE(host.count("tick"), 5);
+        QCOMPARE(host.count("writeTotals"), 1);
+    }
+
+    void emptyPrefixSizeFailsEveryEntryAndTheRunEnds()
+    {
+        writeSources({"a.txt", "b.txt"});
+        FakeRunHost host(src(), dst());
+        host.listSource();
+        ScriptedPrompter prompter;
+        prompter.expect(kTrapMessage, MessageStyle::Stop, kTitle);
+        prompter.expect(kTrapMessage, MessageStyle::Stop, kTitle);
+        const auto mode = makeFixedLengthPrefix("", "x", false);
+        QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::Completed);
+        QVERIFY(prompter.satisfied());
+        QCOMPARE(m_dir.names("dst"), std::vector<std::string>());
+        QCOMPARE(host.count("rereadTarget"), 1);
+    }
+
+    void fileServiceFailureIsReportedWithItsDescription()
+    {
+        writeSources({"aa.txt", "ab.txt", "ac.txt"});
+        m_dir.mkdir("dst/xb.txt");
+        FakeRunHost host(src(), dst());
+        host.listSource();
+        host.deleteSource = true;
+        ScriptedPrompter prompter;
+        const std::string isDirectory = std::error_code(EISDIR, std::generic_category()).message();
+        prompter.expect(kTrapMessage + "\r\n" + isDirectory + ": " + (dst() / "xb.txt").string(),
+                        MessageStyle::Stop, kTitle);
+        const auto mode = makeFixedLengthPrefix("1", "x", false);
+        QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::Completed);
+        QVERIFY(prompter.satisfied());
+        QCOMPARE(m_dir.names("dst"), (std::vector<std::string>{"xa.txt", "xb.txt", "xc.txt"}));
+        QCOMPARE(m_dir.names("src"), std::vector<std::string>{"ab.txt"});
+        QCOMPARE(m_dir.read("dst/xc.txt"), std::string("content of ac.txt"));
+    }
+
+    void invalidNewNameIsReportedAndNothingLeavesTheTarget_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QString>("replacement");
+        QTest::addColumn<QString>("newName");
+        QTest::newRow("slash in replacement") << "ab.txt"
+                                              << "1"
+                                              << "../"
+                                              << "../b.txt";
+        QTest::newRow("becomes dot dot") << "a."
+                                         << "1"
+                                         << "."
+                                         << "..";
+    }
+    void invalidNewNameIsReportedAndNothingLeavesTheTarget()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, size);
+        QFETCH(QString, replacement);
+        QFETCH(QString, newName);
+        writeSources({name.toStdString()});
+        FakeRunHost host(src(), dst());
+        host.listSource();
+        host.deleteSource = true;
+        host.overwrite = true;
+        ScriptedPrompter prompter;
+        prompter.expect(kTrapMessage + "\r\nInvalid file name: " + newName.toStdString(),
+                        MessageStyle::Stop, kTitle);
+        const auto mode =
+            makeFixedLengthPrefix(size.toStdString(), replacement.toStdString(), false);
+        QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::Completed);
+        QVERIFY(prompter.satisfied());
+        QCOMPARE(m_dir.names(), (std::vector<std::string>{"dst", "src"}));
+        QCOMPARE(m_dir.names("dst"), std::vector<std::string>());
+        QCOMPARE(m_dir.names("src"), std::vector<std::string>{name.toStdString()});
+    }
+
+    void nameThatIsNotUtf8IsReportedAndLeftAlone()
+    {
+        const std::string badName = "ab\xff.txt";
+        writeSources({badName, "ac.txt"});
+        FakeRunHost host(src(), src());
+        host.setEntries({badName, "ac.txt"});
+        host.deleteSource = true;
+        ScriptedPrompter prompter;
+        const std::string invalid = std::error_code(EILSEQ, std::generic_category()).message();
+        prompter.expect(kTrapMessage + "\r\n" + invalid + ": " + badName, MessageStyle::Stop,
+                        kTitle);
+        const auto mode = makeFixedLengthPrefix("1", "", false);
+        QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::Completed);
+        QVERIFY(prompter.satisfied());
+        QCOMPARE(m_dir.names("src"), (std::vector<std::string>{badName, "c.txt"}));
+    }
+
+    void renamesInPlaceWithDeleteTicked()
+    {
+        writeSources({"img_001.jpg", "img_002.jpg", "img.jpg"});
+        FakeRunHost host(src(), src());
+        host.listSource();
+        host.deleteSource = true;
+        ScriptedPrompter prompter;
+        prompter.expect(removalMessage("img.jpg", "4"), MessageStyle::Stop);
+        prompter.expect(kContinue, MessageStyle::Question, kTitle, Answer::Yes);
+        const auto mode = makeFixedLengthPrefix("4", "", false);
+        QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::Completed);
+        QVERIFY(prompter.satisfied());
+        QCOMPARE(m_dir.names("src"), (std::vector<std::string>{"001.jpg", "002.jpg", "img.jpg"}));
+        QCOMPARE(m_dir.read("src/002.jpg"), std::string("content of img_002.jpg"));
+    }
+
+    void unchangedNameInTheSameDirectoryIsLeftAlone()
+    {
+        writeSources({"abc.txt"});
+        FakeRunHost host(src(), src());
+        host.listSource();
+        host.deleteSource = true;
+        ScriptedPrompter prompter;
+        const auto mode = makeFixedLengthPrefix("0", "", false);
+        QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::Completed);
+        QVERIFY(prompter.satisfied());
+        QCOMPARE(m_dir.read("src/abc.txt"), std::string("content of abc.txt"));
+    }
+
+    void failureInTheEndOfRunIsReportedOnce()
+    {
+        writeSources({"ab.txt"});
+        FakeRunHost host(src(), dst());
+        host.listSource();
+        host.onRereadTarget = [this] {
+            throw FileError(std::error_code(ENOENT, std::generic_category()), dst());
+        };
+        ScriptedPrompter prompter;
+        const std::string missing = std::error_code(ENOENT, std::generic_category()).message();
+        prompter.expect(kTrapMessage + "\r\n" + missing + ": " + dst().string(), MessageStyle::Stop,
+                        kTitle);
+        const auto mode = makeFixedLengthPrefix("1", "x", false);
+        QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::ErrorTrap);
+        QVERIFY(prompter.satisfied());
+        QCOMPARE(host.count("rereadTarget"), 1);
+        QCOMPARE(host.count("endWait"), 1);
+        QCOMPARE(host.count("hideProgress"), 1);
+        QVERIFY(!host.called("writeTotals"));
+        QCOMPARE(m_dir.names("dst"), std::vector<std::string>{"xb.txt"});
+    }
+};
+
+QTEST_APPLESS_MAIN(TestFixedLengthPrefix)
+#include "test_fixed_length_prefix.moc"

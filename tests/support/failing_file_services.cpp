@@ -1,0 +1,64 @@
+#include "support/failing_file_services.h"
+
+#include <cerrno>
+#include <system_error>
+#include <type_traits>
+
+namespace varnholt::test {
+
+FailingFileServices::FailingFileServices(FileServices& inner, int failAt, FailPoint point)
+    : m_inner(inner), m_failAt(failAt), m_point(point)
+{
+}
+
+template <typename Operation>
+auto FailingFileServices::perform(const std::filesystem::path& path, Operation operation)
+{
+    ++m_operations;
+    const bool failHere = m_operations == m_failAt;
+    const auto fail = [&] {
+        m_failed = true;
+        throw FileError(std::error_code(EIO, std::generic_category()), path);
+    };
+    if (failHere && m_point == FailPoint::Before)
+        fail();
+    if constexpr (std::is_void_v<decltype(operation())>) {
+        operation();
+        if (failHere)
+            fail();
+    } else {
+        auto result = operation();
+        if (failHere)
+            fail();
+        return result;
+    }
+}
+
+EntryKind FailingFileServices::entryAt(const std::filesystem::path& path)
+{
+    return perform(path, [&] { return m_inner.entryAt(path); });
+}
+
+bool FailingFileServices::sameFile(const std::filesystem::path& a, const std::filesystem::path& b)
+{
+    return perform(b, [&] { return m_inner.sameFile(a, b); });
+}
+
+void FailingFileServices::copy(const std::filesystem::path& source,
+                               const std::filesystem::path& target, bool replace)
+{
+    perform(target, [&] { m_inner.copy(source, target, replace); });
+}
+
+void FailingFileServices::move(const std::filesystem::path& source,
+                               const std::filesystem::path& target, bool replace)
+{
+    perform(target, [&] { m_inner.move(source, target, replace); });
+}
+
+void FailingFileServices::remove(const std::filesystem::path& path)
+{
+    perform(path, [&] { m_inner.remove(path); });
+}
+
+} // namespace varnholt::test

@@ -1,0 +1,42 @@
+// A FileServices decorator that fails its k-th operation, for fault injection of runs.
+#pragma once
+
+#include <filesystem>
+
+#include "convert/file_services.h"
+
+namespace varnholt::test {
+
+class FailingFileServices : public FileServices {
+public:
+    enum class FailPoint {
+        Before, // the k-th operation throws without being done
+        After   // the k-th operation is done, then throws as if it had failed late
+    };
+
+    // failAt counts from 1; 0 never fails. Every operation counts, queries included.
+    FailingFileServices(FileServices& inner, int failAt, FailPoint point = FailPoint::Before);
+
+    int operations() const { return m_operations; }
+    bool failed() const { return m_failed; }
+
+    EntryKind entryAt(const std::filesystem::path& path) override;
+    bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) override;
+    void copy(const std::filesystem::path& source, const std::filesystem::path& target,
+              bool replace) override;
+    void move(const std::filesystem::path& source, const std::filesystem::path& target,
+              bool replace) override;
+    void remove(const std::filesystem::path& path) override;
+
+private:
+    template <typename Operation>
+    auto perform(const std::filesystem::path& path, Operation operation);
+
+    FileServices& m_inner;
+    int m_failAt;
+    FailPoint m_point;
+    int m_operations = 0;
+    bool m_failed = false;
+};
+
+} // namespace varnholt::test
