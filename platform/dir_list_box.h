@@ -1,9 +1,12 @@
 // A directory list in the classic style: the chain of folders from the root down to the
 // current one, indented, then the current folder's sub-folders. Double-click or Enter on
-// an entry opens it.
+// an entry opens it; a folder that cannot be opened leaves the list where it was. The list
+// starts on the process's current directory.
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <QListView>
 
@@ -15,21 +18,31 @@ public:
     explicit DirListBox(QWidget* parent = nullptr);
     ~DirListBox() override;
 
-    // The current directory (the classic entry -1).
+    // The current directory (the classic entry -1): absolute, lexically normal, ending in
+    // "/" only when it is "/".
     std::filesystem::path path() const;
 
     // Moves to the directory and raises changed when it differs from the current one.
     // Throws FileError and changes nothing when the directory cannot be read.
     void setPath(const std::filesystem::path& directory);
 
-    // Re-reads the sub-folders of the current directory, raising nothing.
+    // Re-reads the sub-folders of the current directory, raising nothing (when it can no
+    // longer be read, only the chain of folders is shown).
     void refresh();
 
 signals:
     void changed();
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     class Model;
+
+    // Rebuilds the rows for m_path with these sub-folders, the current folder current.
+    void showRows(std::vector<std::string> folders);
+    void openEntry(int row);
+
     Model* m_model;
     std::filesystem::path m_path;
 };

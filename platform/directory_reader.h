@@ -13,7 +13,8 @@ namespace varnholt {
 // directory cannot be read.
 std::vector<std::string> readFileNames(const std::filesystem::path& directory);
 
-// The sub-folders of the directory (links to folders included), raw bytes, unordered.
+// The sub-folders of the directory (links to folders included), hidden ones included, raw
+// bytes, unordered. Throws FileError when the directory cannot be read.
 std::vector<std::string> readFolderNames(const std::filesystem::path& directory);
 
 } // namespace varnholt

@@ -1,9 +1,12 @@
 // The list of mounted volumes ("drives"). Each volume remembers the last directory shown
-// on it, which is where choosing that volume goes.
+// on it, which is where choosing that volume goes. The list is read anew each time it
+// opens; it starts on the volume of the process's current directory.
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include <QComboBox>
 
@@ -17,8 +20,10 @@ public:
     explicit DriveListBox(std::shared_ptr<VolumeProvider> provider = systemVolumeProvider(),
                           QWidget* parent = nullptr);
 
-    QString drive() const;                // text of the chosen entry, e.g. "/ [root]"
-    void setDrive(const QString& text);   // chooses the entry; raises changed when it changes
+    QString drive() const; // text of the chosen entry, e.g. "/ [root]"
+    // Chooses the entry with this text (or this root path); raises changed when it changes.
+    // Throws FileError when no entry has it.
+    void setDrive(const QString& text);
     int listIndex() const;
     QString list(int index) const;
     int listCount() const;
@@ -33,10 +38,23 @@ public:
     void followDirectory(const std::filesystem::path& directory);
 
 signals:
+    // The user or setDrive chose another entry (never raised by followDirectory).
     void changed();
 
+protected:
+    void showPopup() override;
+
 private:
+    // Reads the volumes again, keeping the chosen one when it is still there; quiet.
+    void reloadVolumes();
+    // The entry whose root is the longest folder-wise prefix of the directory, or -1.
+    int volumeOf(const std::filesystem::path& directory) const;
+
     std::shared_ptr<VolumeProvider> m_provider;
+    std::vector<Volume> m_volumes; // one per entry, roots normal
+    std::map<std::filesystem::path, std::filesystem::path> m_remembered; // by root
+    std::filesystem::path m_followed;
+    bool m_quiet = false;
 };
 
 } // namespace varnholt

@@ -1,10 +1,12 @@
 // A list of the plain files of one directory (and links to files), filtered by a
 // pattern, in natural order, read synchronously. Names are kept as the raw bytes the
-// system gave, so a name that is not valid UTF-8 still addresses its file.
+// system gave, so a name that is not valid UTF-8 still addresses its file. The list
+// changes only when it is told to re-read; it starts on the process's current directory.
 #pragma once
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <QListView>
 
@@ -21,8 +23,9 @@ public:
     void setPath(const std::filesystem::path& directory);
     std::filesystem::path path() const;
 
-    // ";"-separated wildcards; "*.*" and the empty pattern match every name. Re-reads
-    // the list at once; raises neither signal.
+    // ";"-separated wildcards; "*.*" (the start value) and the empty pattern match every
+    // name. Re-reads the list at once; raises neither signal and never throws: a directory
+    // that can no longer be read shows as empty.
     void setPattern(const QString& pattern);
     QString pattern() const;
 
@@ -36,7 +39,7 @@ public:
 
     bool selected(int index) const;
     void setSelected(int index, bool selected); // raises clicked when it changes
-    void selectAll();                           // one pass, raises clicked once
+    void selectAll() override;                  // one pass, raises clicked once (also for Ctrl+A)
     int selectedCount() const;
 
     // Extended multiple selection (default) or single selection.
@@ -49,6 +52,12 @@ signals:
 
 private:
     class Model;
+
+    // The directory's names that pass the pattern, in natural order; throws FileError.
+    std::vector<std::string> readShownNames(const std::filesystem::path& directory) const;
+    // Shows the names with nothing selected, without raising clicked.
+    void replaceNames(std::vector<std::string> names);
+
     Model* m_model;
     std::filesystem::path m_path;
     QString m_pattern;

@@ -1,5 +1,6 @@
 // The file lists' pattern: ";"-separated wildcards with "*" and "?", matched without
-// regard to case. "*.*" and the empty pattern match every name.
+// regard to case. "*.*" and the empty pattern match every name. Any text is a usable
+// pattern: blanks around the items are dropped, every other character stands for itself.
 #pragma once
 
 #include <string>
@@ -14,7 +15,7 @@ public:
     bool matchesEverything() const { return m_everything; }
 
 private:
-    std::vector<std::string> m_wildcards;
+    std::vector<std::u32string> m_wildcards; // decoded, case folded
     bool m_everything = false;
 };
 

@@ -1,0 +1,98 @@
+// readdir on raw bytes. The entry's type comes from d_type; only when the file system
+// leaves it open, or the entry is a symbolic link, does a stat (following links) decide.
+// A link whose target is missing leads nowhere and is left out.
+#include "platform/directory_reader.h"
+
+#include <cerrno>
+#include <system_error>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "convert/file_services.h"
+
+namespace varnholt {
+namespace {
+
+enum class Wanted { Files, Folders };
+
+class DirectoryHandle {
+public:
+    explicit DirectoryHandle(const std::filesystem::path& directory)
+        : m_dir(::opendir(directory.c_str()))
+    {
+        if (!m_dir)
+            throw FileError(std::error_code(errno, std::system_category()), directory);
+    }
+    ~DirectoryHandle() { ::closedir(m_dir); }
+    DirectoryHandle(const DirectoryHandle&) = delete;
+    DirectoryHandle& operator=(const DirectoryHandle&) = delete;
+
+    DIR* get() const { return m_dir; }
+
+private:
+    DIR* m_dir;
+};
+
+bool isDotOrDotDot(const char* name)
+{
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+bool wantedType(mode_t mode, Wanted wanted)
+{
+    return wanted == Wanted::Files ? S_ISREG(mode) : S_ISDIR(mode);
+}
+
+std::vector<std::string> readNames(const std::filesystem::path& directory, Wanted wanted)
+{
+    const DirectoryHandle handle(directory);
+    const int fd = ::dirfd(handle.get());
+    std::vector<std::string> names;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(handle.get());
+        if (!entry) {
+            if (errno != 0)
+                throw FileError(std::error_code(errno, std::system_category()), directory);
+            break;
+        }
+        if (isDotOrDotDot(entry->d_name))
+            continue;
+        bool take = false;
+        switch (entry->d_type) {
+        case DT_REG:
+            take = wanted == Wanted::Files;
+            break;
+        case DT_DIR:
+            take = wanted == Wanted::Folders;
+            break;
+        case DT_LNK:
+        case DT_UNKNOWN: {
+            struct stat info {};
+            take = ::fstatat(fd, entry->d_name, &info, 0) == 0 && wantedType(info.st_mode, wanted);
+            break;
+        }
+        default:
+            break;
+        }
+        if (take)
+            names.emplace_back(entry->d_name);
+    }
+    return names;
+}
+
+} // namespace
+
+std::vector<std::string> readFileNames(const std::filesystem::path& directory)
+{
+    return readNames(directory, Wanted::Files);
+}
+
+std::vector<std::string> readFolderNames(const std::filesystem::path& directory)
+{
+    return readNames(directory, Wanted::Folders);
+}
+
+} // namespace varnholt

@@ -1,0 +1,135 @@
+// Wildcard matching on code points. Names are decoded from UTF-8 by hand so that a byte
+// that belongs to no valid sequence still counts as one character of its own (a name that
+// is not valid UTF-8 is matched, never rejected), and case is folded with Unicode's simple
+// folding. A wildcard ending in ".*" also matches the name without any extension, as the
+// pattern "*.*" always has: "report.*" lists "report" too.
+#include "platform/name_pattern.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include <QChar>
+
+namespace varnholt {
+namespace {
+
+// Bytes outside any valid sequence become code points no decoded text can hold.
+constexpr char32_t strayByteBase = 0x110000;
+
+void decodeFolded(std::string_view text, std::u32string& out)
+{
+    out.clear();
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            out.push_back(lead >= 'A' && lead <= 'Z' ? lead - 'A' + 'a' : lead);
+            ++i;
+            continue;
+        }
+        int length = 0;
+        char32_t code = 0;
+        char32_t minimum = 0;
+        if ((lead & 0xE0) == 0xC0) {
+            length = 2;
+            code = lead & 0x1F;
+            minimum = 0x80;
+        } else if ((lead & 0xF0) == 0xE0) {
+            length = 3;
+            code = lead & 0x0F;
+            minimum = 0x800;
+        } else if ((lead & 0xF8) == 0xF0) {
+            length = 4;
+            code = lead & 0x07;
+            minimum = 0x10000;
+        }
+        bool valid = length > 0 && i + length <= text.size();
+        for (int k = 1; valid && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            valid = (next & 0xC0) == 0x80;
+            code = (code << 6) | (next & 0x3F);
+        }
+        valid = valid && code >= minimum && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+        if (!valid) {
+            out.push_back(strayByteBase + lead);
+            ++i;
+            continue;
+        }
+        out.push_back(QChar::toCaseFolded(code));
+        i += length;
+    }
+}
+
+// Classic greedy matching with one backtrack point: linear for the usual patterns.
+bool wildcardMatch(const std::u32string& wildcard, std::u32string_view name)
+{
+    std::size_t w = 0;
+    std::size_t n = 0;
+    std::size_t starW = std::u32string::npos;
+    std::size_t starN = 0;
+    while (n < name.size()) {
+        if (w < wildcard.size() && (wildcard[w] == U'?' || wildcard[w] == name[n])) {
+            ++w;
+            ++n;
+        } else if (w < wildcard.size() && wildcard[w] == U'*') {
+            starW = w++;
+            starN = n;
+        } else if (starW != std::u32string::npos) {
+            w = starW + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (w < wildcard.size() && wildcard[w] == U'*')
+        ++w;
+    return w == wildcard.size();
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+} // namespace
+
+NamePattern::NamePattern(const std::string& pattern)
+{
+    std::u32string decoded;
+    std::size_t start = 0;
+    while (start <= pattern.size()) {
+        std::size_t end = pattern.find(';', start);
+        if (end == std::string::npos)
+            end = pattern.size();
+        std::string_view item(pattern.data() + start, end - start);
+        while (!item.empty() && isBlank(item.front()))
+            item.remove_prefix(1);
+        while (!item.empty() && isBlank(item.back()))
+            item.remove_suffix(1);
+        if (!item.empty()) {
+            decodeFolded(item, decoded);
+            m_wildcards.push_back(decoded);
+            if (decoded.size() >= 2 && decoded.ends_with(U".*")) {
+                decoded.resize(decoded.size() - 2);
+                m_wildcards.push_back(decoded);
+            }
+        }
+        start = end + 1;
+    }
+    m_everything = m_wildcards.empty() ||
+                   std::any_of(m_wildcards.begin(), m_wildcards.end(), [](const std::u32string& w) {
+                       return !w.empty() && w.find_first_not_of(U'*') == std::u32string::npos;
+                   });
+}
+
+bool NamePattern::matches(const std::string& name) const
+{
+    if (m_everything)
+        return true;
+    thread_local std::u32string decoded;
+    decodeFolded(name, decoded);
+    return std::any_of(m_wildcards.begin(), m_wildcards.end(),
+                       [&](const std::u32string& w) { return wildcardMatch(w, decoded); });
+}
+
+} // namespace varnholt

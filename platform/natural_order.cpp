@@ -1,0 +1,135 @@
+// Natural order through sort keys. Every name becomes two byte strings that compare with
+// memcmp: the first folds ASCII letters to lower case and writes each run of digits as a
+// marker, its significant length and its significant digits; the second holds the number
+// of leading zeros of each run. Keys equal, the raw bytes decide, so the order is total
+// and the same on every machine.
+#include "platform/natural_order.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <numeric>
+#include <string_view>
+
+namespace varnholt {
+namespace {
+
+bool isDigit(unsigned char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Digits never stand for themselves in a key, so one of them marks a run of digits. It
+// sorts where a digit would: after '.', before letters.
+constexpr char digitRunMarker = '0';
+
+// A count that compares correctly as bytes: one byte below 255, else 255 and eight bytes
+// big-endian.
+void appendCount(std::string& key, std::size_t count)
+{
+    if (count < 0xFF) {
+        key.push_back(static_cast<char>(count));
+        return;
+    }
+    key.push_back(static_cast<char>(0xFF));
+    for (int shift = 56; shift >= 0; shift -= 8)
+        key.push_back(static_cast<char>((static_cast<std::uint64_t>(count) >> shift) & 0xFF));
+}
+
+// Appends the primary key of the name to primary and its leading-zero key to zeros.
+void appendKeys(std::string_view name, std::string& primary, std::string& zeros)
+{
+    std::size_t i = 0;
+    while (i < name.size()) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (!isDigit(c)) {
+            primary.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a')
+                                                   : static_cast<char>(c));
+            ++i;
+            continue;
+        }
+        const std::size_t start = i;
+        while (i < name.size() && isDigit(static_cast<unsigned char>(name[i])))
+            ++i;
+        std::size_t significant = start;
+        while (significant < i && name[significant] == '0')
+            ++significant;
+        primary.push_back(digitRunMarker);
+        appendCount(primary, i - significant);
+        primary.append(name.substr(significant, i - significant));
+        appendCount(zeros, significant - start);
+    }
+}
+
+int compareBytes(std::string_view a, std::string_view b)
+{
+    const int result = std::memcmp(a.data(), b.data(), std::min(a.size(), b.size()));
+    if (result != 0)
+        return result;
+    if (a.size() == b.size())
+        return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+} // namespace
+
+bool naturalLess(const std::string& a, const std::string& b)
+{
+    std::string primaryA, zerosA, primaryB, zerosB;
+    appendKeys(a, primaryA, zerosA);
+    appendKeys(b, primaryB, zerosB);
+    if (const int c = compareBytes(primaryA, primaryB); c != 0)
+        return c < 0;
+    if (const int c = compareBytes(zerosA, zerosB); c != 0)
+        return c < 0;
+    return compareBytes(a, b) < 0;
+}
+
+void sortNaturally(std::vector<std::string>& names)
+{
+    // All keys live in one buffer, so a name costs no allocation of its own.
+    struct Key {
+        std::size_t primaryStart, primaryLength, zerosStart, zerosLength;
+    };
+    std::string buffer;
+    std::size_t total = 0;
+    for (const auto& name : names)
+        total += name.size();
+    buffer.reserve(total + total / 4 + names.size() * 4);
+
+    std::vector<Key> keys(names.size());
+    std::string zeros;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        zeros.clear();
+        const std::size_t start = buffer.size();
+        appendKeys(names[i], buffer, zeros);
+        const std::size_t zerosStart = buffer.size();
+        buffer.append(zeros);
+        keys[i] = {start, zerosStart - start, zerosStart, zeros.size()};
+    }
+
+    const std::string_view all(buffer);
+    std::vector<std::uint32_t> order(names.size());
+    std::iota(order.begin(), order.end(), 0U);
+    std::sort(order.begin(), order.end(), [&](std::uint32_t left, std::uint32_t right) {
+        const Key& a = keys[left];
+        const Key& b = keys[right];
+        if (const int c = compareBytes(all.substr(a.primaryStart, a.primaryLength),
+                                       all.substr(b.primaryStart, b.primaryLength));
+            c != 0)
+            return c < 0;
+        if (const int c = compareBytes(all.substr(a.zerosStart, a.zerosLength),
+                                       all.substr(b.zerosStart, b.zerosLength));
+            c != 0)
+            return c < 0;
+        return compareBytes(names[left], names[right]) < 0;
+    });
+
+    std::vector<std::string> sorted;
+    sorted.reserve(names.size());
+    for (const auto index : order)
+        sorted.push_back(std::move(names[index]));
+    names = std::move(sorted);
+}
+
+} // namespace varnholt

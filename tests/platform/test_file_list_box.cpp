@@ -1,0 +1,439 @@
+// The file list on real directories: what it lists, in which order, and when it raises
+// clicked and pathChanged, whoever changes the selection.
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include <QAccessible>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "convert/file_services.h"
+#include "platform/directory_reader.h"
+#include "platform/file_list_box.h"
+#include "support/test_dir.h"
+
+using namespace varnholt;
+using varnholt::test::TestDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> entries(const FileListBox& box)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < box.listCount(); ++i)
+        names.push_back(box.list(i));
+    return names;
+}
+
+int countSelectedOneByOne(const FileListBox& box)
+{
+    int count = 0;
+    for (int i = 0; i < box.listCount(); ++i)
+        count += box.selected(i) ? 1 : 0;
+    return count;
+}
+
+// Plain files, a hidden one, a folder, a link to a file, a link to a folder, a link that
+// leads nowhere and a named pipe: only the first three kinds are files to copy.
+void makeMixedDirectory(const TestDir& dir)
+{
+    dir.write("b.txt", "b");
+    dir.write("a10.txt");
+    dir.write("a9.txt");
+    dir.write(".hidden");
+    dir.mkdir("folder");
+    fs::create_symlink("b.txt", dir / "link-to-file");
+    fs::create_symlink("folder", dir / "link-to-folder");
+    fs::create_symlink("missing", dir / "dangling");
+    QCOMPARE(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+}
+
+} // namespace
+
+class TestFileListBox : public QObject {
+    Q_OBJECT
+private slots:
+    void listsFilesHiddenFilesAndLinksToFilesInNaturalOrder();
+    void readerLeavesOutFoldersPipesAndDanglingLinks();
+    void readerReportsTheDirectoryThatCannotBeRead();
+    void rereadingClearsTheSelectionWithoutClick();
+    void setSelectedRaisesClickedWhenItChanges();
+    void keyboardSelectionRaisesClicked();
+    void mouseSelectionRaisesClicked();
+    void accessibleSelectionRaisesClicked();
+    void selectAllSelectsEveryEntryWithOneClick();
+    void selectAllOnAnEmptyListRaisesNothing();
+    void selectedCountFollowsMixedSelections();
+    void singleSelectionKeepsOneEntry();
+    void patternFiltersTheList();
+    void nameThatIsNotUtf8KeepsItsBytes();
+    void missingDirectoryThrowsAndLeavesTheListAsItWas();
+    void refreshOfVanishedDirectoryEmptiesTheListAndThrows();
+    void patternOnVanishedDirectoryShowsEmptyList();
+};
+
+void TestFileListBox::listsFilesHiddenFilesAndLinksToFilesInNaturalOrder()
+{
+    TestDir dir;
+    makeMixedDirectory(dir);
+    FileListBox box;
+    QSignalSpy clicked(&box, &FileListBox::clicked);
+    QSignalSpy pathChanged(&box, &FileListBox::pathChanged);
+
+    box.setPath(dir.path());
+
+    QCOMPARE(entries(box),
+             (std::vector<std::string>{".hidden", "a9.txt", "a10.txt", "b.txt", "link-to-file"}));
+    QCOMPARE(box.path(), dir.path());
+    QCOMPARE(box.displayName(2), QStringLiteral("a10.txt"));
+    QCOMPARE(pathChanged.count(), 1);
+    QCOMPARE(clicked.count(), 0);
+    QCOMPARE(box.selectedCount(), 0);
+}
+
+void TestFileListBox::readerLeavesOutFoldersPipesAndDanglingLinks()
+{
+    TestDir dir;
+    makeMixedDirectory(dir);
+    dir.mkdir(".hidden-folder");
+    fs::create_symlink("link-to-folder", dir / "link-to-link-to-folder");
+
+    auto files = readFileNames(dir.path());
+    std::sort(files.begin(), files.end());
+    QCOMPARE(files,
+             (std::vector<std::string>{".hidden", "a10.txt", "a9.txt", "b.txt", "link-to-file"}));
+    auto folders = readFolderNames(dir.path());
+    std::sort(folders.begin(), folders.end());
+    QCOMPARE(folders, (std::vector<std::string>{".hidden-folder", "folder", "link-to-folder",
+                                                "link-to-link-to-folder"}));
+}
+
+void TestFileListBox::readerReportsTheDirectoryThatCannotBeRead()
+{
+    TestDir dir;
+    const auto file = dir.write("plain.txt");
+    for (const auto& path : {dir / "missing", file}) {
+        try {
+            readFileNames(path);
+            QFAIL("no FileError");
+        } catch (const FileError& error) {
+            QCOMPARE(error.path(), path);
+            QVERIFY(!error.description().empty());
+        }
+        QVERIFY_THROWS_EXCEPTION(FileError, readFolderNames(path));
+    }
+}
+
+void TestFileListBox::rereadingClearsTheSelectionWithoutClick()
+{
+    TestDir dir;
+    dir.write("1.txt");
+    dir.write("2.txt");
+    dir.write("3.txt");
+    FileListBox box;
+    box.setPath(dir.path());
+    box.setSelected(0, true);
+    box.setSelected(2, true);
+    QCOMPARE(box.selectedCount(), 2);
+
+    QSignalSpy clicked(&box, &FileListBox::clicked);
+    QSignalSpy pathChanged(&box, &FileListBox::pathChanged);
+    dir.write("4.txt");
+    box.refresh();
+    QCOMPARE(box.listCount(), 4);
+    QCOMPARE(box.selectedCount(), 0);
+    QCOMPARE(countSelectedOneByOne(box), 0);
+    QCOMPARE(clicked.count(), 0);
+    QCOMPARE(pathChanged.count(), 0);
+
+    box.setSelected(1, true);
+    clicked.clear();
+    box.setPattern(QStringLiteral("*.txt"));
+    QCOMPARE(box.selectedCount(), 0);
+    QCOMPARE(pathChanged.count(), 0);
+
+    box.setSelected(1, true);
+    clicked.clear();
+    box.setPath(dir.path());
+    QCOMPARE(box.selectedCount(), 0);
+    QCOMPARE(clicked.count(), 0);
+    QCOMPARE(pathChanged.count(), 1);
+}
+
+void TestFileListBox::setSelectedRaisesClickedWhenItChanges()
+{
+    TestDir dir;
+    dir.write("a");
+    dir.write("b");
+    FileListBox box;
+    box.setPath(dir.path());
+    QSignalSpy clicked(&box, &FileListBox::clicked);
+
+    box.setSelected(1, true);
+    QCOMPARE(clicked.count(), 1);
+    QVERIFY(box.selected(1));
+    QVERIFY(!box.selected(0));
+    QCOMPARE(box.selectedCount(), 1);
+
+    box.setSelected(1, true);
+    QCOMPARE(clicked.count(), 1);
+
+    box.setSelected(1, false);
+    QCOMPARE(clicked.count(), 2);
+    QCOMPARE(box.selectedCount(), 0);
+}
+
+void TestFileListBox::keyboardSelectionRaisesClicked()
+{
+    TestDir dir;
+    for (const char* name : {"a", "b", "c", "d"})
+        dir.write(name);
+    FileListBox box;
+    box.setPath(dir.path());
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    box.selectionModel()->setCurrentIndex(box.model()->index(0, 0), QItemSelectionModel::NoUpdate);
+    QSignalSpy clicked(&box, &FileListBox::clicked);
+
+    QTest::keyClick(&box, Qt::Key_Down);
+    QCOMPARE(clicked.count(), 1);
+    QCOMPARE(box.selectedCount(), 1);
+
+    QTest::keyClick(&box, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(&box, Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(clicked.count(), 3);
+    QCOMPARE(box.selectedCount(), 3);
+    QVERIFY(!box.selected(0) && box.selected(1) && box.selected(2) && box.selected(3));
+
+    QTest::keyClick(&box, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(clicked.count(), 4);
+    QCOMPARE(box.selectedCount(), 4);
+}
+
+void TestFileListBox::mouseSelectionRaisesClicked()
+{
+    TestDir dir;
+    for (const char* name : {"a", "b", "c"})
+        dir.write(name);
+    FileListBox box;
+    box.setPath(dir.path());
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QSignalSpy clicked(&box, &FileListBox::clicked);
+    const auto centre = [&](int row) {
+        return box.visualRect(box.model()->index(row, 0)).center();
+    };
+
+    QTest::mouseClick(box.viewport(), Qt::LeftButton, {}, centre(0));
+    QCOMPARE(clicked.count(), 1);
+    QTest::mouseClick(box.viewport(), Qt::LeftButton, Qt::ControlModifier, centre(2));
+    QCOMPARE(clicked.count(), 2);
+    QVERIFY(box.selected(0) && !box.selected(1) && box.selected(2));
+    QCOMPARE(box.selectedCount(), 2);
+}
+
+void TestFileListBox::accessibleSelectionRaisesClicked()
+{
+    TestDir dir;
+    for (const char* name : {"a", "b", "c"})
+        dir.write(name);
+    FileListBox box;
+    box.setPath(dir.path());
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&box);
+    if (!accessible || !accessible->tableInterface())
+        QSKIP("no accessible table interface for list views here");
+    QSignalSpy clicked(&box, &FileListBox::clicked);
+
+    QVERIFY(accessible->tableInterface()->selectRow(1));
+    QCOMPARE(clicked.count(), 1);
+    QVERIFY(box.selected(1));
+}
+
+void TestFileListBox::selectAllSelectsEveryEntryWithOneClick()
+{
+    TestDir dir;
+    for (int i = 0; i < 50; ++i)
+        dir.write("f" + std::to_string(i));
+    FileListBox box;
+    box.setPath(dir.path());
+    box.setSelected(7, true);
+    QSignalSpy clicked(&box, &FileListBox::clicked);
+
+    box.selectAll();
+    QCOMPARE(clicked.count(), 1);
+    QCOMPARE(box.selectedCount(), 50);
+    QCOMPARE(countSelectedOneByOne(box), 50);
+}
+
+void TestFileListBox::selectAllOnAnEmptyListRaisesNothing()
+{
+    TestDir dir;
+    FileListBox box;
+    box.setPath(dir.path());
+    QSignalSpy clicked(&box, &FileListBox::clicked);
+    box.selectAll();
+    QCOMPARE(clicked.count(), 0);
+    QCOMPARE(box.selectedCount(), 0);
+}
+
+void TestFileListBox::selectedCountFollowsMixedSelections()
+{
+    TestDir dir;
+    for (int i = 0; i < 20; ++i)
+        dir.write("f" + std::to_string(i));
+    FileListBox box;
+    box.setPath(dir.path());
+    auto* selection = box.selectionModel();
+    const auto row = [&](int i) { return box.model()->index(i, 0); };
+
+    selection->select(QItemSelection(row(2), row(12)), QItemSelectionModel::Select);
+    selection->select(QItemSelection(row(5), row(15)), QItemSelectionModel::Select);
+    selection->select(row(8), QItemSelectionModel::Deselect);
+    selection->select(QItemSelection(row(0), row(3)), QItemSelectionModel::Toggle);
+    box.setSelected(19, true);
+    box.setSelected(14, false);
+
+    QCOMPARE(box.selectedCount(), countSelectedOneByOne(box));
+    QCOMPARE(box.selectedCount(), 13);
+}
+
+void TestFileListBox::singleSelectionKeepsOneEntry()
+{
+    TestDir dir;
+    for (const char* name : {"a", "b", "c"})
+        dir.write(name);
+    FileListBox box;
+    box.setSingleSelection(true);
+    box.setPath(dir.path());
+    QSignalSpy clicked(&box, &FileListBox::clicked);
+
+    box.setSelected(0, true);
+    box.setSelected(2, true);
+    QCOMPARE(box.selectedCount(), 1);
+    QVERIFY(box.selected(2));
+    box.selectAll();
+    QCOMPARE(box.selectedCount(), 1);
+    QCOMPARE(clicked.count(), 2);
+}
+
+void TestFileListBox::patternFiltersTheList()
+{
+    TestDir dir;
+    for (const char* name : {"a.txt", "B.TXT", "c.jpg", "README", ".hidden.txt"})
+        dir.write(name);
+    FileListBox box;
+    box.setPath(dir.path());
+    QCOMPARE(box.pattern(), QStringLiteral("*.*"));
+    QCOMPARE(box.listCount(), 5);
+    QSignalSpy clicked(&box, &FileListBox::clicked);
+    QSignalSpy pathChanged(&box, &FileListBox::pathChanged);
+
+    box.setPattern(QStringLiteral("*.txt"));
+    QCOMPARE(entries(box), (std::vector<std::string>{".hidden.txt", "a.txt", "B.TXT"}));
+    box.setPattern(QStringLiteral(" *.jpg ; read* "));
+    QCOMPARE(entries(box), (std::vector<std::string>{"c.jpg", "README"}));
+    box.setPattern(QStringLiteral("?.*"));
+    QCOMPARE(entries(box), (std::vector<std::string>{"a.txt", "B.TXT", "c.jpg"}));
+    box.setPattern(QString());
+    QCOMPARE(box.listCount(), 5);
+    box.setPattern(QStringLiteral("[*"));
+    QCOMPARE(box.listCount(), 0);
+    QCOMPARE(clicked.count(), 0);
+    QCOMPARE(pathChanged.count(), 0);
+
+    // The pattern stays when the path changes.
+    TestDir other;
+    other.write("[x");
+    other.write("y");
+    box.setPath(other.path());
+    QCOMPARE(entries(box), (std::vector<std::string>{"[x"}));
+}
+
+void TestFileListBox::nameThatIsNotUtf8KeepsItsBytes()
+{
+    TestDir dir;
+    const std::string name = "bad\xff\xfe.txt";
+    dir.write(name, "contents");
+    // QTemporaryDir removes by QString and cannot name this file.
+    struct Remover {
+        fs::path path;
+        ~Remover() { fs::remove(path); }
+    } remover{dir / name};
+    dir.write("good.txt");
+    FileListBox box;
+    box.setPath(dir.path());
+
+    QCOMPARE(box.listCount(), 2);
+    QCOMPARE(box.list(0), name);
+    QVERIFY(box.displayName(0).contains(QChar::ReplacementCharacter));
+    QVERIFY(box.displayName(0).startsWith(QStringLiteral("bad")));
+    QCOMPARE(test::readFile(dir.path() / box.list(0)), std::string("contents"));
+    box.setPattern(QStringLiteral("bad*"));
+    QCOMPARE(entries(box), std::vector<std::string>{name});
+}
+
+void TestFileListBox::missingDirectoryThrowsAndLeavesTheListAsItWas()
+{
+    TestDir dir;
+    dir.write("a");
+    dir.write("b");
+    FileListBox box;
+    box.setPath(dir.path());
+    box.setSelected(1, true);
+    QSignalSpy clicked(&box, &FileListBox::clicked);
+    QSignalSpy pathChanged(&box, &FileListBox::pathChanged);
+
+    const auto missing = dir / "missing";
+    try {
+        box.setPath(missing);
+        QFAIL("no FileError");
+    } catch (const FileError& error) {
+        QCOMPARE(error.path(), missing);
+    }
+    QCOMPARE(box.path(), dir.path());
+    QCOMPARE(entries(box), (std::vector<std::string>{"a", "b"}));
+    QVERIFY(box.selected(1));
+    QCOMPARE(clicked.count(), 0);
+    QCOMPARE(pathChanged.count(), 0);
+}
+
+void TestFileListBox::refreshOfVanishedDirectoryEmptiesTheListAndThrows()
+{
+    TestDir dir;
+    const auto folder = dir.mkdir("folder");
+    dir.write("folder/a");
+    FileListBox box;
+    box.setPath(folder);
+    box.setSelected(0, true);
+    QSignalSpy clicked(&box, &FileListBox::clicked);
+    fs::remove_all(folder);
+
+    QVERIFY_THROWS_EXCEPTION(FileError, box.refresh());
+    QCOMPARE(box.listCount(), 0);
+    QCOMPARE(box.selectedCount(), 0);
+    QCOMPARE(clicked.count(), 0);
+}
+
+void TestFileListBox::patternOnVanishedDirectoryShowsEmptyList()
+{
+    TestDir dir;
+    const auto folder = dir.mkdir("folder");
+    dir.write("folder/a.txt");
+    FileListBox box;
+    box.setPath(folder);
+    fs::remove_all(folder);
+
+    box.setPattern(QStringLiteral("*.txt"));
+    QCOMPARE(box.listCount(), 0);
+    QCOMPARE(box.pattern(), QStringLiteral("*.txt"));
+}
+
+QTEST_MAIN(TestFileListBox)
+#include "test_file_list_box.moc"
