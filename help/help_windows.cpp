@@ -48,6 +48,16 @@ HelpWindows::HelpWindows(PageViewFactory pageViewFactory)
 
 HelpWindows::~HelpWindows() = default;
 
+FrmBrowser* HelpWindows::browser() const
+{
+    return m_browser;
+}
+
+FrmAbout* HelpWindows::about() const
+{
+    return m_about;
+}
+
 void HelpWindows::showPage(const QString& address)
 {
     if (m_browser) {

@@ -45,8 +45,8 @@ public:
     // Closes both windows (Exit).
     void closeAll();
 
-    FrmBrowser* browser() const { return m_browser; }
-    FrmAbout* about() const { return m_about; }
+    FrmBrowser* browser() const;
+    FrmAbout* about() const;
 
 private:
     PageViewFactory m_pageViewFactory;
