@@ -1,0 +1,218 @@
+// varnholt-batch: one run of a naming mode over every file of a directory, without a
+// window, for measuring runs on large directories and for scripted checks. The messages a
+// run would show are printed one per line; yes/no questions get the --answer.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "convert/batch_run.h"
+#include "convert/naming_modes.h"
+#include "platform/directory_reader.h"
+#include "platform/natural_order.h"
+#include "platform/posix_file_services.h"
+
+namespace {
+
+using namespace varnholt;
+
+constexpr int kExitUsage = 64;
+constexpr int kExitNoInput = 66;
+
+const char* const kUsage =
+    "usage: varnholt-batch MODE SOURCE_DIR TARGET_DIR [options]\n"
+    "  MODE: prefix | fill-add | fill-sub | sequence\n"
+    "  prefix:    --size N (default 0) --replacement TEXT\n"
+    "  fill-add:  --length N (default 2) --fill CHAR\n"
+    "  fill-sub:  --fill CHAR\n"
+    "  sequence:  --prefix TEXT --start N --suffix TEXT\n"
+    "  any mode:  --delete --overwrite --ignore --answer yes|no (default yes)\n"
+    "Every file of SOURCE_DIR is selected. Exit: 0 run ended, 1 stopped early, 2 failure.\n";
+
+// The source list as the window would show it: names in natural order, all selected.
+class DriverHost : public RunHost {
+public:
+    DriverHost(std::filesystem::path source, std::filesystem::path target, bool deleteSource,
+               bool overwrite)
+        : m_source(std::move(source)), m_target(std::move(target)), m_deleteSource(deleteSource),
+          m_overwrite(overwrite)
+    {
+        m_entries = readFileNames(m_source);
+        sortNaturally(m_entries);
+    }
+
+    int entryCount() const override { return static_cast<int>(m_entries.size()); }
+    std::string entryName(int index) const override
+    {
+        return m_entries[static_cast<std::size_t>(index)];
+    }
+    bool isSelected(int) const override { return !m_reread; }
+    std::filesystem::path sourceDirectory() const override { return m_source; }
+    std::filesystem::path targetDirectory() const override { return m_target; }
+    bool deleteSourceTicked() const override { return m_deleteSource; }
+    bool overwriteTicked() const override { return m_overwrite; }
+    void beginWait() override {}
+    void endWait() override {}
+    void showProgress() override {}
+    void tickProgress() override {}
+    void hideProgress() override {}
+    void repaintNow() override {}
+    void focus(FocusTarget) override {}
+
+    // The window re-reads both lists at the end of a run; so does the driver, so that
+    // measured runs pay for it too. Nothing is selected afterwards.
+    void rereadSourceList() override
+    {
+        m_entries = readFileNames(m_source);
+        sortNaturally(m_entries);
+        m_reread = true;
+    }
+    void rereadTargetList() override
+    {
+        auto names = readFileNames(m_target);
+        sortNaturally(names);
+    }
+    void writeTotals() override {}
+    void recountSelection() override {}
+
+private:
+    std::filesystem::path m_source;
+    std::filesystem::path m_target;
+    bool m_deleteSource;
+    bool m_overwrite;
+    std::vector<std::string> m_entries;
+    bool m_reread = false;
+};
+
+// Prints each message on one line: the title, the text with its line breaks shown as
+// " | ", and the answer given.
+class PrintingPrompter : public Prompter {
+public:
+    explicit PrintingPrompter(int answer) : m_answer(answer) {}
+
+    int show(const std::string& text, int style, const std::string& title) override
+    {
+        std::string line = (title.empty() ? std::string(kProgramTitle) : title) + ": ";
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\r' || text[i] == '\n') {
+                if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                    ++i;
+                line += " | ";
+            } else {
+                line += text[i];
+            }
+        }
+        const bool yesNo =
+            style == MessageStyle::Question || style == MessageStyle::ExclamationYesNo;
+        const int answer = yesNo ? m_answer : Answer::Ok;
+        line += answer == Answer::Yes ? " [Yes]" : answer == Answer::No ? " [No]" : " [OK]";
+        std::cout << line << '\n';
+        return answer;
+    }
+
+private:
+    int m_answer;
+};
+
+int usage(const std::string& complaint)
+{
+    std::cerr << "varnholt-batch: " << complaint << '\n' << kUsage;
+    return kExitUsage;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::cout << kUsage;
+        return 0;
+    }
+    if (args.size() < 3)
+        return usage("MODE, SOURCE_DIR and TARGET_DIR are required");
+
+    const std::string modeName = args[0];
+    const std::map<std::string, std::set<std::string>> modeOptions{
+        {"prefix", {"--size", "--replacement"}},
+        {"fill-add", {"--length", "--fill"}},
+        {"fill-sub", {"--fill"}},
+        {"sequence", {"--prefix", "--start", "--suffix"}},
+    };
+    const auto own = modeOptions.find(modeName);
+    if (own == modeOptions.end())
+        return usage("unknown mode '" + modeName + "'");
+
+    std::map<std::string, std::string> values{
+        {"--size", "0"}, {"--length", "2"}, {"--answer", "yes"}};
+    std::set<std::string> flags;
+    for (std::size_t i = 3; i < args.size(); ++i) {
+        std::string option = args[i];
+        std::string value;
+        bool hasValue = false;
+        if (const auto equals = option.find('=');
+            option.rfind("--", 0) == 0 && equals != std::string::npos) {
+            value = option.substr(equals + 1);
+            option.resize(equals);
+            hasValue = true;
+        }
+        if (option == "--delete" || option == "--overwrite" || option == "--ignore") {
+            if (hasValue)
+                return usage(option + " takes no value");
+            flags.insert(option);
+            continue;
+        }
+        if (option != "--answer" && own->second.count(option) == 0)
+            return usage("unknown option '" + option + "' for mode " + modeName);
+        if (!hasValue) {
+            if (i + 1 >= args.size())
+                return usage(option + " needs a value");
+            value = args[++i];
+        }
+        values[option] = value;
+    }
+    int answer = Answer::Yes;
+    if (values["--answer"] == "no")
+        answer = Answer::No;
+    else if (values["--answer"] != "yes")
+        return usage("--answer takes yes or no");
+
+    const bool ignore = flags.count("--ignore") > 0;
+    std::unique_ptr<NamingMode> mode;
+    if (modeName == "prefix")
+        mode = makeFixedLengthPrefix(values["--size"], values["--replacement"], ignore);
+    else if (modeName == "fill-add")
+        mode = makeCharacterFillAddition(values["--length"], values["--fill"], ignore);
+    else if (modeName == "fill-sub")
+        mode = makeCharacterFillSubtraction(values["--fill"]);
+    else
+        mode = makeSequentialNumbering(values["--prefix"], values["--start"], values["--suffix"]);
+
+    std::unique_ptr<DriverHost> host;
+    try {
+        host = std::make_unique<DriverHost>(
+            std::filesystem::absolute(args[1]), std::filesystem::absolute(args[2]),
+            flags.count("--delete") > 0, flags.count("--overwrite") > 0);
+    } catch (const std::exception& failure) {
+        std::cerr << "varnholt-batch: " << describeFailure(failure) << '\n';
+        return kExitNoInput;
+    }
+    PosixFileServices files;
+    PrintingPrompter prompter(answer);
+    const RunOutcome outcome = runBatch(*mode, *host, files, prompter);
+    std::cout.flush();
+    switch (outcome) {
+    case RunOutcome::Completed:
+        return 0;
+    case RunOutcome::EarlyStop:
+        return 1;
+    case RunOutcome::ErrorTrap:
+        return 2;
+    }
+    return 2;
+}
