@@ -1,8 +1,6 @@
 #include "convert/batch_run.h"
 
-#include <cerrno>
 #include <exception>
-#include <system_error>
 
 #include "convert/naming_mode.h"
 
@@ -133,7 +131,7 @@ private:
             return true;
         switch (m_files.entryAt(target)) {
         case EntryKind::Directory:
-            throw FileError(std::error_code(EISDIR, std::generic_category()), target);
+            throw FileError::isDirectory(target);
         case EntryKind::None:
             placeFile(false);
             return true;

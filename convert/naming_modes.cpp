@@ -4,6 +4,7 @@
 
 #include "convert/batch_run.h"
 #include "convert/naming_rules.h"
+#include "convert/number_conversion.h"
 #include "convert/prompter.h"
 #include "convert/run_host.h"
 
@@ -67,6 +68,139 @@ private:
     bool m_ignoreSmaller;
 };
 
+const std::string kFillCharNull = "Fill character cannot be null.";
+
+// Puts fill characters in front of each name until the part before its first "." has the
+// final length. Every failure ends the run in the frame's Error trap.
+class CharacterFillAddition : public NamingMode {
+public:
+    CharacterFillAddition(std::string lengthText, std::string fillChar, bool ignoreLarger)
+        : m_lengthText(std::move(lengthText)), m_fillChar(std::move(fillChar)),
+          m_ignoreLarger(ignoreLarger)
+    {
+    }
+
+    bool checkFields(ModeContext& context) override
+    {
+        m_finalLength = textToNumber(m_lengthText);
+        if (m_finalLength < 1) {
+            context.prompter.show("File lenght can not be less then 1.", MessageStyle::Exclamation);
+            context.host.focus(FocusTarget::FileLength);
+            return false;
+        }
+        if (m_fillChar.empty()) {
+            context.prompter.show(kFillCharNull, MessageStyle::Exclamation);
+            context.host.focus(FocusTarget::FillChar);
+            return false;
+        }
+        return true;
+    }
+
+    NameVerdict nameRule(const std::string& name, ModeContext& context) override
+    {
+        const auto result = fillAdditionRule(name, m_finalLength, m_fillChar);
+        context.state.dotPosition = result.targetLength;
+        if (result.verdict == RuleVerdict::TooLong) {
+            if (m_ignoreLarger) {
+                context.state.overwriteAnswer = Answer::Yes;
+            } else {
+                context.state.overwriteAnswer = context.prompter.show(
+                    "The file " + name + " is larger then the fixed file length.\r\n" +
+                        kContinueQuestion,
+                    MessageStyle::Question, kFileNameErrorTitle);
+            }
+            return context.state.overwriteAnswer == Answer::Yes ? NameVerdict::LeaveAlone
+                                                                : NameVerdict::Stop;
+        }
+        context.state.newName = result.newName;
+        return NameVerdict::NewName;
+    }
+
+private:
+    std::string m_lengthText;
+    std::string m_fillChar;
+    bool m_ignoreLarger;
+    double m_finalLength = 0;
+};
+
+// Takes leading fill characters off each name, always keeping one character in front of
+// the first ".". Every failure ends the run in the frame's Error trap.
+class CharacterFillSubtraction : public NamingMode {
+public:
+    explicit CharacterFillSubtraction(std::string fillChar) : m_fillChar(std::move(fillChar)) {}
+
+    bool checkFields(ModeContext& context) override
+    {
+        if (m_fillChar.empty()) {
+            context.prompter.show(kFillCharNull, MessageStyle::Exclamation);
+            context.host.focus(FocusTarget::FillChar);
+            return false;
+        }
+        return true;
+    }
+
+    NameVerdict nameRule(const std::string& name, ModeContext& context) override
+    {
+        const auto result = fillSubtractionRule(name, m_fillChar);
+        context.state.dotPosition = result.dotPosition;
+        if (result.verdict == RuleVerdict::NameProblem)
+            return NameVerdict::NameProblem;
+        context.state.newName = result.newName;
+        return NameVerdict::NewName;
+    }
+
+    bool handleNameProblem(const std::string& name, ModeContext& context) override
+    {
+        context.prompter.show("Naming " + name + " to " + withoutFirstCharacter(name) +
+                                  " is invalid",
+                              MessageStyle::Stop);
+        context.state.continueAnswer =
+            context.prompter.show(kContinueQuestion, MessageStyle::Question, kFileNameErrorTitle);
+        return context.state.continueAnswer == Answer::Yes;
+    }
+
+private:
+    std::string m_fillChar;
+};
+
+// Gives every selected file prefix + running number + suffix + its name from the first
+// ".". Every failure ends the run in the frame's Error trap.
+class SequentialNumbering : public NamingMode {
+public:
+    SequentialNumbering(std::string prefix, std::string startText, std::string suffix)
+        : m_prefix(std::move(prefix)), m_startText(std::move(startText)),
+          m_suffix(std::move(suffix))
+    {
+    }
+
+    bool checkFields(ModeContext& context) override
+    {
+        // After the selection check fileIndex holds the number of entries of the list.
+        const auto start = checkSequenceStart(m_startText, context.state.fileIndex);
+        if (!start.message.empty()) {
+            context.prompter.show(start.message, MessageStyle::OkOnly);
+            return false;
+        }
+        context.state.sequenceNumber = start.sequenceNumber;
+        return true;
+    }
+
+    NameVerdict nameRule(const std::string& name, ModeContext& context) override
+    {
+        // Every selected entry takes the next number, also one the transfer leaves alone.
+        const auto result = sequenceRule(name, m_prefix, m_suffix, context.state.sequenceNumber);
+        context.state.sequenceNumber = result.sequenceNumber;
+        context.state.extensionPart = result.extensionPart;
+        context.state.newName = result.newName;
+        return NameVerdict::NewName;
+    }
+
+private:
+    std::string m_prefix;
+    std::string m_startText;
+    std::string m_suffix;
+};
+
 } // namespace
 
 std::unique_ptr<NamingMode> makeFixedLengthPrefix(std::string sizeText, std::string replacement,
@@ -74,6 +208,29 @@ std::unique_ptr<NamingMode> makeFixedLengthPrefix(std::string sizeText, std::str
 {
     return std::make_unique<FixedLengthPrefix>(std::move(sizeText), std::move(replacement),
                                                ignoreSmaller);
+}
+
+} // namespace varnholt
+
+namespace varnholt {
+
+std::unique_ptr<NamingMode> makeCharacterFillAddition(std::string lengthText, std::string fillChar,
+                                                      bool ignoreLarger)
+{
+    return std::make_unique<CharacterFillAddition>(std::move(lengthText), std::move(fillChar),
+                                                   ignoreLarger);
+}
+
+std::unique_ptr<NamingMode> makeCharacterFillSubtraction(std::string fillChar)
+{
+    return std::make_unique<CharacterFillSubtraction>(std::move(fillChar));
+}
+
+std::unique_ptr<NamingMode> makeSequentialNumbering(std::string prefix, std::string startText,
+                                                    std::string suffix)
+{
+    return std::make_unique<SequentialNumbering>(std::move(prefix), std::move(startText),
+                                                 std::move(suffix));
 }
 
 } // namespace varnholt

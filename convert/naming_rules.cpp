@@ -1,5 +1,7 @@
 #include "convert/naming_rules.h"
 
+#include <limits>
+
 #include "convert/code_points.h"
 #include "convert/number_conversion.h"
 
@@ -47,6 +49,90 @@ PrefixRuleResult fixedLengthPrefixRule(std::string_view name, std::string_view s
         throw NameRuleError(kInvalidArgument, std::string(name));
     result.newName = std::string(replacement) +
                      joinCodePoints(points, static_cast<std::size_t>(result.prefixSize));
+    return result;
+}
+
+} // namespace varnholt
+
+namespace varnholt {
+
+FillAdditionResult fillAdditionRule(std::string_view name, double finalLength,
+                                    std::string_view fillChar)
+{
+    const auto points = splitCodePoints(name);
+    const auto fillLength = static_cast<int>(splitCodePoints(fillChar).size());
+    if (fillLength == 0)
+        throw NameRuleError(kInvalidArgument);
+    FillAdditionResult result;
+    const int length = static_cast<int>(points.size());
+    const int dot = firstDotPosition(points);
+    result.targetLength = toInt16(finalLength + length - dot + 1);
+    if (length > result.targetLength) {
+        result.verdict = RuleVerdict::TooLong;
+        return result;
+    }
+    int missing = result.targetLength - length;
+    std::string fill;
+    for (; missing > 0; missing -= fillLength)
+        fill.append(fillChar);
+    result.newName = fill + std::string(name);
+    return result;
+}
+
+FillSubtractionResult fillSubtractionRule(std::string_view name, std::string_view fillChar)
+{
+    const auto points = splitCodePoints(name);
+    FillSubtractionResult result;
+    result.dotPosition = firstDotPosition(points);
+    std::size_t first = 0;
+    const auto startsWithFill = [&] { return first < points.size() && points[first] == fillChar; };
+    if (startsWithFill() && result.dotPosition == 2) {
+        result.verdict = RuleVerdict::NameProblem;
+        return result;
+    }
+    while (startsWithFill() && result.dotPosition > 2) {
+        ++first;
+        --result.dotPosition;
+    }
+    result.newName = joinCodePoints(points, first);
+    return result;
+}
+
+std::string withoutFirstCharacter(std::string_view name)
+{
+    return joinCodePoints(splitCodePoints(name), 1);
+}
+
+SequenceStart checkSequenceStart(std::string_view startText, int entryCount)
+{
+    SequenceStart result;
+    if (startText.empty()) {
+        result.message = "Sequential start cannot be null.";
+        return result;
+    }
+    const double start = textToNumber(startText);
+    if (start + entryCount > 2147483647.0) {
+        result.message = "Sequential numbering cannnot be larger then 2,147,483,647.";
+        return result;
+    }
+    result.sequenceNumber = toInt32(start - 1);
+    return result;
+}
+
+SequenceRuleResult sequenceRule(std::string_view name, std::string_view prefix,
+                                std::string_view suffix, std::int32_t previousNumber)
+{
+    if (previousNumber == std::numeric_limits<std::int32_t>::max())
+        throw FileError(kOverflow);
+    SequenceRuleResult result;
+    result.sequenceNumber = previousNumber + 1;
+    const auto points = splitCodePoints(name);
+    const int dot = firstDotPosition(points);
+    if (dot == 0)
+        throw NameRuleError(kInvalidArgument, std::string(name));
+    result.extensionPart = joinCodePoints(points, static_cast<std::size_t>(dot - 1));
+    result.newName = std::string(prefix) + std::to_string(result.sequenceNumber) +
+                     std::string(suffix) + result.extensionPart;
     return result;
 }
 

@@ -35,4 +35,51 @@ struct PrefixRuleResult {
 PrefixRuleResult fixedLengthPrefixRule(std::string_view name, std::string_view sizeText,
                                        std::string_view replacement);
 
+// Character fill addition: fill characters go in front of the name until the part before
+// its first "." is finalLength characters long. T (targetLength) is finalLength + the
+// length of the name - the position of its first "." + 1, rounded half-to-even into 16
+// bits (Overflow beyond); a name longer than T is TooLong. A name without "." has T =
+// finalLength + its length + 1, so it takes finalLength + 1 fill characters.
+struct FillAdditionResult {
+    RuleVerdict verdict = RuleVerdict::NewName;
+    std::string newName;
+    int targetLength = 0;
+};
+FillAdditionResult fillAdditionRule(std::string_view name, double finalLength,
+                                    std::string_view fillChar);
+
+// Character fill subtraction: leading fill characters are removed while more than one
+// character stands before the first "."; a name that is one fill character, a ".", and
+// the rest is a name problem. Comparisons are exact.
+struct FillSubtractionResult {
+    RuleVerdict verdict = RuleVerdict::NewName;
+    std::string newName;
+    int dotPosition = 0; // of the first "." in newName, from 1
+};
+FillSubtractionResult fillSubtractionRule(std::string_view name, std::string_view fillChar);
+
+// The name without its first character, as the subtraction's name-problem message shows it.
+std::string withoutFirstCharacter(std::string_view name);
+
+// Sequential numbering, mode checks: an empty start text fails with its message; so does
+// start + entryCount above 2,147,483,647 (compared as real numbers). Otherwise the
+// sequence number before the first entry: start - 1, rounded half-to-even. A start text
+// that is no number throws FileError("Type mismatch").
+struct SequenceStart {
+    std::string message; // empty when the checks passed
+    std::int32_t sequenceNumber = 0;
+};
+SequenceStart checkSequenceStart(std::string_view startText, int entryCount);
+
+// Sequential numbering, name rule: the next number, and prefix + number + suffix + the
+// name from its first ".". A name without "." throws
+// NameRuleError("Invalid procedure call or argument").
+struct SequenceRuleResult {
+    std::int32_t sequenceNumber = 0;
+    std::string extensionPart;
+    std::string newName;
+};
+SequenceRuleResult sequenceRule(std::string_view name, std::string_view prefix,
+                                std::string_view suffix, std::int32_t previousNumber);
+
 } // namespace varnholt
