@@ -1,0 +1,243 @@
+// Character fill subtraction: its name rule as a table, its field check, its name-problem
+// questions, and two names that reduce to one, on real directories.
+#include <cerrno>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <QTest>
+
+#include "convert/batch_run.h"
+#include "convert/naming_modes.h"
+#include "convert/naming_rules.h"
+#include "platform/posix_file_services.h"
+#include "support/fake_run_host.h"
+#include "support/scripted_prompter.h"
+#include "support/test_dir.h"
+
+using namespace varnholt;
+using namespace varnholt::test;
+
+namespace {
+
+const std::string kContinue = "Would you like to continue with the conversion process?";
+const std::string kErrorTrapTail =
+    "\rCheck user permissions to directory or files\rExisting files may be set to 'Read-only'";
+
+QByteArray ruleOutcome(const QByteArray& name, const QByteArray& fill)
+{
+    try {
+        const auto result = fillSubtractionRule(name.toStdString(), fill.toStdString());
+        if (result.verdict == RuleVerdict::NameProblem)
+            return "problem: Naming " + name + " to " +
+                   QByteArray::fromStdString(withoutFirstCharacter(name.toStdString())) +
+                   " is invalid";
+        return "new " + QByteArray::fromStdString(result.newName);
+    } catch (const FileError& error) {
+        return "failure: " + QByteArray::fromStdString(error.fullText());
+    }
+}
+
+} // namespace
+
+class TestCharacterFillSubtraction : public QObject {
+    Q_OBJECT
+
+private:
+    TestDir m_dir;
+    PosixFileServices m_files;
+
+    std::filesystem::path src() const { return m_dir / "src"; }
+    std::filesystem::path dst() const { return m_dir / "dst"; }
+
+    void writeSources(const std::vector<std::string>& names)
+    {
+        for (const auto& name : names)
+            m_dir.write("src/" + name, "content of " + name);
+    }
+
+private slots:
+    void init()
+    {
+        for (const auto& entry : std::filesystem::directory_iterator(m_dir.path()))
+            std::filesystem::remove_all(entry.path());
+        m_dir.mkdir("src");
+        m_dir.mkdir("dst");
+    }
+
+    void nameRule_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("fill");
+        QTest::addColumn<QByteArray>("expected");
+        const auto row = [](const char* tag, const char* name, const char* fill,
+                            const char* expected) {
+            QTest::newRow(tag) << QByteArray(name) << QByteArray(fill) << QByteArray(expected);
+        };
+        row("000123.txt", "000123.txt", "0", "new 123.txt");
+        row("0a.b.c", "0a.b.c", "0", "new a.b.c");
+        row("00.txt", "00.txt", "0", "new 0.txt");
+        row("0000.txt", "0000.txt", "0", "new 0.txt");
+        row("00.0.txt", "00.0.txt", "0", "new 0.0.txt");
+        row("0.txt", "0.txt", "0", "problem: Naming 0.txt to .txt is invalid");
+        row("0.0.txt", "0.0.txt", "0", "problem: Naming 0.0.txt to .0.txt is invalid");
+        row("000", "000", "0", "new 000");
+        row("0123", "0123", "0", "new 0123");
+        row("a00.txt", "a00.txt", "0", "new a00.txt");
+        row(".000", ".000", "0", "new .000");
+        row("A1.txt with fill a", "A1.txt", "a", "new A1.txt");
+        row("fill dot leaves names unchanged", "0.a.b", ".", "new 0.a.b");
+        row("fill dot, leading dot", "..x", ".", "new ..x");
+        row("blank fill", "  x.txt", " ", "new x.txt");
+        row("two-byte fill",
+            "\xc3\xa4\xc3\xa4"
+            "bc.txt",
+            "\xc3\xa4", "new bc.txt");
+        row("two-byte fill, problem", "\xc3\xa4.txt", "\xc3\xa4",
+            "problem: Naming \xc3\xa4.txt to .txt is invalid");
+        row("three-byte fill", "\xe6\x97\xa5\xe6\x97\xa5\xe6\x9c\xac.txt", "\xe6\x97\xa5",
+            "new \xe6\x9c\xac.txt");
+        row("emoji fill keeps one", "\xf0\x9f\x98\x80\xf0\x9f\x98\x80.png", "\xf0\x9f\x98\x80",
+            "new \xf0\x9f\x98\x80.png");
+        row("emoji fill, problem", "\xf0\x9f\x98\x80.png", "\xf0\x9f\x98\x80",
+            "problem: Naming \xf0\x9f\x98\x80.png to .png is invalid");
+        row("a lone byte never matches half a character",
+            "\xc3\xa4"
+            "1.txt",
+            "\xc3",
+            "new \xc3\xa4"
+            "1.txt");
+    }
+    void nameRule()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, fill);
+        QFETCH(QByteArray, expected);
+        QCOMPARE(ruleOutcome(name, fill), expected);
+    }
+
+    void nameThatIsNotUtf8Fails()
+    {
+        const std::string invalid = std::error_code(EILSEQ, std::generic_category()).message();
+        QCOMPARE(ruleOutcome("00\xff.txt", "0"),
+                 "failure: " + QByteArray::fromStdString(invalid) + ": 00\xff.txt");
+    }
+
+    void modeCheckComesAfterTheSelectionCheck_data()
+    {
+        QTest::addColumn<bool>("anySelected");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("nothing selected") << false << "No files selected."
+                                          << "focus:SourceList";
+        QTest::newRow("empty fill") << true << "Fill character cannot be null."
+                                    << "focus:FillChar";
+    }
+    void modeCheckComesAfterTheSelectionCheck()
+    {
+        QFETCH(bool, anySelected);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        writeSources({"01.txt"});
+        FakeRunHost host(src(), dst());
+        host.listSource(anySelected);
+        ScriptedPrompter prompter;
+        prompter.expect(message.toStdString(), MessageStyle::Exclamation);
+        const auto mode = makeCharacterFillSubtraction("");
+        QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::EarlyStop);
+        QVERIFY(prompter.satisfied());
+        const std::vector<std::string> calls{"beginWait",         "showProgress", "repaint",
+                                             focus.toStdString(), "endWait",      "hideProgress"};
+        QCOMPARE(host.calls, calls);
+        QCOMPARE(m_dir.names("dst"), std::vector<std::string>());
+    }
+
+    void nameProblemIsAskedAbout_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Yes goes on") << int(Answer::Yes);
+        QTest::newRow("No stops") << int(Answer::No);
+    }
+    void nameProblemIsAskedAbout()
+    {
+        QFETCH(int, answer);
+        writeSources({"01.txt", "0.txt", "002.txt"});
+        FakeRunHost host(src(), dst());
+        host.setEntries({"01.txt", "0.txt", "002.txt"});
+        ScriptedPrompter prompter;
+        prompter.expect("Naming 0.txt to .txt is invalid", MessageStyle::Stop);
+        prompter.expect(kContinue, MessageStyle::Question, "File Name Error", answer);
+        const auto mode = makeCharacterFillSubtraction("0");
+        const auto outcome = runBatch(*mode, host, m_files, prompter);
+        QVERIFY(prompter.satisfied());
+        if (answer == Answer::Yes) {
+            QCOMPARE(outcome, RunOutcome::Completed);
+            QCOMPARE(m_dir.names("dst"), (std::vector<std::string>{"1.txt", "2.txt"}));
+        } else {
+            QCOMPARE(outcome, RunOutcome::EarlyStop);
+            QCOMPARE(m_dir.names("dst"), std::vector<std::string>{"1.txt"});
+            QVERIFY(!host.called("rereadSource"));
+        }
+        QCOMPARE(m_dir.names("src").size(), std::size_t(3));
+    }
+
+    void twoNamesReducingToOneMeetTheOverwriteQuestion_data()
+    {
+        QTest::addColumn<bool>("ticked");
+        QTest::newRow("asked") << false;
+        QTest::newRow("box ticked") << true;
+    }
+    void twoNamesReducingToOneMeetTheOverwriteQuestion()
+    {
+        QFETCH(bool, ticked);
+        writeSources({"01.txt", "001.txt"});
+        FakeRunHost host(src(), dst());
+        host.setEntries({"01.txt", "001.txt"});
+        host.overwrite = ticked;
+        ScriptedPrompter prompter;
+        if (!ticked)
+            prompter.expect("File " + (dst() / "1.txt").string() +
+                                " already exists.\r\nWould you like to overwrite this file?",
+                            MessageStyle::ExclamationYesNo, "Warning!", Answer::Yes);
+        const auto mode = makeCharacterFillSubtraction("0");
+        QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::Completed);
+        QVERIFY(prompter.satisfied());
+        QCOMPARE(m_dir.names("dst"), std::vector<std::string>{"1.txt"});
+        QCOMPARE(m_dir.read("dst/1.txt"), std::string("content of 001.txt"));
+    }
+
+    void renamesInPlaceWithDeleteTicked()
+    {
+        writeSources({"007.txt", "010.txt", "8.txt"});
+        FakeRunHost host(src(), src());
+        host.listSource();
+        host.deleteSource = true;
+        ScriptedPrompter prompter;
+        const auto mode = makeCharacterFillSubtraction("0");
+        QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::Completed);
+        QVERIFY(prompter.satisfied());
+        QCOMPARE(m_dir.names("src"), (std::vector<std::string>{"10.txt", "7.txt", "8.txt"}));
+        QCOMPARE(m_dir.read("src/7.txt"), std::string("content of 007.txt"));
+    }
+
+    void fileServiceFailureEndsTheRun()
+    {
+        writeSources({"01.txt", "03.txt"});
+        m_dir.mkdir("dst/2.txt");
+        m_dir.write("src/02.txt", "two");
+        FakeRunHost host(src(), dst());
+        host.setEntries({"01.txt", "02.txt", "03.txt"});
+        ScriptedPrompter prompter;
+        const std::string isDirectory = std::error_code(EISDIR, std::generic_category()).message();
+        prompter.expect(isDirectory + ": " + (dst() / "2.txt").string() + kErrorTrapTail,
+                        MessageStyle::OkOnly);
+        const auto mode = makeCharacterFillSubtraction("0");
+        QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::ErrorTrap);
+        QVERIFY(prompter.satisfied());
+        QCOMPARE(m_dir.names("dst"), (std::vector<std::string>{"1.txt", "2.txt"}));
+        QCOMPARE(host.count("tick"), 1);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestCharacterFillSubtraction)
+#include "test_character_fill_subtraction.moc"
