@@ -1,0 +1,179 @@
+// How fast a large directory lists: reading names and types, the natural sort, the
+// pattern filter, and the whole file list (read, sort, model reset, layout and paint).
+// The directory of 100,000 empty files is made once in /tmp and kept for later runs;
+// compare the figures with `ls -f DIR | wc -l` (bare readdir) and `ls DIR | wc -l`.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QItemSelectionModel>
+
+#include <benchmark/benchmark.h>
+
+#include "platform/directory_reader.h"
+#include "platform/file_list_box.h"
+#include "platform/name_pattern.h"
+#include "platform/natural_order.h"
+
+namespace {
+
+constexpr int fileCount = 100000;
+
+// Names of the kinds a camera, a scanner and a person make, so that runs of digits,
+// case and leading zeros all take part in the order.
+std::string nameOf(int i)
+{
+    switch (i % 4) {
+    case 0:
+        return "IMG_" + std::to_string(i) + ".JPG";
+    case 1:
+        return "scan " + std::to_string(i % 977) + " page " + std::to_string(i) + ".pdf";
+    case 2:
+        return "Report-" + std::to_string(i / 10) + "-v" + std::to_string(i % 10) + ".txt";
+    default: {
+        char padded[32];
+        std::snprintf(padded, sizeof padded, "track%07d.ogg", i);
+        return padded;
+    }
+    }
+}
+
+const std::filesystem::path& largeDirectory()
+{
+    static const std::filesystem::path directory = [] {
+        const std::filesystem::path path = "/tmp/varnholt-bench-100k";
+        std::error_code error;
+        std::filesystem::create_directories(path, error);
+        if (varnholt::readFileNames(path).size() != fileCount) {
+            for (int i = 0; i < fileCount; ++i) {
+                const int fd =
+                    ::open((path / nameOf(i)).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+                if (fd < 0) {
+                    std::perror("creating the benchmark directory");
+                    std::exit(1);
+                }
+                ::close(fd);
+            }
+        }
+        return path;
+    }();
+    return directory;
+}
+
+const std::vector<std::string>& largeNames()
+{
+    static const std::vector<std::string> names = varnholt::readFileNames(largeDirectory());
+    return names;
+}
+
+void readFileNames(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(varnholt::readFileNames(largeDirectory()));
+    state.SetItemsProcessed(state.iterations() * fileCount);
+}
+BENCHMARK(readFileNames)->Unit(benchmark::kMillisecond);
+
+void sortNaturally(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<std::string> names = largeNames();
+        state.ResumeTiming();
+        varnholt::sortNaturally(names);
+        benchmark::DoNotOptimize(names.data());
+    }
+    state.SetItemsProcessed(state.iterations() * fileCount);
+}
+BENCHMARK(sortNaturally)->Unit(benchmark::kMillisecond);
+
+// The floor the natural sort is measured against: std::sort on the raw bytes.
+void sortByBytes(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<std::string> names = largeNames();
+        state.ResumeTiming();
+        std::sort(names.begin(), names.end());
+        benchmark::DoNotOptimize(names.data());
+    }
+    state.SetItemsProcessed(state.iterations() * fileCount);
+}
+BENCHMARK(sortByBytes)->Unit(benchmark::kMillisecond);
+
+void filterByPattern(benchmark::State& state)
+{
+    const varnholt::NamePattern pattern("*.jpg; report-1?-*");
+    for (auto _ : state) {
+        std::size_t matched = 0;
+        for (const auto& name : largeNames())
+            matched += pattern.matches(name) ? 1 : 0;
+        benchmark::DoNotOptimize(matched);
+    }
+    state.SetItemsProcessed(state.iterations() * fileCount);
+}
+BENCHMARK(filterByPattern)->Unit(benchmark::kMillisecond);
+
+void fileListSetPath(benchmark::State& state)
+{
+    varnholt::FileListBox box;
+    for (auto _ : state)
+        box.setPath(largeDirectory());
+    if (box.listCount() != fileCount)
+        state.SkipWithError("the list does not hold every file");
+    state.SetItemsProcessed(state.iterations() * fileCount);
+}
+BENCHMARK(fileListSetPath)->Unit(benchmark::kMillisecond);
+
+// What the user waits for: the list read, laid out and painted in a shown window.
+void fileListSetPathAndShow(benchmark::State& state)
+{
+    varnholt::FileListBox box;
+    box.resize(300, 400);
+    box.show();
+    for (auto _ : state) {
+        box.setPath(largeDirectory());
+        box.doItemsLayout();
+        box.repaint();
+    }
+    state.SetItemsProcessed(state.iterations() * fileCount);
+}
+BENCHMARK(fileListSetPathAndShow)->Unit(benchmark::kMillisecond);
+
+void fileListSelectAllAndCount(benchmark::State& state)
+{
+    varnholt::FileListBox box;
+    box.setPath(largeDirectory());
+    for (auto _ : state) {
+        state.PauseTiming();
+        box.selectionModel()->clear();
+        state.ResumeTiming();
+        box.selectAll();
+        benchmark::DoNotOptimize(box.selectedCount());
+    }
+}
+BENCHMARK(fileListSelectAllAndCount)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    largeNames(); // the directory is made before anything is timed
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
