@@ -6,10 +6,10 @@
 namespace varnholt {
 
 namespace MessageStyle {
-inline constexpr int OkOnly = 0;          // no icon, OK
-inline constexpr int Stop = 16;           // stop icon, OK
-inline constexpr int Question = 36;       // question icon, Yes and No
-inline constexpr int Exclamation = 48;    // exclamation icon, OK
+inline constexpr int OkOnly = 0;            // no icon, OK
+inline constexpr int Stop = 16;             // stop icon, OK
+inline constexpr int Question = 36;         // question icon, Yes and No
+inline constexpr int Exclamation = 48;      // exclamation icon, OK
 inline constexpr int ExclamationYesNo = 52; // exclamation icon, Yes and No
 } // namespace MessageStyle
 

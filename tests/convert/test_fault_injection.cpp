@@ -1,0 +1,187 @@
+// Fault injection of whole runs: every file operation of a small run fails in turn, before
+// or after it is done, and no file content may be lost or left half-placed, whichever trap
+// takes the failure.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QTest>
+
+#include "convert/batch_run.h"
+#include "convert/naming_modes.h"
+#include "platform/posix_file_services.h"
+#include "support/failing_file_services.h"
+#include "support/fake_run_host.h"
+#include "support/test_dir.h"
+
+using namespace varnholt;
+using namespace varnholt::test;
+
+namespace {
+
+// Answers every question Yes and records what was shown.
+class AgreeingPrompter : public Prompter {
+public:
+    std::vector<std::string> shown;
+    int show(const std::string& text, int style, const std::string&) override
+    {
+        shown.push_back(text);
+        return style == MessageStyle::Question || style == MessageStyle::ExclamationYesNo
+                   ? Answer::Yes
+                   : Answer::Ok;
+    }
+};
+
+// Sources a1..a3 become n1..n3; n1 and n2 already exist in the target with old contents.
+const std::map<std::string, std::string> kNewNames{
+    {"a1.txt", "n1.txt"}, {"a2.txt", "n2.txt"}, {"a3.txt", "n3.txt"}};
+
+std::unique_ptr<NamingMode> makeMode(const QString& mode)
+{
+    if (mode == QLatin1String("prefix"))
+        return makeFixedLengthPrefix("1", "n", false);
+    return makeSequentialNumbering("n", "1", "");
+}
+
+} // namespace
+
+class TestFaultInjection : public QObject {
+    Q_OBJECT
+
+private:
+    struct Result {
+        RunOutcome outcome;
+        int operations;
+        bool failed;
+    };
+
+    std::unique_ptr<TestDir> m_dir;
+
+    std::filesystem::path src() const { return *m_dir / "src"; }
+    std::filesystem::path dst() const { return *m_dir / "dst"; }
+
+    void prepare()
+    {
+        m_dir = std::make_unique<TestDir>();
+        m_dir->mkdir("src");
+        m_dir->mkdir("dst");
+        for (const auto& [source, target] : kNewNames)
+            m_dir->write("src/" + source, "new content of " + source);
+        m_dir->write("dst/n1.txt", "old n1");
+        m_dir->write("dst/n2.txt", "old n2");
+        m_dir->write("dst/keep.txt", "keep");
+    }
+
+    Result run(const QString& mode, bool deleteSource, int failAt,
+               FailingFileServices::FailPoint point)
+    {
+        prepare();
+        PosixFileServices posix;
+        FailingFileServices files(posix, failAt, point);
+        FakeRunHost host(src(), dst());
+        host.listSource();
+        host.overwrite = true;
+        host.deleteSource = deleteSource;
+        AgreeingPrompter prompter;
+        const auto namingMode = makeMode(mode);
+        const auto outcome = runBatch(*namingMode, host, files, prompter);
+        return {outcome, files.operations(), files.failed()};
+    }
+
+    // The file's content, or a marker when there is no file.
+    std::string contentOf(const std::string& name) const
+    {
+        return m_dir->exists(name) ? m_dir->read(name) : std::string("<missing>");
+    }
+
+    // Every source's content is under its own name or its new name; every old target holds
+    // its old content or its own source's; no other file exists on either side.
+    void verifyNothingLost(bool deleteSource)
+    {
+        const auto sourceNames = m_dir->names("src");
+        const auto targetNames = m_dir->names("dst");
+        for (const auto& name : sourceNames)
+            QVERIFY2(kNewNames.count(name), ("stray file in source: " + name).c_str());
+        for (const auto& name : targetNames) {
+            bool known = name == "keep.txt";
+            for (const auto& entry : kNewNames)
+                known = known || entry.second == name;
+            QVERIFY2(known, ("stray file in target: " + name).c_str());
+        }
+        for (const auto& [source, target] : kNewNames) {
+            const std::string content = "new content of " + source;
+            const bool atSource = m_dir->exists("src/" + source);
+            if (atSource)
+                QCOMPARE(contentOf("src/" + source), content);
+            if (!deleteSource)
+                QVERIFY2(atSource, ("copied source gone: " + source).c_str());
+            if (!atSource)
+                QCOMPARE(contentOf("dst/" + target), content);
+            if (target != "n3.txt") {
+                const std::string now = contentOf("dst/" + target);
+                QVERIFY2(now == content || now == "old " + target.substr(0, 2),
+                         ("target " + target + " holds " + now).c_str());
+            } else if (m_dir->exists("dst/n3.txt")) {
+                QCOMPARE(contentOf("dst/n3.txt"), content);
+            }
+        }
+        QCOMPARE(contentOf("dst/keep.txt"), std::string("keep"));
+    }
+
+private slots:
+    void everyFailingOperationLeavesEveryContentWhole_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("deleteSource");
+        QTest::addColumn<int>("point");
+        for (const char* mode : {"prefix", "sequence"}) {
+            for (const bool deleteSource : {true, false}) {
+                for (const auto point : {FailingFileServices::FailPoint::Before,
+                                         FailingFileServices::FailPoint::After}) {
+                    const QString tag = QStringLiteral("%1, %2, fails %3")
+                                            .arg(QLatin1String(mode),
+                                                 deleteSource ? QStringLiteral("delete ticked")
+                                                              : QStringLiteral("copy"),
+                                                 point == FailingFileServices::FailPoint::Before
+                                                     ? QStringLiteral("before")
+                                                     : QStringLiteral("after"));
+                    QTest::newRow(tag.toUtf8().constData())
+                        << QString::fromLatin1(mode) << deleteSource << int(point);
+                }
+            }
+        }
+    }
+    void everyFailingOperationLeavesEveryContentWhole()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, deleteSource);
+        QFETCH(int, point);
+        const auto failPoint = static_cast<FailingFileServices::FailPoint>(point);
+
+        const Result clean = run(mode, deleteSource, 0, failPoint);
+        QCOMPARE(clean.outcome, RunOutcome::Completed);
+        QVERIFY(clean.operations >= 6); // at least a query and a transfer per entry
+        verifyNothingLost(deleteSource);
+        QCOMPARE(contentOf("dst/n3.txt"), std::string("new content of a3.txt"));
+        QCOMPARE(m_dir->names("src").size(), std::size_t(deleteSource ? 0 : 3));
+
+        for (int k = 1; k <= clean.operations; ++k) {
+            const Result faulty = run(mode, deleteSource, k, failPoint);
+            const QByteArray where = "failing operation " + QByteArray::number(k);
+            QVERIFY2(faulty.failed, where.constData());
+            // Fixed length prefix reports an entry's failure and goes on; the others end.
+            const RunOutcome expected =
+                mode == QLatin1String("prefix") ? RunOutcome::Completed : RunOutcome::ErrorTrap;
+            QVERIFY2(faulty.outcome == expected, where.constData());
+            verifyNothingLost(deleteSource);
+            if (QTest::currentTestFailed()) {
+                qWarning("%s", where.constData());
+                return;
+            }
+        }
+    }
+};
+
+QTEST_APPLESS_MAIN(TestFaultInjection)
+#include "test_fault_injection.moc"
