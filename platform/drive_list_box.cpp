@@ -106,16 +106,27 @@ QString DriveListBox::drive() const
     return currentText();
 }
 
-void DriveListBox::setDrive(const QString& text)
+int DriveListBox::entryOf(const QString& text) const
 {
     for (int i = 0; i < count(); ++i) {
         if (itemText(i) == text ||
-            QString::fromStdString(m_volumes[static_cast<std::size_t>(i)].root.native()) == text) {
-            setCurrentIndex(i);
-            return;
-        }
+            QString::fromStdString(m_volumes[static_cast<std::size_t>(i)].root.native()) == text)
+            return i;
     }
-    throw FileError(std::make_error_code(std::errc::no_such_device), text.toStdString());
+    return -1;
+}
+
+bool DriveListBox::setDrive(const QString& text)
+{
+    int index = entryOf(text);
+    if (index < 0) {
+        reloadVolumes();
+        index = entryOf(text);
+    }
+    if (index < 0)
+        return false;
+    setCurrentIndex(index);
+    return true;
 }
 
 int DriveListBox::listIndex() const

@@ -22,8 +22,9 @@ public:
 
     QString drive() const; // text of the chosen entry, e.g. "/ [root]"
     // Chooses the entry with this text (or this root path); raises changed when it changes.
-    // Throws FileError when no entry has it.
-    void setDrive(const QString& text);
+    // A text the list does not hold makes it read the volumes anew; when no volume has it
+    // even then, nothing changes and the answer is false.
+    bool setDrive(const QString& text);
     int listIndex() const;
     QString list(int index) const;
     int listCount() const;
@@ -49,6 +50,8 @@ private:
     void reloadVolumes();
     // The entry whose root is the longest folder-wise prefix of the directory, or -1.
     int volumeOf(const std::filesystem::path& directory) const;
+    // The entry with this text or root path, or -1.
+    int entryOf(const QString& text) const;
 
     std::shared_ptr<VolumeProvider> m_provider;
     std::vector<Volume> m_volumes; // one per entry, roots normal

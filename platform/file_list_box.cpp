@@ -121,12 +121,7 @@ std::filesystem::path FileListBox::path() const
 void FileListBox::setPattern(const QString& pattern)
 {
     m_pattern = pattern;
-    try {
-        replaceNames(readShownNames(m_path));
-    } catch (const FileError&) {
-        // Typing a pattern never fails: a directory that has gone shows as empty.
-        replaceNames({});
-    }
+    refresh();
 }
 
 QString FileListBox::pattern() const

@@ -24,8 +24,9 @@ public:
     std::filesystem::path path() const;
 
     // ";"-separated wildcards; "*.*" (the start value) and the empty pattern match every
-    // name. Re-reads the list at once; raises neither signal and never throws: a directory
-    // that can no longer be read shows as empty.
+    // name; any text is a usable pattern. Re-reads the list at once and raises neither
+    // signal. Like refresh, when the directory can no longer be read the list is emptied
+    // (the new pattern kept) and FileError is thrown.
     void setPattern(const QString& pattern);
     QString pattern() const;
 

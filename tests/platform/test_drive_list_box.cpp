@@ -67,6 +67,7 @@ private slots:
     void volumeIsNotReadyWhenItsRootCannotBeRead();
     void volumeIsNotReadyWhenItsRememberedDirectoryVanished();
     void setDriveRaisesChangedOnlyWhenTheEntryChanges();
+    void setDriveFindsAVolumeMountedSinceTheListWasRead();
     void keyboardChoiceRaisesChanged();
     void openingTheListReadsVolumesAgainAndKeepsTheChoice();
     void systemVolumesHoldRootAndNoKernelFileSystems();
@@ -176,18 +177,36 @@ void TestDriveListBox::setDriveRaisesChangedOnlyWhenTheEntryChanges()
     box.followDirectory("/");
     QSignalSpy changed(&box, &DriveListBox::changed);
 
-    box.setDrive(box.list(Usb));
+    QVERIFY(box.setDrive(box.list(Usb)));
     QCOMPARE(box.listIndex(), static_cast<int>(Usb));
     QCOMPARE(changed.count(), 1);
-    box.setDrive(box.list(Usb));
+    QVERIFY(box.setDrive(box.list(Usb)));
     QCOMPARE(changed.count(), 1);
-    box.setDrive(text(f.dir / "usb2"));
+    QVERIFY(box.setDrive(text(f.dir / "usb2")));
     QCOMPARE(box.listIndex(), static_cast<int>(Usb2));
     QCOMPARE(changed.count(), 2);
 
-    QVERIFY_THROWS_EXCEPTION(FileError, box.setDrive(QStringLiteral("/nowhere [X]")));
+    QVERIFY(!box.setDrive(QStringLiteral("/nowhere [X]")));
     QCOMPARE(box.listIndex(), static_cast<int>(Usb2));
+    QCOMPARE(box.listCount(), 4);
     QCOMPARE(changed.count(), 2);
+}
+
+void TestDriveListBox::setDriveFindsAVolumeMountedSinceTheListWasRead()
+{
+    Fixture f;
+    DriveListBox box(f.volumes);
+    box.followDirectory(f.dir / "usb" / "sub");
+    QSignalSpy changed(&box, &DriveListBox::changed);
+    f.dir.mkdir("card");
+    f.volumes->list.push_back({f.dir / "card", QStringLiteral("CARD")});
+
+    // As when Match Directory copies a choice from the other pane's fresher list.
+    QVERIFY(box.setDrive(text(f.dir / "card") + QStringLiteral(" [CARD]")));
+    QCOMPARE(box.listCount(), 5);
+    QCOMPARE(box.listIndex(), 4);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(box.directoryFor(Usb), f.dir / "usb" / "sub");
 }
 
 void TestDriveListBox::keyboardChoiceRaisesChanged()

@@ -74,7 +74,7 @@ private slots:
     void nameThatIsNotUtf8KeepsItsBytes();
     void missingDirectoryThrowsAndLeavesTheListAsItWas();
     void refreshOfVanishedDirectoryEmptiesTheListAndThrows();
-    void patternOnVanishedDirectoryShowsEmptyList();
+    void patternOnVanishedDirectoryEmptiesTheListAndThrows();
 };
 
 void TestFileListBox::listsFilesHiddenFilesAndLinksToFilesInNaturalOrder()
@@ -421,7 +421,7 @@ void TestFileListBox::refreshOfVanishedDirectoryEmptiesTheListAndThrows()
     QCOMPARE(clicked.count(), 0);
 }
 
-void TestFileListBox::patternOnVanishedDirectoryShowsEmptyList()
+void TestFileListBox::patternOnVanishedDirectoryEmptiesTheListAndThrows()
 {
     TestDir dir;
     const auto folder = dir.mkdir("folder");
@@ -430,7 +430,7 @@ void TestFileListBox::patternOnVanishedDirectoryShowsEmptyList()
     box.setPath(folder);
     fs::remove_all(folder);
 
-    box.setPattern(QStringLiteral("*.txt"));
+    QVERIFY_THROWS_EXCEPTION(FileError, box.setPattern(QStringLiteral("*.txt")));
     QCOMPARE(box.listCount(), 0);
     QCOMPARE(box.pattern(), QStringLiteral("*.txt"));
 }
