@@ -1,0 +1,141 @@
+// The help pages as shipped: each one is there, has a title for the window caption, has
+// no broken local link, and quotes the program's messages exactly as the program shows them.
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QtTest>
+
+class TestHelpPages : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        const QString source = qEnvironmentVariable("VARNHOLT_SOURCE_DIR");
+        QVERIFY2(!source.isEmpty(), "VARNHOLT_SOURCE_DIR is not set: run the test through ctest");
+        m_pages = QDir(source + QStringLiteral("/help/pages"));
+        QVERIFY2(m_pages.exists(), qPrintable(m_pages.path()));
+    }
+
+    void pageHasATitleAndNoBrokenLocalLink_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("contents") << "index.htm"
+                                  << "Varnholt Help - Contents";
+        QTest::newRow("fixed length prefix") << "fixed_length_prefix.htm"
+                                             << "Varnholt Help - Fixed length prefix";
+        QTest::newRow("character fill addition") << "character_fill_addition.htm"
+                                                 << "Varnholt Help - Character fill addition";
+        QTest::newRow("character fill subtraction") << "character_fill_subtraction.htm"
+                                                    << "Varnholt Help - Character fill subtraction";
+        QTest::newRow("sequential numbering") << "Sequential_Numbering.htm"
+                                              << "Varnholt Help - Sequential Numbering";
+        QTest::newRow("tech support") << "techsupport.htm"
+                                      << "Varnholt Help - Tech Support";
+    }
+    void pageHasATitleAndNoBrokenLocalLink()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, title);
+        const QString html = read(page);
+
+        static const QRegularExpression titles(QStringLiteral("<title>([^<]*)</title>"));
+        QStringList found;
+        for (const QRegularExpressionMatch& match : titles.globalMatch(html)) {
+            found << match.captured(1);
+        }
+        QCOMPARE(found, QStringList{title});
+
+        static const QRegularExpression links(QStringLiteral("(?:href|src|action)=\"([^\"]*)\""));
+        int local = 0;
+        for (const QRegularExpressionMatch& match : links.globalMatch(html)) {
+            const QString target = match.captured(1);
+            QVERIFY2(!target.isEmpty(), "empty link");
+            if (target.contains(QLatin1Char(':'))) {
+                QVERIFY2(target.startsWith(QStringLiteral("mailto:")) ||
+                             target.startsWith(QStringLiteral("https://")),
+                         qPrintable(target));
+                continue;
+            }
+            ++local;
+            const QString file = target.section(QLatin1Char('#'), 0, 0);
+            const QString anchor = target.section(QLatin1Char('#'), 1);
+            const QString linked = file.isEmpty() ? page : file;
+            QVERIFY2(m_pages.exists(linked), qPrintable(target));
+            if (!anchor.isEmpty()) {
+                QVERIFY2(read(linked).contains(QStringLiteral("id=\"%1\"").arg(anchor)),
+                         qPrintable(target));
+            }
+        }
+        QVERIFY(local >= 6);
+    }
+
+    // Every message quoted in the help, character for character, typing slips included.
+    void helpQuotesTheProgramsMessages_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("message");
+        const auto row = [](const char* page, const char* message) {
+            QTest::addRow("%s: %s", page, message)
+                << QString::fromUtf8(page) << QString::fromUtf8(message);
+        };
+        for (const char* page :
+             {"index.htm", "fixed_length_prefix.htm", "character_fill_addition.htm",
+              "character_fill_subtraction.htm", "Sequential_Numbering.htm"}) {
+            row(page, "No files selected.");
+        }
+        row("index.htm", "Would you like to overwrite this file?");
+        row("index.htm", "Would you like to continue with the conversion process?");
+        row("index.htm", "Check user permissions to directory or files");
+        row("index.htm", "Existing files may be set to &#39;Read-only&#39;");
+        row("fixed_length_prefix.htm", "Removal prefix cannot be larger then file length.");
+        row("fixed_length_prefix.htm", "ab.txt is &lt; 3");
+        row("fixed_length_prefix.htm",
+            "Target file name can not be null or less the zero in length.");
+        row("fixed_length_prefix.htm", "Ignore files smaller then removal prefix size");
+        row("character_fill_addition.htm", "File lenght can not be less then 1.");
+        row("character_fill_addition.htm", "Fill character cannot be null.");
+        row("character_fill_addition.htm",
+            "The file 1234.jpg is larger then the fixed file length.");
+        row("character_fill_addition.htm", "Ignore files larger then final file length");
+        row("character_fill_subtraction.htm", "Fill character cannot be null.");
+        row("character_fill_subtraction.htm", "Naming 0.txt to .txt is invalid");
+        row("Sequential_Numbering.htm", "Sequential start cannot be null.");
+        row("Sequential_Numbering.htm",
+            "Sequential numbering cannnot be larger then 2,147,483,647.");
+    }
+    void helpQuotesTheProgramsMessages()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, message);
+        QString html = read(page);
+        html.replace(QStringLiteral("'"), QStringLiteral("&#39;"));
+        QVERIFY2(html.contains(message), qPrintable(page + QStringLiteral(": ") + message));
+    }
+
+    void supportPageWritesToTheSupportAddress()
+    {
+        const QString html = read(QStringLiteral("techsupport.htm"));
+        QVERIFY(html.contains(QStringLiteral("href=\"mailto:support@orsendi.example")));
+        for (const char* field :
+             {"id=\"name\"", "id=\"email\"", "id=\"subject\"", "id=\"message\""}) {
+            QVERIFY2(html.contains(QString::fromLatin1(field)), field);
+        }
+    }
+
+private:
+    QString read(const QString& page) const
+    {
+        QFile file(m_pages.filePath(page));
+        if (!file.open(QIODevice::ReadOnly)) {
+            return {};
+        }
+        return QString::fromUtf8(file.readAll());
+    }
+
+    QDir m_pages;
+};
+
+QTEST_APPLESS_MAIN(TestHelpPages)
+#include "test_help_pages.moc"
