@@ -12,10 +12,21 @@
 
 #include "app/window_fixture.h"
 #include "platform/dir_list_box.h"
+#include "platform/drive_list_box.h"
 #include "platform/file_list_box.h"
 
 using namespace varnholt;
 using namespace varnholt::test;
+
+namespace {
+QStringList strings(std::initializer_list<const char*> texts)
+{
+    QStringList list;
+    for (const char* text : texts)
+        list << QString::fromUtf8(text);
+    return list;
+}
+} // namespace
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -120,7 +131,8 @@ void MainWindowTest::startValues()
     QCOMPARE(w.lblWorking->text(), QStringLiteral("Working........--"));
     QCOMPARE(w.cmdLenPrefix->text(), QStringLiteral("&START"));
     QCOMPARE(w.cmdExit->text(), QStringLiteral("E&xit"));
-    QCOMPARE(w.chkFileLength->text(), QStringLiteral("Ignore files larger then final file length "));
+    QCOMPARE(w.chkFileLength->text(),
+             QStringLiteral("Ignore files larger then final file length "));
 }
 
 void MainWindowTest::tabOrderFollowsDesign()
@@ -128,21 +140,41 @@ void MainWindowTest::tabOrderFollowsDesign()
     TestDir dir;
     WindowFixture fixture(dir.path());
     FrmMain& w = *fixture.window;
-    const QList<QWidget*> order = {
-        w.optLenPrefix,        w.optCharAdd,         w.optCharSub,          w.optSequential,
-        w.txtSearchPattern,    w.txtPrefixSize,      w.txtReplacementPrefix, w.txtFileLength,
-        w.txtFillChar,         w.txtSequentialPrefix, w.txtSequentialStart,  w.txtSequentialSuffix,
-        w.DirSource,           w.FileSource,         w.DirTarget,           w.cmdLenPrefix,
-        w.cmdCharSub,          w.cmdCharAdd,         w.cmdSequentialStart,  w.FileTarget,
-        w.cmdExit,             w.DriveSource,        w.DriveTarget,         w.chkDelete,
-        w.chkOverwrite,        w.chkFileLength,      w.chkFixedPrefix,      w.cmdSelectAll,
-        w.cmdDirectoryMatch};
+    const QList<QWidget*> order = {w.optLenPrefix,
+                                   w.optCharAdd,
+                                   w.optCharSub,
+                                   w.optSequential,
+                                   w.txtSearchPattern,
+                                   w.txtPrefixSize,
+                                   w.txtReplacementPrefix,
+                                   w.txtFileLength,
+                                   w.txtFillChar,
+                                   w.txtSequentialPrefix,
+                                   w.txtSequentialStart,
+                                   w.txtSequentialSuffix,
+                                   w.DirSource,
+                                   w.FileSource,
+                                   w.DirTarget,
+                                   w.cmdLenPrefix,
+                                   w.cmdCharSub,
+                                   w.cmdCharAdd,
+                                   w.cmdSequentialStart,
+                                   w.FileTarget,
+                                   w.cmdExit,
+                                   w.DriveSource,
+                                   w.DriveTarget,
+                                   w.chkDelete,
+                                   w.chkOverwrite,
+                                   w.chkFileLength,
+                                   w.chkFixedPrefix,
+                                   w.cmdSelectAll,
+                                   w.cmdDirectoryMatch};
     for (int i = 0; i + 1 < order.size(); ++i) {
         QWidget* next = order[i]->nextInFocusChain();
         while (next->focusPolicy() == Qt::NoFocus || !order.contains(next))
             next = next->nextInFocusChain();
-        QVERIFY2(next == order[i + 1], qPrintable(order[i]->objectName() + QStringLiteral(" -> ") +
-                                                  next->objectName()));
+        QVERIFY2(next == order[i + 1],
+                 qPrintable(order[i]->objectName() + QStringLiteral(" -> ") + next->objectName()));
     }
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -178,11 +210,11 @@ void MainWindowTest::helpMenuItemsInOrder()
         captions << item->text();
     }
     QCOMPARE(fixture.window->mnuHelp->title(), QStringLiteral("&Help"));
-    QCOMPARE(names, (QStringList{"mnuHelpFLP", "mnuHelpCFA", "mnuHelpCFS", "mnuHelpSN", "mnuDash",
-                                 "mnuHelpAbout", "mnuHelpTech"}));
-    QCOMPARE(captions, (QStringList{"Fixed length prefix", "Character fill addition",
-                                    "Character fill subtraction", "Sequential Numbering", "",
-                                    "About", "Tech Support"}));
+    QCOMPARE(names, (strings({"mnuHelpFLP", "mnuHelpCFA", "mnuHelpCFS", "mnuHelpSN", "mnuDash",
+                              "mnuHelpAbout", "mnuHelpTech"})));
+    QCOMPARE(captions, (strings({"Fixed length prefix", "Character fill addition",
+                                 "Character fill subtraction", "Sequential Numbering", "", "About",
+                                 "Tech Support"})));
 }
 
 void MainWindowTest::noCaptionIsClipped()

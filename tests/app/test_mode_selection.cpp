@@ -28,16 +28,24 @@ QRadioButton* option(FrmMain& w, const QString& mode)
 QStringList shownModeControls(FrmMain& w)
 {
     const QList<QWidget*> twenty = {
-        w.cmdLenPrefix,       w.lblPrefixSize,       w.lblReplacementPrefix, w.txtPrefixSize,
-        w.txtReplacementPrefix, w.chkFixedPrefix,    w.cmdCharAdd,          w.lblFileLength,
-        w.txtFileLength,      w.chkFileLength,       w.lblFillChar,         w.txtFillChar,
-        w.cmdCharSub,         w.lblSeqPrefix,        w.txtSequentialPrefix, w.lblSeqStart,
-        w.txtSequentialStart, w.lblSeqSuffix,        w.txtSequentialSuffix, w.cmdSequentialStart};
+        w.cmdLenPrefix,         w.lblPrefixSize,  w.lblReplacementPrefix, w.txtPrefixSize,
+        w.txtReplacementPrefix, w.chkFixedPrefix, w.cmdCharAdd,           w.lblFileLength,
+        w.txtFileLength,        w.chkFileLength,  w.lblFillChar,          w.txtFillChar,
+        w.cmdCharSub,           w.lblSeqPrefix,   w.txtSequentialPrefix,  w.lblSeqStart,
+        w.txtSequentialStart,   w.lblSeqSuffix,   w.txtSequentialSuffix,  w.cmdSequentialStart};
     QStringList shown;
     for (QWidget* control : twenty)
         if (!control->isHidden())
             shown << control->objectName();
     return shown;
+}
+
+QStringList strings(std::initializer_list<const char*> texts)
+{
+    QStringList list;
+    for (const char* text : texts)
+        list << QString::fromUtf8(text);
+    return list;
 }
 
 } // namespace
@@ -66,17 +74,16 @@ void ModeSelectionTest::eachModeShowsItsColumn_data()
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QStringList>("shown");
     QTest::newRow("prefix") << "prefix"
-                            << QStringList{"cmdLenPrefix", "lblPrefixSize", "lblReplacementPrefix",
-                                           "txtPrefixSize", "txtReplacementPrefix",
-                                           "chkFixedPrefix"};
+                            << strings({"cmdLenPrefix", "lblPrefixSize", "lblReplacementPrefix",
+                                        "txtPrefixSize", "txtReplacementPrefix", "chkFixedPrefix"});
     QTest::newRow("add") << "add"
-                         << QStringList{"cmdCharAdd", "lblFileLength", "txtFileLength",
-                                        "chkFileLength", "lblFillChar", "txtFillChar"};
-    QTest::newRow("sub") << "sub" << QStringList{"lblFillChar", "txtFillChar", "cmdCharSub"};
+                         << strings({"cmdCharAdd", "lblFileLength", "txtFileLength",
+                                     "chkFileLength", "lblFillChar", "txtFillChar"});
+    QTest::newRow("sub") << "sub" << strings({"lblFillChar", "txtFillChar", "cmdCharSub"});
     QTest::newRow("sequential") << "sequential"
-                                << QStringList{"lblSeqPrefix", "txtSequentialPrefix",
-                                               "lblSeqStart", "txtSequentialStart", "lblSeqSuffix",
-                                               "txtSequentialSuffix", "cmdSequentialStart"};
+                                << strings({"lblSeqPrefix", "txtSequentialPrefix", "lblSeqStart",
+                                            "txtSequentialStart", "lblSeqSuffix",
+                                            "txtSequentialSuffix", "cmdSequentialStart"});
 }
 
 void ModeSelectionTest::eachModeShowsItsColumn()
@@ -253,7 +260,8 @@ void ModeSelectionTest::fillCharacterHoldsOneCodePoint()
     w.show();
     QTest::mouseClick(w.optCharSub, Qt::LeftButton);
     const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // two UTF-16 units
-    QTest::keyClicks(w.txtFillChar, emoji);
+    QTest::sendKeyEvent(QTest::Press, w.txtFillChar, Qt::Key_unknown, emoji, Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Release, w.txtFillChar, Qt::Key_unknown, emoji, Qt::NoModifier);
     QCOMPARE(w.txtFillChar->text(), emoji);
     QTest::keyClicks(w.txtFillChar, QStringLiteral("a"));
     QCOMPARE(w.txtFillChar->text(), emoji);

@@ -40,8 +40,7 @@ struct WindowFixture {
     explicit WindowFixture(const std::filesystem::path& start)
     {
         QDir::setCurrent(QString::fromStdString(start.string()));
-        window = std::make_unique<FrmMain>(
-            FrmMainServices{&prompter, nullptr, &ender, volumes});
+        window = std::make_unique<FrmMain>(FrmMainServices{&prompter, nullptr, &ender, volumes});
     }
     ~WindowFixture() { QDir::setCurrent(QDir::tempPath()); }
 
