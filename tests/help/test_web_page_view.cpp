@@ -227,6 +227,15 @@ private:
     HelpWindows m_windows;
 };
 
+#if defined(__SANITIZE_ADDRESS__)
+// The web engine's own libraries free some objects with a size that AddressSanitizer takes
+// for a mismatch; that check is for the program's code, which the other tests cover.
+extern "C" __attribute__((used)) const char* __asan_default_options()
+{
+    return "new_delete_type_mismatch=0";
+}
+#endif
+
 int main(int argc, char** argv)
 {
     // The web engine needs a shared OpenGL context set up before the application exists,
