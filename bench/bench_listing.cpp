@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QItemSelection>
 #include <QItemSelectionModel>
 
 #include <benchmark/benchmark.h>
@@ -161,6 +162,26 @@ void fileListSelectAllAndCount(benchmark::State& state)
     }
 }
 BENCHMARK(fileListSelectAllAndCount)->Unit(benchmark::kMillisecond);
+
+// How a run reads the selection: entry by entry, here over a selection of 33,334
+// separate ranges (every third entry), made in one step.
+void fileListSelectedOneByOne(benchmark::State& state)
+{
+    varnholt::FileListBox box;
+    box.setPath(largeDirectory());
+    QItemSelection selection;
+    for (int i = 0; i < fileCount; i += 3)
+        selection.select(box.model()->index(i, 0), box.model()->index(i, 0));
+    box.selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    for (auto _ : state) {
+        int count = 0;
+        for (int i = 0; i < box.listCount(); ++i)
+            count += box.selected(i) ? 1 : 0;
+        benchmark::DoNotOptimize(count);
+    }
+    state.SetItemsProcessed(state.iterations() * fileCount);
+}
+BENCHMARK(fileListSelectedOneByOne)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

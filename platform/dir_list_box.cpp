@@ -103,8 +103,11 @@ public:
         case Qt::DisplayRole:
             return r.text;
         case Qt::DecorationRole:
-            return QApplication::style()->standardIcon(r.open ? QStyle::SP_DirOpenIcon
-                                                              : QStyle::SP_DirClosedIcon);
+            if (m_openIcon.isNull()) {
+                m_openIcon = QApplication::style()->standardIcon(QStyle::SP_DirOpenIcon);
+                m_closedIcon = QApplication::style()->standardIcon(QStyle::SP_DirClosedIcon);
+            }
+            return r.open ? m_openIcon : m_closedIcon;
         case depthRole:
             return r.depth;
         default:
@@ -121,6 +124,8 @@ public:
 
 private:
     std::vector<Row> m_rows;
+    mutable QIcon m_openIcon;
+    mutable QIcon m_closedIcon;
 };
 
 DirListBox::DirListBox(QWidget* parent) : QListView(parent), m_model(new Model(this))

@@ -71,6 +71,7 @@ FileListBox::FileListBox(QWidget* parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setUniformItemSizes(true);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        m_selectedRowsValid = false;
         if (!m_quiet)
             emit clicked();
     });
@@ -102,6 +103,7 @@ void FileListBox::replaceNames(std::vector<std::string> names)
     m_quiet = true;
     m_model->setNames(std::move(names));
     selectionModel()->clear();
+    m_selectedRowsValid = false;
     m_quiet = false;
     scrollToTop();
 }
@@ -162,7 +164,15 @@ bool FileListBox::selected(int index) const
 {
     if (index < 0 || index >= listCount())
         return false;
-    return selectionModel()->isSelected(m_model->index(index));
+    if (!m_selectedRowsValid) {
+        m_selectedRows.assign(static_cast<std::size_t>(listCount()), 0);
+        for (const QItemSelectionRange& range : selectionModel()->selection()) {
+            for (int row = range.top(); row <= range.bottom(); ++row)
+                m_selectedRows[static_cast<std::size_t>(row)] = 1;
+        }
+        m_selectedRowsValid = true;
+    }
+    return m_selectedRows[static_cast<std::size_t>(index)] != 0;
 }
 
 void FileListBox::setSelected(int index, bool selected)

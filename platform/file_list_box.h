@@ -63,6 +63,10 @@ private:
     std::filesystem::path m_path;
     QString m_pattern;
     bool m_quiet = false;
+    // selected(i) for every row, rebuilt from the selection's ranges after each change,
+    // so a run reading entry after entry does not walk the ranges for each of them.
+    mutable std::vector<char> m_selectedRows;
+    mutable bool m_selectedRowsValid = false;
 };
 
 } // namespace varnholt
