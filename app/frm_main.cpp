@@ -77,25 +77,12 @@ FrmMain::FrmMain(FrmMainServices services, QWidget* parent)
 
 FrmMain::~FrmMain() = default;
 
-// Both panes show the directory that is current for the process; no handler runs.
+// Both panes show the directory that is current for the process (the lists read it when
+// they are made); no handler runs.
 void FrmMain::startPanes()
 {
-    std::error_code ignored;
-    auto start = std::filesystem::current_path(ignored);
-    if (start.empty())
-        start = "/";
-    for (auto [directories, files, drives] : {std::tuple{DirSource, FileSource, DriveSource},
-                                              std::tuple{DirTarget, FileTarget, DriveTarget}}) {
-        const auto shown = nearestExistingDirectory(start);
-        try {
-            directories->setPath(shown);
-            files->setPath(directories->path());
-        } catch (const FileError&) {
-            // An unreadable start directory leaves the lists empty; the user picks another.
-        }
-        drives->followDirectory(directories->path());
-    }
-    txtSearchPatternChange();
+    DriveSource->followDirectory(DirSource->path());
+    DriveTarget->followDirectory(DirTarget->path());
 }
 
 void FrmMain::connectHandlers()
@@ -104,6 +91,10 @@ void FrmMain::connectHandlers()
     connect(DriveTarget, &DriveListBox::changed, this, &FrmMain::driveTargetChange);
     connect(DirSource, &DirListBox::changed, this, &FrmMain::dirSourceChange);
     connect(DirTarget, &DirListBox::changed, this, &FrmMain::dirTargetChange);
+    connect(DirSource, &DirListBox::openFailed, this,
+            [this](const QString& reason) { reportUnopenedFolder(DirSource, reason); });
+    connect(DirTarget, &DirListBox::openFailed, this,
+            [this](const QString& reason) { reportUnopenedFolder(DirTarget, reason); });
     connect(FileSource, &FileListBox::pathChanged, this, &FrmMain::fileSourcePathChange);
     connect(FileTarget, &FileListBox::pathChanged, this, &FrmMain::fileTargetPathChange);
     connect(FileSource, &FileListBox::clicked, this, &FrmMain::fileSourceClick);
@@ -217,6 +208,15 @@ void FrmMain::leaveVanishedDirectory(DirListBox* directories, const std::string&
         // Nothing above can be read either; the pane stays as it is.
     }
     m_leavingVanished = false;
+}
+
+// A folder in the list that cannot be opened: said once, and the list re-read so a folder
+// that has gone disappears from it.
+void FrmMain::reportUnopenedFolder(DirListBox* directories, const QString& reason)
+{
+    m_prompter->show("The folder cannot be opened: " + reason.toStdString(),
+                     MessageStyle::Exclamation);
+    directories->refresh();
 }
 
 void FrmMain::fileSourcePathChange()

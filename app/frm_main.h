@@ -170,6 +170,7 @@ private:
     void moveToDrive(DriveListBox* drives, DirListBox* directories, const char* message);
     void showFileListIn(DirListBox* directories, FileListBox* files, DriveListBox* drives);
     void leaveVanishedDirectory(DirListBox* directories, const std::string& reason);
+    void reportUnopenedFolder(DirListBox* directories, const QString& reason);
 
     std::unique_ptr<Prompter> m_ownPrompter;
     std::unique_ptr<FileServices> m_ownFiles;

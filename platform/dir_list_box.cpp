@@ -202,9 +202,10 @@ void DirListBox::openEntry(int row)
     const auto directory = m_model->row(row).path;
     try {
         setPath(directory);
-    } catch (const FileError&) {
-        // A folder that cannot be opened stays closed; the list stays where it was.
-        QApplication::beep();
+    } catch (const FileError& error) {
+        // A folder that cannot be opened stays closed; the list stays where it was and
+        // its owner tells the user why.
+        emit openFailed(QString::fromStdString(error.fullText()));
     }
 }
 

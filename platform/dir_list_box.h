@@ -32,6 +32,8 @@ public:
 
 signals:
     void changed();
+    // Double-click or Enter met a folder that cannot be opened (gone, or not readable).
+    void openFailed(const QString& reason);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

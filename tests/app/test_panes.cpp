@@ -52,6 +52,7 @@ private slots:
     void driveNotReady_data();
     void driveNotReady();
     void vanishedDirectoryIsReportedOnceAndLeft();
+    void openingAVanishedFolderIsReported();
 };
 
 void PanesTest::choosingDirectoryRewritesBothSourceLabels()
@@ -214,6 +215,28 @@ void PanesTest::vanishedDirectoryIsReportedOnceAndLeft()
     QCOMPARE(w.FileSource->listCount(), 2);
     w.txtSearchPattern->setText(QStringLiteral("*"));
     QCOMPARE(fixture.prompter.shown().size(), std::size_t(1));
+}
+
+void PanesTest::openingAVanishedFolderIsReported()
+{
+    Tree tree;
+    WindowFixture fixture(tree.dir.path());
+    FrmMain& w = *fixture.window;
+    QAbstractItemModel* folders = w.DirSource->model();
+    int row = -1;
+    for (int i = 0; i < folders->rowCount(); ++i)
+        if (folders->index(i, 0).data().toString() == QLatin1String("other"))
+            row = i;
+    QVERIFY(row >= 0);
+    std::filesystem::remove_all(tree.dir / "other");
+
+    fixture.prompter.expectContaining("other", MessageStyle::Exclamation);
+    w.DirSource->setCurrentIndex(folders->index(row, 0));
+    QTest::keyClick(w.DirSource, Qt::Key_Return);
+    QVERIFY(fixture.prompter.satisfied());
+    QCOMPARE(w.DirSource->path(), std::filesystem::path(tree.dir.path()));
+    for (int i = 0; i < folders->rowCount(); ++i)
+        QVERIFY(folders->index(i, 0).data().toString() != QLatin1String("other"));
 }
 
 QTEST_MAIN(PanesTest)
