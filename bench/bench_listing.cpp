@@ -19,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/large_directory.h"
 #include "platform/directory_reader.h"
 #include "platform/file_list_box.h"
 #include "platform/name_pattern.h"
@@ -26,48 +27,8 @@
 
 namespace {
 
-constexpr int fileCount = 100000;
-
-// Names of the kinds a camera, a scanner and a person make, so that runs of digits,
-// case and leading zeros all take part in the order.
-std::string nameOf(int i)
-{
-    switch (i % 4) {
-    case 0:
-        return "IMG_" + std::to_string(i) + ".JPG";
-    case 1:
-        return "scan " + std::to_string(i % 977) + " page " + std::to_string(i) + ".pdf";
-    case 2:
-        return "Report-" + std::to_string(i / 10) + "-v" + std::to_string(i % 10) + ".txt";
-    default: {
-        char padded[32];
-        std::snprintf(padded, sizeof padded, "track%07d.ogg", i);
-        return padded;
-    }
-    }
-}
-
-const std::filesystem::path& largeDirectory()
-{
-    static const std::filesystem::path directory = [] {
-        const std::filesystem::path path = "/tmp/varnholt-bench-100k";
-        std::error_code error;
-        std::filesystem::create_directories(path, error);
-        if (varnholt::readFileNames(path).size() != fileCount) {
-            for (int i = 0; i < fileCount; ++i) {
-                const int fd =
-                    ::open((path / nameOf(i)).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-                if (fd < 0) {
-                    std::perror("creating the benchmark directory");
-                    std::exit(1);
-                }
-                ::close(fd);
-            }
-        }
-        return path;
-    }();
-    return directory;
-}
+using varnholt::bench::fileCount;
+using varnholt::bench::largeDirectory;
 
 const std::vector<std::string>& largeNames()
 {

@@ -1,0 +1,79 @@
+// The main window on a 100,000-file directory: moving the source pane there (read, sort,
+// show, both labels) and Select All (one selection, one recount).
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+
+#include <benchmark/benchmark.h>
+
+#include "app/frm_main.h"
+#include "bench/large_directory.h"
+#include "platform/dir_list_box.h"
+#include "platform/file_list_box.h"
+
+namespace {
+
+using varnholt::bench::fileCount;
+using varnholt::bench::largeDirectory;
+
+// A window started in an empty folder, so only the measured steps meet the large one.
+std::unique_ptr<varnholt::FrmMain> windowInEmptyFolder()
+{
+    const auto empty = std::filesystem::temp_directory_path() / "varnholt-bench-empty";
+    std::filesystem::create_directories(empty);
+    QDir::setCurrent(QString::fromStdString(empty.string()));
+    auto window = std::make_unique<varnholt::FrmMain>();
+    window->show();
+    return window;
+}
+
+void moveSourcePaneIntoLargeDirectory(benchmark::State& state)
+{
+    auto window = windowInEmptyFolder();
+    const auto empty = window->DirSource->path();
+    for (auto _ : state) {
+        window->DirSource->setPath(largeDirectory());
+        QCoreApplication::processEvents(); // layout and paint, as the user waits for them
+        state.PauseTiming();
+        window->DirSource->setPath(empty);
+        state.ResumeTiming();
+    }
+    if (window->lblSourceTotal->text() != QStringLiteral("Total Files: 0"))
+        state.SkipWithError("the source pane did not follow");
+    state.SetItemsProcessed(state.iterations() * fileCount);
+}
+BENCHMARK(moveSourcePaneIntoLargeDirectory)->Unit(benchmark::kMillisecond);
+
+void selectAllInLargeDirectory(benchmark::State& state)
+{
+    auto window = windowInEmptyFolder();
+    window->DirSource->setPath(largeDirectory());
+    for (auto _ : state) {
+        state.PauseTiming();
+        window->FileSource->refresh();
+        state.ResumeTiming();
+        window->cmdSelectAll->click();
+        QCoreApplication::processEvents();
+    }
+    if (window->lblSourceSelected->text() != QStringLiteral("Selected Files: %1").arg(fileCount))
+        state.SkipWithError("Select All did not end at the full count");
+    state.SetItemsProcessed(state.iterations() * fileCount);
+}
+BENCHMARK(selectAllInLargeDirectory)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    largeDirectory(); // made before anything is timed
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
