@@ -148,14 +148,6 @@ BENCHMARK(fileListSelectedOneByOne)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    largeNames(); // the directory is made before anything is timed
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    largeNames(); // read once before anything is timed
+    return varnholt::bench::runBenchmarks(argc, argv);
 }

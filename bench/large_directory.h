@@ -11,6 +11,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
 #include "platform/directory_reader.h"
 
 namespace varnholt::bench {
@@ -56,6 +60,22 @@ inline const std::filesystem::path& largeDirectory()
         return path;
     }();
     return directory;
+}
+
+// The main of a benchmark program with widgets: an offscreen application unless a
+// platform is named, the large directory made before anything is timed.
+inline int runBenchmarks(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    largeDirectory();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 } // namespace varnholt::bench

@@ -18,16 +18,6 @@
 using namespace varnholt;
 using namespace varnholt::test;
 
-namespace {
-QStringList strings(std::initializer_list<const char*> texts)
-{
-    QStringList list;
-    for (const char* text : texts)
-        list << QString::fromUtf8(text);
-    return list;
-}
-} // namespace
-
 class MainWindowTest : public QObject {
     Q_OBJECT
 

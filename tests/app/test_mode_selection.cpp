@@ -40,14 +40,6 @@ QStringList shownModeControls(FrmMain& w)
     return shown;
 }
 
-QStringList strings(std::initializer_list<const char*> texts)
-{
-    QStringList list;
-    for (const char* text : texts)
-        list << QString::fromUtf8(text);
-    return list;
-}
-
 } // namespace
 
 class ModeSelectionTest : public QObject {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include <QDir>
+#include <QStringList>
 
 #include "app/application_ender.h"
 #include "app/frm_main.h"
@@ -13,6 +14,14 @@
 #include "support/test_dir.h"
 
 namespace varnholt::test {
+
+inline QStringList strings(std::initializer_list<const char*> texts)
+{
+    QStringList list;
+    for (const char* text : texts)
+        list << QString::fromUtf8(text);
+    return list;
+}
 
 class RecordingEnder : public ApplicationEnder {
 public:
