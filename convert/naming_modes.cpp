@@ -15,6 +15,15 @@ namespace {
 const std::string kContinueQuestion = "Would you like to continue with the conversion process?";
 const std::string kFileNameErrorTitle = "File Name Error";
 
+// Shows what is wrong with a name, then asks whether the run goes on; keeps the answer.
+bool reportNameProblem(const std::string& problem, ModeContext& context)
+{
+    context.prompter.show(problem, MessageStyle::Stop);
+    context.state.continueAnswer =
+        context.prompter.show(kContinueQuestion, MessageStyle::Question, kFileNameErrorTitle);
+    return context.state.continueAnswer == Answer::Yes;
+}
+
 // Removes a number of characters from the front of the name and puts the replacement in
 // their place. Its own trap reports a failing entry and goes on with the next one.
 class FixedLengthPrefix : public NamingMode {
@@ -40,14 +49,11 @@ public:
     {
         if (m_ignoreSmaller) {
             context.state.continueAnswer = Answer::Yes;
-        } else {
-            context.prompter.show("Removal prefix cannot be larger then file length.\r\n" + name +
-                                      " is < " + m_sizeText,
-                                  MessageStyle::Stop);
-            context.state.continueAnswer = context.prompter.show(
-                kContinueQuestion, MessageStyle::Question, kFileNameErrorTitle);
+            return true;
         }
-        return context.state.continueAnswer == Answer::Yes;
+        return reportNameProblem("Removal prefix cannot be larger then file length.\r\n" + name +
+                                     " is < " + m_sizeText,
+                                 context);
     }
 
     bool trapsFailures() const override { return true; }
@@ -68,7 +74,15 @@ private:
     bool m_ignoreSmaller;
 };
 
-const std::string kFillCharNull = "Fill character cannot be null.";
+// The fill character may not be empty: says so and moves the focus to its field.
+bool checkFillChar(const std::string& fillChar, ModeContext& context)
+{
+    if (!fillChar.empty())
+        return true;
+    context.prompter.show("Fill character cannot be null.", MessageStyle::Exclamation);
+    context.host.focus(FocusTarget::FillChar);
+    return false;
+}
 
 // Puts fill characters in front of each name until the part before its first "." has the
 // final length. Every failure ends the run in the frame's Error trap.
@@ -88,12 +102,7 @@ public:
             context.host.focus(FocusTarget::FileLength);
             return false;
         }
-        if (m_fillChar.empty()) {
-            context.prompter.show(kFillCharNull, MessageStyle::Exclamation);
-            context.host.focus(FocusTarget::FillChar);
-            return false;
-        }
-        return true;
+        return checkFillChar(m_fillChar, context);
     }
 
     NameVerdict nameRule(const std::string& name, ModeContext& context) override
@@ -129,15 +138,7 @@ class CharacterFillSubtraction : public NamingMode {
 public:
     explicit CharacterFillSubtraction(std::string fillChar) : m_fillChar(std::move(fillChar)) {}
 
-    bool checkFields(ModeContext& context) override
-    {
-        if (m_fillChar.empty()) {
-            context.prompter.show(kFillCharNull, MessageStyle::Exclamation);
-            context.host.focus(FocusTarget::FillChar);
-            return false;
-        }
-        return true;
-    }
+    bool checkFields(ModeContext& context) override { return checkFillChar(m_fillChar, context); }
 
     NameVerdict nameRule(const std::string& name, ModeContext& context) override
     {
@@ -151,12 +152,8 @@ public:
 
     bool handleNameProblem(const std::string& name, ModeContext& context) override
     {
-        context.prompter.show("Naming " + name + " to " + withoutFirstCharacter(name) +
-                                  " is invalid",
-                              MessageStyle::Stop);
-        context.state.continueAnswer =
-            context.prompter.show(kContinueQuestion, MessageStyle::Question, kFileNameErrorTitle);
-        return context.state.continueAnswer == Answer::Yes;
+        return reportNameProblem(
+            "Naming " + name + " to " + withoutFirstCharacter(name) + " is invalid", context);
     }
 
 private:
@@ -209,10 +206,6 @@ std::unique_ptr<NamingMode> makeFixedLengthPrefix(std::string sizeText, std::str
     return std::make_unique<FixedLengthPrefix>(std::move(sizeText), std::move(replacement),
                                                ignoreSmaller);
 }
-
-} // namespace varnholt
-
-namespace varnholt {
 
 std::unique_ptr<NamingMode> makeCharacterFillAddition(std::string lengthText, std::string fillChar,
                                                       bool ignoreLarger)

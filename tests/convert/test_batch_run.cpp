@@ -12,24 +12,14 @@
 
 #include "convert/batch_run.h"
 #include "convert/naming_mode.h"
-#include "platform/posix_file_services.h"
 #include "support/fake_run_host.h"
+#include "support/run_dirs.h"
 #include "support/scripted_prompter.h"
-#include "support/test_dir.h"
 
 using namespace varnholt;
 using namespace varnholt::test;
 
 namespace {
-
-const std::string kContinue = "Would you like to continue with the conversion process?";
-const std::string kErrorTrapTail =
-    "\rCheck user permissions to directory or files\rExisting files may be set to 'Read-only'";
-
-std::string overwriteQuestion(const std::filesystem::path& target)
-{
-    return "File " + target.string() + " already exists.\r\nWould you like to overwrite this file?";
-}
 
 // Renames by a table; names listed as problems raise a name problem, names listed as
 // failures throw. Whether failures end the run is chosen by the test.
@@ -64,6 +54,13 @@ public:
     }
 };
 
+// Writes each name into src/ holding the name up to its dot: "a.txt" holds "a".
+void writeStemSources(const RunDirs& dir, const std::vector<std::string>& names)
+{
+    for (const auto& name : names)
+        dir.write("src/" + name, name.substr(0, name.find('.')));
+}
+
 std::vector<std::string> runEndCalls()
 {
     return {"rereadSource", "rereadTarget", "writeTotals", "recount", "endWait", "hideProgress"};
@@ -71,25 +68,10 @@ std::vector<std::string> runEndCalls()
 
 } // namespace
 
-class TestBatchRun : public QObject {
+class TestBatchRun : public RunDirsTest {
     Q_OBJECT
 
-private:
-    TestDir m_dir;
-    PosixFileServices m_files;
-
-    std::filesystem::path src() const { return m_dir / "src"; }
-    std::filesystem::path dst() const { return m_dir / "dst"; }
-
 private slots:
-    void init()
-    {
-        for (const auto& entry : std::filesystem::directory_iterator(m_dir.path()))
-            std::filesystem::remove_all(entry.path());
-        m_dir.mkdir("src");
-        m_dir.mkdir("dst");
-    }
-
     void joinPathNeverDoublesASeparator_data()
     {
         QTest::addColumn<QString>("directory");
@@ -155,8 +137,8 @@ private slots:
 
     void nothingSelectedStopsBeforeTheModeIsAsked()
     {
-        m_dir.write("src/a.txt", "a");
-        FakeRunHost host(src(), dst());
+        writeStemSources(m_dir, {"a.txt"});
+        FakeRunHost host(m_dir.src(), m_dir.dst());
         host.listSource(false);
         TableMode mode; // no table: asking its rule would throw
         ScriptedPrompter prompter;
@@ -173,7 +155,7 @@ private slots:
     {
         for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"})
             m_dir.write(std::string("src/") + name, name);
-        FakeRunHost host(src(), dst());
+        FakeRunHost host(m_dir.src(), m_dir.dst());
         host.listSource(false);
         host.select("b.txt");
         host.select("d.txt");
@@ -215,17 +197,18 @@ private slots:
         m_dir.write("src/a.txt", "new a");
         m_dir.write("src/b.txt", "new b");
         m_dir.write("dst/x.txt", "old x");
-        FakeRunHost host(src(), dst());
+        FakeRunHost host(m_dir.src(), m_dir.dst());
         host.listSource();
         host.overwrite = ticked;
         TableMode mode;
         mode.newNames = {{"a.txt", "x.txt"}, {"b.txt", "y.txt"}};
         ScriptedPrompter prompter;
         if (!answers.isEmpty())
-            prompter.expect(overwriteQuestion(dst() / "x.txt"), MessageStyle::ExclamationYesNo,
-                            "Warning!", answers[0]);
+            prompter.expect(overwriteQuestion(m_dir.dst() / "x.txt"),
+                            MessageStyle::ExclamationYesNo, "Warning!", answers[0]);
         if (answers.size() > 1)
-            prompter.expect(kContinue, MessageStyle::Question, "File Name Error", answers[1]);
+            prompter.expect(kContinueQuestion, MessageStyle::Question, kFileNameErrorTitle,
+                            answers[1]);
         QCOMPARE(int(runBatch(mode, host, m_files, prompter)), outcome);
         QVERIFY(prompter.satisfied());
         QCOMPARE(m_dir.read("dst/x.txt"), std::string(replaced ? "new a" : "old x"));
@@ -243,19 +226,18 @@ private slots:
 
     void deleteSourceMovesEachFileAndKeepsSourcesLeftAlone()
     {
-        m_dir.write("src/a.txt", "a");
-        m_dir.write("src/b.txt", "b");
-        m_dir.write("src/c.txt", "c");
+        writeStemSources(m_dir, {"a.txt", "b.txt", "c.txt"});
         m_dir.write("dst/B.txt", "old B");
-        FakeRunHost host(src(), dst());
+        FakeRunHost host(m_dir.src(), m_dir.dst());
         host.listSource();
         host.deleteSource = true;
         TableMode mode;
         mode.newNames = {{"a.txt", "A.txt"}, {"b.txt", "B.txt"}, {"c.txt", "C.txt"}};
         ScriptedPrompter prompter;
-        prompter.expect(overwriteQuestion(dst() / "B.txt"), MessageStyle::ExclamationYesNo,
+        prompter.expect(overwriteQuestion(m_dir.dst() / "B.txt"), MessageStyle::ExclamationYesNo,
                         "Warning!", Answer::No);
-        prompter.expect(kContinue, MessageStyle::Question, "File Name Error", Answer::Yes);
+        prompter.expect(kContinueQuestion, MessageStyle::Question, kFileNameErrorTitle,
+                        Answer::Yes);
         QCOMPARE(runBatch(mode, host, m_files, prompter), RunOutcome::Completed);
         QVERIFY(prompter.satisfied());
         QCOMPARE(m_dir.names("src"), std::vector<std::string>{"b.txt"});
@@ -269,7 +251,7 @@ private slots:
     {
         m_dir.write("src/a.txt", "new");
         m_dir.write("src/x.txt", "old");
-        FakeRunHost host(src(), src());
+        FakeRunHost host(m_dir.src(), m_dir.src());
         host.setEntries({"a.txt"});
         host.deleteSource = true;
         host.overwrite = true;
@@ -290,10 +272,9 @@ private slots:
     void sameFileIsLeftAloneEvenWithDeleteTicked()
     {
         QFETCH(bool, deleteTicked);
-        m_dir.write("src/a.txt", "a");
-        m_dir.write("src/b.txt", "b");
-        std::filesystem::create_hard_link(src() / "b.txt", src() / "linked.txt");
-        FakeRunHost host(src(), src());
+        writeStemSources(m_dir, {"a.txt", "b.txt"});
+        std::filesystem::create_hard_link(m_dir.src() / "b.txt", m_dir.src() / "linked.txt");
+        FakeRunHost host(m_dir.src(), m_dir.src());
         host.setEntries({"a.txt", "b.txt"});
         host.deleteSource = deleteTicked;
         TableMode mode;
@@ -308,8 +289,8 @@ private slots:
 
     void namesDifferingInCaseAreDifferentFiles()
     {
-        m_dir.write("src/a.txt", "a");
-        FakeRunHost host(src(), src());
+        writeStemSources(m_dir, {"a.txt"});
+        FakeRunHost host(m_dir.src(), m_dir.src());
         host.setEntries({"a.txt"});
         host.deleteSource = true;
         TableMode mode;
@@ -323,14 +304,14 @@ private slots:
     {
         m_dir.write("src/a.txt", "new");
         m_dir.write("dst/.a", "hidden");
-        FakeRunHost host(src(), dst());
+        FakeRunHost host(m_dir.src(), m_dir.dst());
         host.listSource();
         TableMode mode;
         mode.newNames = {{"a.txt", ".a"}};
         ScriptedPrompter prompter;
-        prompter.expect(overwriteQuestion(dst() / ".a"), MessageStyle::ExclamationYesNo, "Warning!",
-                        Answer::No);
-        prompter.expect(kContinue, MessageStyle::Question, "File Name Error", Answer::No);
+        prompter.expect(overwriteQuestion(m_dir.dst() / ".a"), MessageStyle::ExclamationYesNo,
+                        "Warning!", Answer::No);
+        prompter.expect(kContinueQuestion, MessageStyle::Question, kFileNameErrorTitle, Answer::No);
         QCOMPARE(runBatch(mode, host, m_files, prompter), RunOutcome::EarlyStop);
         QVERIFY(prompter.satisfied());
         QCOMPARE(m_dir.read("dst/.a"), std::string("hidden"));
@@ -340,34 +321,32 @@ private slots:
     {
         m_dir.write("src/a.txt", "new");
         m_dir.write("elsewhere.txt", "keep");
-        std::filesystem::create_symlink(m_dir / "elsewhere.txt", dst() / "x.txt");
-        FakeRunHost host(src(), dst());
+        std::filesystem::create_symlink(m_dir / "elsewhere.txt", m_dir.dst() / "x.txt");
+        FakeRunHost host(m_dir.src(), m_dir.dst());
         host.listSource();
         TableMode mode;
         mode.newNames = {{"a.txt", "x.txt"}};
         ScriptedPrompter prompter;
-        prompter.expect(overwriteQuestion(dst() / "x.txt"), MessageStyle::ExclamationYesNo,
+        prompter.expect(overwriteQuestion(m_dir.dst() / "x.txt"), MessageStyle::ExclamationYesNo,
                         "Warning!", Answer::Yes);
         QCOMPARE(runBatch(mode, host, m_files, prompter), RunOutcome::Completed);
         QCOMPARE(m_dir.read("elsewhere.txt"), std::string("keep"));
-        QVERIFY(!std::filesystem::is_symlink(dst() / "x.txt"));
+        QVERIFY(!std::filesystem::is_symlink(m_dir.dst() / "x.txt"));
         QCOMPARE(m_dir.read("dst/x.txt"), std::string("new"));
     }
 
     void errorTrapShowsTheFailureAndRereadsOnlyTheSourceList()
     {
-        m_dir.write("src/a.txt", "a");
-        m_dir.write("src/b.txt", "b");
-        m_dir.write("src/c.txt", "c");
+        writeStemSources(m_dir, {"a.txt", "b.txt", "c.txt"});
         m_dir.mkdir("dst/B.txt");
-        FakeRunHost host(src(), dst());
+        FakeRunHost host(m_dir.src(), m_dir.dst());
         host.listSource();
         host.overwrite = true;
         TableMode mode;
         mode.newNames = {{"a.txt", "A.txt"}, {"b.txt", "B.txt"}, {"c.txt", "C.txt"}};
         ScriptedPrompter prompter; // a directory at the target is no question, but a failure
         const std::string isDirectory = std::error_code(EISDIR, std::generic_category()).message();
-        prompter.expect(isDirectory + ": " + (dst() / "B.txt").string() + kErrorTrapTail,
+        prompter.expect(isDirectory + ": " + (m_dir.dst() / "B.txt").string() + kErrorTrapTail,
                         MessageStyle::OkOnly);
         QCOMPARE(runBatch(mode, host, m_files, prompter), RunOutcome::ErrorTrap);
         QVERIFY(prompter.satisfied());
@@ -376,14 +355,14 @@ private slots:
                                              "repaint",   "rereadSource"};
         QCOMPARE(host.calls, calls);
         QCOMPARE(m_dir.names("dst"), (std::vector<std::string>{"A.txt", "B.txt"}));
-        QVERIFY(std::filesystem::is_directory(dst() / "B.txt"));
+        QVERIFY(std::filesystem::is_directory(m_dir.dst() / "B.txt"));
         QCOMPARE(m_dir.names("src"), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
     }
 
     void errorTrapSurvivesAFailingReread()
     {
-        m_dir.write("src/a.txt", "a");
-        FakeRunHost host(src(), dst());
+        writeStemSources(m_dir, {"a.txt"});
+        FakeRunHost host(m_dir.src(), m_dir.dst());
         host.listSource();
         host.onRereadSource = [] { throw FileError("No such file or directory", "/gone"); };
         TableMode mode;
@@ -398,13 +377,13 @@ private slots:
 
     void missingSourceGoesToTheErrorTrap()
     {
-        FakeRunHost host(src(), dst());
+        FakeRunHost host(m_dir.src(), m_dir.dst());
         host.setEntries({"gone.txt"});
         TableMode mode;
         mode.newNames = {{"gone.txt", "x.txt"}};
         ScriptedPrompter prompter;
         const std::string missing = std::error_code(ENOENT, std::generic_category()).message();
-        prompter.expect(missing + ": " + (src() / "gone.txt").string() + kErrorTrapTail,
+        prompter.expect(missing + ": " + (m_dir.src() / "gone.txt").string() + kErrorTrapTail,
                         MessageStyle::OkOnly);
         QCOMPARE(runBatch(mode, host, m_files, prompter), RunOutcome::ErrorTrap);
         QVERIFY(prompter.satisfied());
@@ -424,8 +403,8 @@ private slots:
     void invalidNewNamesFailAndCreateNothingOutsideTheTarget()
     {
         QFETCH(QString, newName);
-        m_dir.write("src/a.txt", "a");
-        FakeRunHost host(src(), dst());
+        writeStemSources(m_dir, {"a.txt"});
+        FakeRunHost host(m_dir.src(), m_dir.dst());
         host.listSource();
         host.overwrite = true;
         host.deleteSource = true;
@@ -445,10 +424,8 @@ private slots:
 
     void modeTrapReportsTheFailureAndTheRunGoesOn()
     {
-        m_dir.write("src/a.txt", "a");
-        m_dir.write("src/b.txt", "b");
-        m_dir.write("src/c.txt", "c");
-        FakeRunHost host(src(), dst());
+        writeStemSources(m_dir, {"a.txt", "b.txt", "c.txt"});
+        FakeRunHost host(m_dir.src(), m_dir.dst());
         host.listSource();
         TableMode mode;
         mode.traps = true;
@@ -472,10 +449,8 @@ private slots:
     void nameProblemIsHandledAfterItsEntryAndCanStopTheRun()
     {
         QFETCH(bool, goOn);
-        m_dir.write("src/a.txt", "a");
-        m_dir.write("src/b.txt", "b");
-        m_dir.write("src/c.txt", "c");
-        FakeRunHost host(src(), dst());
+        writeStemSources(m_dir, {"a.txt", "b.txt", "c.txt"});
+        FakeRunHost host(m_dir.src(), m_dir.dst());
         host.listSource();
         TableMode mode;
         mode.goOnAfterProblem = goOn;

@@ -10,65 +10,36 @@
 #include "convert/batch_run.h"
 #include "convert/naming_modes.h"
 #include "convert/naming_rules.h"
-#include "platform/posix_file_services.h"
 #include "support/fake_run_host.h"
+#include "support/run_dirs.h"
 #include "support/scripted_prompter.h"
-#include "support/test_dir.h"
 
 using namespace varnholt;
 using namespace varnholt::test;
 
 namespace {
 
-const std::string kErrorTrapTail =
-    "\rCheck user permissions to directory or files\rExisting files may be set to 'Read-only'";
-
 std::string tooLongQuestion(const std::string& name)
 {
-    return "The file " + name +
-           " is larger then the fixed file length.\r\n"
-           "Would you like to continue with the conversion process?";
+    return "The file " + name + " is larger then the fixed file length.\r\n" + kContinueQuestion;
 }
 
 QByteArray ruleOutcome(const QByteArray& name, double finalLength, const QByteArray& fill)
 {
-    try {
+    return describedOrFailure([&]() -> QByteArray {
         const auto result = fillAdditionRule(name.toStdString(), finalLength, fill.toStdString());
         if (result.verdict == RuleVerdict::TooLong)
             return "too long";
         return "new " + QByteArray::fromStdString(result.newName);
-    } catch (const FileError& error) {
-        return "failure: " + QByteArray::fromStdString(error.fullText());
-    }
+    });
 }
 
 } // namespace
 
-class TestCharacterFillAddition : public QObject {
+class TestCharacterFillAddition : public RunDirsTest {
     Q_OBJECT
 
-private:
-    TestDir m_dir;
-    PosixFileServices m_files;
-
-    std::filesystem::path src() const { return m_dir / "src"; }
-    std::filesystem::path dst() const { return m_dir / "dst"; }
-
-    void writeSources(const std::vector<std::string>& names)
-    {
-        for (const auto& name : names)
-            m_dir.write("src/" + name, "content of " + name);
-    }
-
 private slots:
-    void init()
-    {
-        for (const auto& entry : std::filesystem::directory_iterator(m_dir.path()))
-            std::filesystem::remove_all(entry.path());
-        m_dir.mkdir("src");
-        m_dir.mkdir("dst");
-    }
-
     void nameRule_data()
     {
         QTest::addColumn<QByteArray>("name");
@@ -149,8 +120,8 @@ private slots:
         QFETCH(QString, fill);
         QFETCH(QString, message);
         QFETCH(QString, focus);
-        writeSources({"7.txt"});
-        FakeRunHost host(src(), dst());
+        m_dir.writeSources({"7.txt"});
+        FakeRunHost host(m_dir.src(), m_dir.dst());
         host.listSource(anySelected);
         ScriptedPrompter prompter;
         prompter.expect(message.toStdString(), MessageStyle::Exclamation);
@@ -179,8 +150,8 @@ private slots:
     {
         QFETCH(QString, length);
         QFETCH(QString, description);
-        writeSources({"7.txt"});
-        FakeRunHost host(src(), dst());
+        m_dir.writeSources({"7.txt"});
+        FakeRunHost host(m_dir.src(), m_dir.dst());
         host.listSource();
         ScriptedPrompter prompter;
         prompter.expect(description.toStdString() + kErrorTrapTail, MessageStyle::OkOnly);
@@ -191,20 +162,15 @@ private slots:
         QVERIFY(!host.called("rereadTarget"));
     }
 
-    void tooLongNameIsAskedAbout_data()
-    {
-        QTest::addColumn<int>("answer");
-        QTest::newRow("Yes passes it over") << int(Answer::Yes);
-        QTest::newRow("No stops the run") << int(Answer::No);
-    }
+    void tooLongNameIsAskedAbout_data() { addAnswerRows("Yes passes it over", "No stops the run"); }
     void tooLongNameIsAskedAbout()
     {
         QFETCH(int, answer);
-        writeSources({"7.txt", "123.txt", "8.txt"});
-        FakeRunHost host(src(), dst());
+        m_dir.writeSources({"7.txt", "123.txt", "8.txt"});
+        FakeRunHost host(m_dir.src(), m_dir.dst());
         host.setEntries({"7.txt", "123.txt", "8.txt"});
         ScriptedPrompter prompter;
-        prompter.expect(tooLongQuestion("123.txt"), MessageStyle::Question, "File Name Error",
+        prompter.expect(tooLongQuestion("123.txt"), MessageStyle::Question, kFileNameErrorTitle,
                         answer);
         const auto mode = makeCharacterFillAddition("2", "0", false);
         const auto outcome = runBatch(*mode, host, m_files, prompter);
@@ -221,8 +187,8 @@ private slots:
 
     void tooLongNameIsPassedOverSilentlyWithTheBoxTicked()
     {
-        writeSources({"123.txt", "7.txt"});
-        FakeRunHost host(src(), dst());
+        m_dir.writeSources({"123.txt", "7.txt"});
+        FakeRunHost host(m_dir.src(), m_dir.dst());
         host.listSource();
         ScriptedPrompter prompter;
         const auto mode = makeCharacterFillAddition("2", "0", true);
@@ -233,8 +199,8 @@ private slots:
 
     void renamesInPlaceWithDeleteTicked()
     {
-        writeSources({"7.txt", "12.txt", "README"});
-        FakeRunHost host(src(), src());
+        m_dir.writeSources({"7.txt", "12.txt", "README"});
+        FakeRunHost host(m_dir.src(), m_dir.src());
         host.listSource();
         host.deleteSource = true;
         ScriptedPrompter prompter;
@@ -248,12 +214,12 @@ private slots:
 
     void copyFailureEndsTheRunAfterTheEarlierFiles()
     {
-        writeSources({"1.txt", "3.txt"});
-        FakeRunHost host(src(), dst());
+        m_dir.writeSources({"1.txt", "3.txt"});
+        FakeRunHost host(m_dir.src(), m_dir.dst());
         host.setEntries({"1.txt", "2.txt", "3.txt"});
         ScriptedPrompter prompter;
         const std::string missing = std::error_code(ENOENT, std::generic_category()).message();
-        prompter.expect(missing + ": " + (src() / "2.txt").string() + kErrorTrapTail,
+        prompter.expect(missing + ": " + (m_dir.src() / "2.txt").string() + kErrorTrapTail,
                         MessageStyle::OkOnly);
         const auto mode = makeCharacterFillAddition("2", "0", false);
         QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::ErrorTrap);

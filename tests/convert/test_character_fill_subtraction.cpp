@@ -10,61 +10,33 @@
 #include "convert/batch_run.h"
 #include "convert/naming_modes.h"
 #include "convert/naming_rules.h"
-#include "platform/posix_file_services.h"
 #include "support/fake_run_host.h"
+#include "support/run_dirs.h"
 #include "support/scripted_prompter.h"
-#include "support/test_dir.h"
 
 using namespace varnholt;
 using namespace varnholt::test;
 
 namespace {
 
-const std::string kContinue = "Would you like to continue with the conversion process?";
-const std::string kErrorTrapTail =
-    "\rCheck user permissions to directory or files\rExisting files may be set to 'Read-only'";
-
 QByteArray ruleOutcome(const QByteArray& name, const QByteArray& fill)
 {
-    try {
+    return describedOrFailure([&]() -> QByteArray {
         const auto result = fillSubtractionRule(name.toStdString(), fill.toStdString());
         if (result.verdict == RuleVerdict::NameProblem)
             return "problem: Naming " + name + " to " +
                    QByteArray::fromStdString(withoutFirstCharacter(name.toStdString())) +
                    " is invalid";
         return "new " + QByteArray::fromStdString(result.newName);
-    } catch (const FileError& error) {
-        return "failure: " + QByteArray::fromStdString(error.fullText());
-    }
+    });
 }
 
 } // namespace
 
-class TestCharacterFillSubtraction : public QObject {
+class TestCharacterFillSubtraction : public RunDirsTest {
     Q_OBJECT
 
-private:
-    TestDir m_dir;
-    PosixFileServices m_files;
-
-    std::filesystem::path src() const { return m_dir / "src"; }
-    std::filesystem::path dst() const { return m_dir / "dst"; }
-
-    void writeSources(const std::vector<std::string>& names)
-    {
-        for (const auto& name : names)
-            m_dir.write("src/" + name, "content of " + name);
-    }
-
 private slots:
-    void init()
-    {
-        for (const auto& entry : std::filesystem::directory_iterator(m_dir.path()))
-            std::filesystem::remove_all(entry.path());
-        m_dir.mkdir("src");
-        m_dir.mkdir("dst");
-    }
-
     void nameRule_data()
     {
         QTest::addColumn<QByteArray>("name");
@@ -138,8 +110,8 @@ private slots:
         QFETCH(bool, anySelected);
         QFETCH(QString, message);
         QFETCH(QString, focus);
-        writeSources({"01.txt"});
-        FakeRunHost host(src(), dst());
+        m_dir.writeSources({"01.txt"});
+        FakeRunHost host(m_dir.src(), m_dir.dst());
         host.listSource(anySelected);
         ScriptedPrompter prompter;
         prompter.expect(message.toStdString(), MessageStyle::Exclamation);
@@ -152,21 +124,16 @@ private slots:
         QCOMPARE(m_dir.names("dst"), std::vector<std::string>());
     }
 
-    void nameProblemIsAskedAbout_data()
-    {
-        QTest::addColumn<int>("answer");
-        QTest::newRow("Yes goes on") << int(Answer::Yes);
-        QTest::newRow("No stops") << int(Answer::No);
-    }
+    void nameProblemIsAskedAbout_data() { addAnswerRows("Yes goes on", "No stops"); }
     void nameProblemIsAskedAbout()
     {
         QFETCH(int, answer);
-        writeSources({"01.txt", "0.txt", "002.txt"});
-        FakeRunHost host(src(), dst());
+        m_dir.writeSources({"01.txt", "0.txt", "002.txt"});
+        FakeRunHost host(m_dir.src(), m_dir.dst());
         host.setEntries({"01.txt", "0.txt", "002.txt"});
         ScriptedPrompter prompter;
         prompter.expect("Naming 0.txt to .txt is invalid", MessageStyle::Stop);
-        prompter.expect(kContinue, MessageStyle::Question, "File Name Error", answer);
+        prompter.expect(kContinueQuestion, MessageStyle::Question, kFileNameErrorTitle, answer);
         const auto mode = makeCharacterFillSubtraction("0");
         const auto outcome = runBatch(*mode, host, m_files, prompter);
         QVERIFY(prompter.satisfied());
@@ -190,14 +157,13 @@ private slots:
     void twoNamesReducingToOneMeetTheOverwriteQuestion()
     {
         QFETCH(bool, ticked);
-        writeSources({"01.txt", "001.txt"});
-        FakeRunHost host(src(), dst());
+        m_dir.writeSources({"01.txt", "001.txt"});
+        FakeRunHost host(m_dir.src(), m_dir.dst());
         host.setEntries({"01.txt", "001.txt"});
         host.overwrite = ticked;
         ScriptedPrompter prompter;
         if (!ticked)
-            prompter.expect("File " + (dst() / "1.txt").string() +
-                                " already exists.\r\nWould you like to overwrite this file?",
+            prompter.expect(overwriteQuestion(m_dir.dst() / "1.txt"),
                             MessageStyle::ExclamationYesNo, "Warning!", Answer::Yes);
         const auto mode = makeCharacterFillSubtraction("0");
         QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::Completed);
@@ -208,8 +174,8 @@ private slots:
 
     void renamesInPlaceWithDeleteTicked()
     {
-        writeSources({"007.txt", "010.txt", "8.txt"});
-        FakeRunHost host(src(), src());
+        m_dir.writeSources({"007.txt", "010.txt", "8.txt"});
+        FakeRunHost host(m_dir.src(), m_dir.src());
         host.listSource();
         host.deleteSource = true;
         ScriptedPrompter prompter;
@@ -222,14 +188,14 @@ private slots:
 
     void fileServiceFailureEndsTheRun()
     {
-        writeSources({"01.txt", "03.txt"});
+        m_dir.writeSources({"01.txt", "03.txt"});
         m_dir.mkdir("dst/2.txt");
         m_dir.write("src/02.txt", "two");
-        FakeRunHost host(src(), dst());
+        FakeRunHost host(m_dir.src(), m_dir.dst());
         host.setEntries({"01.txt", "02.txt", "03.txt"});
         ScriptedPrompter prompter;
         const std::string isDirectory = std::error_code(EISDIR, std::generic_category()).message();
-        prompter.expect(isDirectory + ": " + (dst() / "2.txt").string() + kErrorTrapTail,
+        prompter.expect(isDirectory + ": " + (m_dir.dst() / "2.txt").string() + kErrorTrapTail,
                         MessageStyle::OkOnly);
         const auto mode = makeCharacterFillSubtraction("0");
         QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::ErrorTrap);

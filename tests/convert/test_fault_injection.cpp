@@ -13,7 +13,7 @@
 #include "platform/posix_file_services.h"
 #include "support/failing_file_services.h"
 #include "support/fake_run_host.h"
-#include "support/test_dir.h"
+#include "support/run_dirs.h"
 
 using namespace varnholt;
 using namespace varnholt::test;
@@ -56,21 +56,16 @@ private:
         bool failed;
     };
 
-    std::unique_ptr<TestDir> m_dir;
-
-    std::filesystem::path src() const { return *m_dir / "src"; }
-    std::filesystem::path dst() const { return *m_dir / "dst"; }
+    RunDirs m_dir;
 
     void prepare()
     {
-        m_dir = std::make_unique<TestDir>();
-        m_dir->mkdir("src");
-        m_dir->mkdir("dst");
+        m_dir.reset();
         for (const auto& [source, target] : kNewNames)
-            m_dir->write("src/" + source, "new content of " + source);
-        m_dir->write("dst/n1.txt", "old n1");
-        m_dir->write("dst/n2.txt", "old n2");
-        m_dir->write("dst/keep.txt", "keep");
+            m_dir.write("src/" + source, "new content of " + source);
+        m_dir.write("dst/n1.txt", "old n1");
+        m_dir.write("dst/n2.txt", "old n2");
+        m_dir.write("dst/keep.txt", "keep");
     }
 
     Result run(const QString& mode, bool deleteSource, int failAt,
@@ -79,7 +74,7 @@ private:
         prepare();
         PosixFileServices posix;
         FailingFileServices files(posix, failAt, point);
-        FakeRunHost host(src(), dst());
+        FakeRunHost host(m_dir.src(), m_dir.dst());
         host.listSource();
         host.overwrite = true;
         host.deleteSource = deleteSource;
@@ -92,15 +87,15 @@ private:
     // The file's content, or a marker when there is no file.
     std::string contentOf(const std::string& name) const
     {
-        return m_dir->exists(name) ? m_dir->read(name) : std::string("<missing>");
+        return m_dir.exists(name) ? m_dir.read(name) : std::string("<missing>");
     }
 
     // Every source's content is under its own name or its new name; every old target holds
     // its old content or its own source's; no other file exists on either side.
     void verifyNothingLost(bool deleteSource)
     {
-        const auto sourceNames = m_dir->names("src");
-        const auto targetNames = m_dir->names("dst");
+        const auto sourceNames = m_dir.names("src");
+        const auto targetNames = m_dir.names("dst");
         for (const auto& name : sourceNames)
             QVERIFY2(kNewNames.count(name), ("stray file in source: " + name).c_str());
         for (const auto& name : targetNames) {
@@ -111,7 +106,7 @@ private:
         }
         for (const auto& [source, target] : kNewNames) {
             const std::string content = "new content of " + source;
-            const bool atSource = m_dir->exists("src/" + source);
+            const bool atSource = m_dir.exists("src/" + source);
             if (atSource)
                 QCOMPARE(contentOf("src/" + source), content);
             if (!deleteSource)
@@ -122,7 +117,7 @@ private:
                 const std::string now = contentOf("dst/" + target);
                 QVERIFY2(now == content || now == "old " + target.substr(0, 2),
                          ("target " + target + " holds " + now).c_str());
-            } else if (m_dir->exists("dst/n3.txt")) {
+            } else if (m_dir.exists("dst/n3.txt")) {
                 QCOMPARE(contentOf("dst/n3.txt"), content);
             }
         }
@@ -164,7 +159,7 @@ private slots:
         QVERIFY(clean.operations >= 6); // at least a query and a transfer per entry
         verifyNothingLost(deleteSource);
         QCOMPARE(contentOf("dst/n3.txt"), std::string("new content of a3.txt"));
-        QCOMPARE(m_dir->names("src").size(), std::size_t(deleteSource ? 0 : 3));
+        QCOMPARE(m_dir.names("src").size(), std::size_t(deleteSource ? 0 : 3));
 
         for (int k = 1; k <= clean.operations; ++k) {
             const Result faulty = run(mode, deleteSource, k, failPoint);

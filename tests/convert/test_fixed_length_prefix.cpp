@@ -10,10 +10,9 @@
 #include "convert/batch_run.h"
 #include "convert/naming_modes.h"
 #include "convert/naming_rules.h"
-#include "platform/posix_file_services.h"
 #include "support/fake_run_host.h"
+#include "support/run_dirs.h"
 #include "support/scripted_prompter.h"
-#include "support/test_dir.h"
 
 using namespace varnholt;
 using namespace varnholt::test;
@@ -21,8 +20,6 @@ using namespace varnholt::test;
 namespace {
 
 const std::string kTrapMessage = "Target file name can not be null or less the zero in length.";
-const std::string kContinue = "Would you like to continue with the conversion process?";
-const std::string kTitle = "File Name Error";
 
 std::string removalMessage(const std::string& name, const std::string& sizeText)
 {
@@ -32,46 +29,25 @@ std::string removalMessage(const std::string& name, const std::string& sizeText)
 // "new NAME", "problem", "rule failure: TEXT" or "failure: TEXT".
 QByteArray ruleOutcome(const QByteArray& name, const QByteArray& size, const QByteArray& repl)
 {
-    try {
-        const auto result =
-            fixedLengthPrefixRule(name.toStdString(), size.toStdString(), repl.toStdString());
-        if (result.verdict == RuleVerdict::NameProblem)
-            return "problem";
-        return "new " + QByteArray::fromStdString(result.newName);
-    } catch (const NameRuleError& error) {
-        return "rule failure: " + QByteArray::fromStdString(error.description());
-    } catch (const FileError& error) {
-        return "failure: " + QByteArray::fromStdString(error.fullText());
-    }
+    return describedOrFailure([&]() -> QByteArray {
+        try {
+            const auto result =
+                fixedLengthPrefixRule(name.toStdString(), size.toStdString(), repl.toStdString());
+            if (result.verdict == RuleVerdict::NameProblem)
+                return "problem";
+            return "new " + QByteArray::fromStdString(result.newName);
+        } catch (const NameRuleError& error) {
+            return "rule failure: " + QByteArray::fromStdString(error.description());
+        }
+    });
 }
 
 } // namespace
 
-class TestFixedLengthPrefix : public QObject {
+class TestFixedLengthPrefix : public RunDirsTest {
     Q_OBJECT
 
-private:
-    TestDir m_dir;
-    PosixFileServices m_files;
-
-    std::filesystem::path src() const { return m_dir / "src"; }
-    std::filesystem::path dst() const { return m_dir / "dst"; }
-
-    void writeSources(const std::vector<std::string>& names)
-    {
-        for (const auto& name : names)
-            m_dir.write("src/" + name, "content of " + name);
-    }
-
 private slots:
-    void init()
-    {
-        for (const auto& entry : std::filesystem::directory_iterator(m_dir.path()))
-            std::filesystem::remove_all(entry.path());
-        m_dir.mkdir("src");
-        m_dir.mkdir("dst");
-    }
-
     void nameRule_data()
     {
         QTest::addColumn<QByteArray>("name");
@@ -149,21 +125,16 @@ private slots:
         QCOMPARE(actual, expected);
     }
 
-    void nameProblemIsAskedAbout_data()
-    {
-        QTest::addColumn<int>("answer");
-        QTest::newRow("Yes goes on") << int(Answer::Yes);
-        QTest::newRow("No stops") << int(Answer::No);
-    }
+    void nameProblemIsAskedAbout_data() { addAnswerRows("Yes goes on", "No stops"); }
     void nameProblemIsAskedAbout()
     {
         QFETCH(int, answer);
-        writeSources({"ab.txt", "abcd.txt", "xyzw.txt"});
-        FakeRunHost host(src(), dst());
+        m_dir.writeSources({"ab.txt", "abcd.txt", "xyzw.txt"});
+        FakeRunHost host(m_dir.src(), m_dir.dst());
         host.listSource();
         ScriptedPrompter prompter;
         prompter.expect(removalMessage("ab.txt", "03"), MessageStyle::Stop);
-        prompter.expect(kContinue, MessageStyle::Question, kTitle, answer);
+        prompter.expect(kContinueQuestion, MessageStyle::Question, kFileNameErrorTitle, answer);
         const auto mode = makeFixedLengthPrefix("03", "", false);
         const auto outcome = runBatch(*mode, host, m_files, prompter);
         QVERIFY(prompter.satisfied());
@@ -181,8 +152,8 @@ private slots:
 
     void nameProblemIsPassedOverSilentlyWithTheBoxTicked()
     {
-        writeSources({"ab.txt", "abcd.txt", "b.txt"});
-        FakeRunHost host(src(), dst());
+        m_dir.writeSources({"ab.txt", "abcd.txt", "b.txt"});
+        FakeRunHost host(m_dir.src(), m_dir.dst());
         host.listSource();
         ScriptedPrompter prompter;
         const auto mode = makeFixedLengthPrefix("3", "n", true);
@@ -194,12 +165,12 @@ private slots:
 
     void namesWithoutDotAreReportedAndTheRunGoesOn()
     {
-        writeSources({"a1.txt", "notes", "a2.txt", "readme", "a3.txt"});
-        FakeRunHost host(src(), dst());
+        m_dir.writeSources({"a1.txt", "notes", "a2.txt", "readme", "a3.txt"});
+        FakeRunHost host(m_dir.src(), m_dir.dst());
         host.setEntries({"a1.txt", "notes", "a2.txt", "readme", "a3.txt"});
         ScriptedPrompter prompter;
-        prompter.expect(kTrapMessage, MessageStyle::Stop, kTitle);
-        prompter.expect(kTrapMessage, MessageStyle::Stop, kTitle);
+        prompter.expect(kTrapMessage, MessageStyle::Stop, kFileNameErrorTitle);
+        prompter.expect(kTrapMessage, MessageStyle::Stop, kFileNameErrorTitle);
         const auto mode = makeFixedLengthPrefix("1", "b", false);
         QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::Completed);
         QVERIFY(prompter.satisfied());
@@ -210,12 +181,12 @@ private slots:
 
     void emptyPrefixSizeFailsEveryEntryAndTheRunEnds()
     {
-        writeSources({"a.txt", "b.txt"});
-        FakeRunHost host(src(), dst());
+        m_dir.writeSources({"a.txt", "b.txt"});
+        FakeRunHost host(m_dir.src(), m_dir.dst());
         host.listSource();
         ScriptedPrompter prompter;
-        prompter.expect(kTrapMessage, MessageStyle::Stop, kTitle);
-        prompter.expect(kTrapMessage, MessageStyle::Stop, kTitle);
+        prompter.expect(kTrapMessage, MessageStyle::Stop, kFileNameErrorTitle);
+        prompter.expect(kTrapMessage, MessageStyle::Stop, kFileNameErrorTitle);
         const auto mode = makeFixedLengthPrefix("", "x", false);
         QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::Completed);
         QVERIFY(prompter.satisfied());
@@ -225,15 +196,16 @@ private slots:
 
     void fileServiceFailureIsReportedWithItsDescription()
     {
-        writeSources({"aa.txt", "ab.txt", "ac.txt"});
+        m_dir.writeSources({"aa.txt", "ab.txt", "ac.txt"});
         m_dir.mkdir("dst/xb.txt");
-        FakeRunHost host(src(), dst());
+        FakeRunHost host(m_dir.src(), m_dir.dst());
         host.listSource();
         host.deleteSource = true;
         ScriptedPrompter prompter;
         const std::string isDirectory = std::error_code(EISDIR, std::generic_category()).message();
-        prompter.expect(kTrapMessage + "\r\n" + isDirectory + ": " + (dst() / "xb.txt").string(),
-                        MessageStyle::Stop, kTitle);
+        prompter.expect(kTrapMessage + "\r\n" + isDirectory + ": " +
+                            (m_dir.dst() / "xb.txt").string(),
+                        MessageStyle::Stop, kFileNameErrorTitle);
         const auto mode = makeFixedLengthPrefix("1", "x", false);
         QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::Completed);
         QVERIFY(prompter.satisfied());
@@ -263,14 +235,14 @@ private slots:
         QFETCH(QString, size);
         QFETCH(QString, replacement);
         QFETCH(QString, newName);
-        writeSources({name.toStdString()});
-        FakeRunHost host(src(), dst());
+        m_dir.writeSources({name.toStdString()});
+        FakeRunHost host(m_dir.src(), m_dir.dst());
         host.listSource();
         host.deleteSource = true;
         host.overwrite = true;
         ScriptedPrompter prompter;
         prompter.expect(kTrapMessage + "\r\nInvalid file name: " + newName.toStdString(),
-                        MessageStyle::Stop, kTitle);
+                        MessageStyle::Stop, kFileNameErrorTitle);
         const auto mode =
             makeFixedLengthPrefix(size.toStdString(), replacement.toStdString(), false);
         QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::Completed);
@@ -283,14 +255,14 @@ private slots:
     void nameThatIsNotUtf8IsReportedAndLeftAlone()
     {
         const std::string badName = "ab\xff.txt";
-        writeSources({badName, "ac.txt"});
-        FakeRunHost host(src(), src());
+        m_dir.writeSources({badName, "ac.txt"});
+        FakeRunHost host(m_dir.src(), m_dir.src());
         host.setEntries({badName, "ac.txt"});
         host.deleteSource = true;
         ScriptedPrompter prompter;
         const std::string invalid = std::error_code(EILSEQ, std::generic_category()).message();
         prompter.expect(kTrapMessage + "\r\n" + invalid + ": " + badName, MessageStyle::Stop,
-                        kTitle);
+                        kFileNameErrorTitle);
         const auto mode = makeFixedLengthPrefix("1", "", false);
         QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::Completed);
         QVERIFY(prompter.satisfied());
@@ -299,13 +271,14 @@ private slots:
 
     void renamesInPlaceWithDeleteTicked()
     {
-        writeSources({"img_001.jpg", "img_002.jpg", "img.jpg"});
-        FakeRunHost host(src(), src());
+        m_dir.writeSources({"img_001.jpg", "img_002.jpg", "img.jpg"});
+        FakeRunHost host(m_dir.src(), m_dir.src());
         host.listSource();
         host.deleteSource = true;
         ScriptedPrompter prompter;
         prompter.expect(removalMessage("img.jpg", "4"), MessageStyle::Stop);
-        prompter.expect(kContinue, MessageStyle::Question, kTitle, Answer::Yes);
+        prompter.expect(kContinueQuestion, MessageStyle::Question, kFileNameErrorTitle,
+                        Answer::Yes);
         const auto mode = makeFixedLengthPrefix("4", "", false);
         QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::Completed);
         QVERIFY(prompter.satisfied());
@@ -315,8 +288,8 @@ private slots:
 
     void unchangedNameInTheSameDirectoryIsLeftAlone()
     {
-        writeSources({"abc.txt"});
-        FakeRunHost host(src(), src());
+        m_dir.writeSources({"abc.txt"});
+        FakeRunHost host(m_dir.src(), m_dir.src());
         host.listSource();
         host.deleteSource = true;
         ScriptedPrompter prompter;
@@ -328,16 +301,16 @@ private slots:
 
     void failureInTheEndOfRunIsReportedOnce()
     {
-        writeSources({"ab.txt"});
-        FakeRunHost host(src(), dst());
+        m_dir.writeSources({"ab.txt"});
+        FakeRunHost host(m_dir.src(), m_dir.dst());
         host.listSource();
         host.onRereadTarget = [this] {
-            throw FileError(std::error_code(ENOENT, std::generic_category()), dst());
+            throw FileError(std::error_code(ENOENT, std::generic_category()), m_dir.dst());
         };
         ScriptedPrompter prompter;
         const std::string missing = std::error_code(ENOENT, std::generic_category()).message();
-        prompter.expect(kTrapMessage + "\r\n" + missing + ": " + dst().string(), MessageStyle::Stop,
-                        kTitle);
+        prompter.expect(kTrapMessage + "\r\n" + missing + ": " + m_dir.dst().string(),
+                        MessageStyle::Stop, kFileNameErrorTitle);
         const auto mode = makeFixedLengthPrefix("1", "x", false);
         QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::ErrorTrap);
         QVERIFY(prompter.satisfied());

@@ -9,48 +9,24 @@
 #include "convert/batch_run.h"
 #include "convert/naming_modes.h"
 #include "convert/naming_rules.h"
-#include "platform/posix_file_services.h"
 #include "support/fake_run_host.h"
+#include "support/run_dirs.h"
 #include "support/scripted_prompter.h"
-#include "support/test_dir.h"
 
 using namespace varnholt;
 using namespace varnholt::test;
 
 namespace {
 
-const std::string kErrorTrapTail =
-    "\rCheck user permissions to directory or files\rExisting files may be set to 'Read-only'";
 const std::string kStartNull = "Sequential start cannot be null.";
 const std::string kLimit = "Sequential numbering cannnot be larger then 2,147,483,647.";
 
 } // namespace
 
-class TestSequentialNumbering : public QObject {
+class TestSequentialNumbering : public RunDirsTest {
     Q_OBJECT
 
-private:
-    TestDir m_dir;
-    PosixFileServices m_files;
-
-    std::filesystem::path src() const { return m_dir / "src"; }
-    std::filesystem::path dst() const { return m_dir / "dst"; }
-
-    void writeSources(const std::vector<std::string>& names)
-    {
-        for (const auto& name : names)
-            m_dir.write("src/" + name, "content of " + name);
-    }
-
 private slots:
-    void init()
-    {
-        for (const auto& entry : std::filesystem::directory_iterator(m_dir.path()))
-            std::filesystem::remove_all(entry.path());
-        m_dir.mkdir("src");
-        m_dir.mkdir("dst");
-    }
-
     void startCheck_data()
     {
         QTest::addColumn<QString>("start");
@@ -138,8 +114,8 @@ private slots:
 
     void unselectedEntriesTakeNoNumber()
     {
-        writeSources({"a.txt", "b.txt", "c.txt"});
-        FakeRunHost host(src(), dst());
+        m_dir.writeSources({"a.txt", "b.txt", "c.txt"});
+        FakeRunHost host(m_dir.src(), m_dir.dst());
         host.listSource();
         host.select("b.txt", false);
         ScriptedPrompter prompter;
@@ -171,8 +147,8 @@ private slots:
         QFETCH(QString, start);
         QFETCH(QString, message);
         QFETCH(int, style);
-        writeSources({"a.txt", "b.txt", "c.txt"});
-        FakeRunHost host(src(), dst());
+        m_dir.writeSources({"a.txt", "b.txt", "c.txt"});
+        FakeRunHost host(m_dir.src(), m_dir.dst());
         host.listSource(false);
         if (anySelected)
             host.select("a.txt");
@@ -188,8 +164,8 @@ private slots:
 
     void limitPassesAtExactlyTheLargestNumber()
     {
-        writeSources({"a.txt", "b.txt", "c.txt"});
-        FakeRunHost host(src(), dst());
+        m_dir.writeSources({"a.txt", "b.txt", "c.txt"});
+        FakeRunHost host(m_dir.src(), m_dir.dst());
         host.listSource();
         host.select("b.txt", false);
         ScriptedPrompter prompter;
@@ -202,8 +178,8 @@ private slots:
 
     void startThatIsNoNumberEndsTheRunInTheErrorTrap()
     {
-        writeSources({"a.txt"});
-        FakeRunHost host(src(), dst());
+        m_dir.writeSources({"a.txt"});
+        FakeRunHost host(m_dir.src(), m_dir.dst());
         host.listSource();
         ScriptedPrompter prompter;
         prompter.expect("Type mismatch" + kErrorTrapTail, MessageStyle::OkOnly);
@@ -215,16 +191,15 @@ private slots:
 
     void entryLeftAloneStillUsesUpItsNumber()
     {
-        writeSources({"a.txt", "b.txt", "c.txt"});
+        m_dir.writeSources({"a.txt", "b.txt", "c.txt"});
         m_dir.write("dst/2.txt", "old");
-        FakeRunHost host(src(), dst());
+        FakeRunHost host(m_dir.src(), m_dir.dst());
         host.listSource();
         ScriptedPrompter prompter;
-        prompter.expect("File " + (dst() / "2.txt").string() +
-                            " already exists.\r\nWould you like to overwrite this file?",
-                        MessageStyle::ExclamationYesNo, "Warning!", Answer::No);
-        prompter.expect("Would you like to continue with the conversion process?",
-                        MessageStyle::Question, "File Name Error", Answer::Yes);
+        prompter.expect(overwriteQuestion(m_dir.dst() / "2.txt"), MessageStyle::ExclamationYesNo,
+                        "Warning!", Answer::No);
+        prompter.expect(kContinueQuestion, MessageStyle::Question, kFileNameErrorTitle,
+                        Answer::Yes);
         const auto mode = makeSequentialNumbering("", "1", "");
         QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::Completed);
         QVERIFY(prompter.satisfied());
@@ -235,8 +210,8 @@ private slots:
 
     void sameDirectoryNumbersInListOrderWithDeleteTicked()
     {
-        writeSources({"x.jpg", "y.jpg", "z.jpg"});
-        FakeRunHost host(src(), src());
+        m_dir.writeSources({"x.jpg", "y.jpg", "z.jpg"});
+        FakeRunHost host(m_dir.src(), m_dir.src());
         host.listSource();
         host.deleteSource = true;
         ScriptedPrompter prompter;
@@ -249,8 +224,8 @@ private slots:
 
     void nameWithoutDotEndsTheRunAfterTheEarlierFiles()
     {
-        writeSources({"a.txt", "b", "c.txt"});
-        FakeRunHost host(src(), dst());
+        m_dir.writeSources({"a.txt", "b", "c.txt"});
+        FakeRunHost host(m_dir.src(), m_dir.dst());
         host.listSource();
         ScriptedPrompter prompter;
         prompter.expect("Invalid procedure call or argument: b" + kErrorTrapTail,
