@@ -26,33 +26,33 @@ public:
 
 } // namespace
 
-MessageBoxSpec messageBoxSpec(int style)
+MessageBoxLook messageBoxLook(int style)
 {
-    MessageBoxSpec spec;
+    MessageBoxLook look;
     switch (style & kIconMask) {
     case 16:
-        spec.icon = QMessageBox::Critical;
+        look.icon = QMessageBox::Critical;
         break;
     case 32:
-        spec.icon = QMessageBox::Question;
+        look.icon = QMessageBox::Question;
         break;
     case 48:
-        spec.icon = QMessageBox::Warning;
+        look.icon = QMessageBox::Warning;
         break;
     case 64:
-        spec.icon = QMessageBox::Information;
+        look.icon = QMessageBox::Information;
         break;
     default:
-        spec.icon = QMessageBox::NoIcon;
+        look.icon = QMessageBox::NoIcon;
         break;
     }
     if ((style & kButtonMask) == kYesNoButtons) {
         // Escape or closing the box is a No: it never overwrites and never goes on.
-        spec.buttons = QMessageBox::Yes | QMessageBox::No;
-        spec.defaultButton = QMessageBox::Yes;
-        spec.escapeButton = QMessageBox::No;
+        look.buttons = QMessageBox::Yes | QMessageBox::No;
+        look.defaultButton = QMessageBox::Yes;
+        look.escapeButton = QMessageBox::No;
     }
-    return spec;
+    return look;
 }
 
 QString messageBoxText(const std::string& text)
@@ -66,15 +66,15 @@ QString messageBoxText(const std::string& text)
 std::unique_ptr<QMessageBox> makeMessageBox(const std::string& text, int style,
                                             const std::string& title, QWidget* parent)
 {
-    const MessageBoxSpec spec = messageBoxSpec(style);
+    const MessageBoxLook look = messageBoxLook(style);
     auto box = std::make_unique<QMessageBox>(parent);
     box->setWindowTitle(QString::fromStdString(title.empty() ? kProgramTitle : title));
     box->setTextFormat(Qt::PlainText);
     box->setText(messageBoxText(text));
-    box->setIcon(spec.icon);
-    box->setStandardButtons(spec.buttons);
-    box->setDefaultButton(spec.defaultButton);
-    box->setEscapeButton(spec.escapeButton);
+    box->setIcon(look.icon);
+    box->setStandardButtons(look.buttons);
+    box->setDefaultButton(look.defaultButton);
+    box->setEscapeButton(look.escapeButton);
     return box;
 }
 
@@ -101,7 +101,7 @@ int MessageBoxPrompter::show(const std::string& text, int style, const std::stri
     }
     QMessageBox::StandardButton clicked = box->standardButton(box->clickedButton());
     if (clicked == QMessageBox::NoButton)
-        clicked = messageBoxSpec(style).escapeButton;
+        clicked = messageBoxLook(style).escapeButton;
     return answerCode(clicked);
 }
 

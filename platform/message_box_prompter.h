@@ -14,7 +14,7 @@ class QWidget;
 namespace varnholt {
 
 // The icon and buttons a style number stands for (a button set plus an icon).
-struct MessageBoxSpec {
+struct MessageBoxLook {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     QMessageBox::StandardButton defaultButton = QMessageBox::Ok;
@@ -22,7 +22,7 @@ struct MessageBoxSpec {
     QMessageBox::StandardButton escapeButton = QMessageBox::Ok;
 };
 
-MessageBoxSpec messageBoxSpec(int style);
+MessageBoxLook messageBoxLook(int style);
 
 // Every CR, CR LF and LF as one line break.
 QString messageBoxText(const std::string& text);

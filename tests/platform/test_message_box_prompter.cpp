@@ -84,10 +84,10 @@ void TestMessageBoxPrompter::styleChoosesIconAndButtons()
     QFETCH(QMessageBox::StandardButtons, buttons);
     QFETCH(QMessageBox::StandardButton, escape);
 
-    const MessageBoxSpec spec = messageBoxSpec(style);
-    QCOMPARE(spec.icon, icon);
-    QCOMPARE(spec.buttons, buttons);
-    QCOMPARE(spec.escapeButton, escape);
+    const MessageBoxLook look = messageBoxLook(style);
+    QCOMPARE(look.icon, icon);
+    QCOMPARE(look.buttons, buttons);
+    QCOMPARE(look.escapeButton, escape);
 
     const auto box = makeMessageBox("text", style, {});
     QCOMPARE(box->icon(), icon);
