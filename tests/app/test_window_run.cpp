@@ -20,6 +20,7 @@ private slots:
     void startRenamesSelectedFilesInPlace();
     void startWithNothingSelectedStopsEarly();
     void startCopiesIntoTheTargetPane();
+    void closeRequestDuringARunIsIgnored();
 };
 
 void WindowRunTest::startRenamesSelectedFilesInPlace()
@@ -89,6 +90,36 @@ void WindowRunTest::startCopiesIntoTheTargetPane()
     QCOMPARE(dir.names("src"), (std::vector<std::string>{"12.txt", "7.txt"}));
     QCOMPARE(w.lblTargetTotal->text(), QStringLiteral("Total Files: 2"));
     QCOMPARE(w.lblSourceSelected->text(), QStringLiteral("Selected Files: 0"));
+}
+
+// Tries to close the window from inside a prompt, that is while the run is going.
+class ClosingPrompter : public Prompter {
+public:
+    int show(const std::string&, int, const std::string&) override
+    {
+        closedDuringRun = window->close();
+        return Answer::Ok;
+    }
+    FrmMain* window = nullptr;
+    bool closedDuringRun = true;
+};
+
+void WindowRunTest::closeRequestDuringARunIsIgnored()
+{
+    TestDir dir;
+    dir.write("a.txt");
+    QDir::setCurrent(QString::fromStdString(dir.path().string()));
+    ClosingPrompter prompter;
+    RecordingEnder ender;
+    FrmMain w(FrmMainServices{&prompter, nullptr, &ender, std::make_shared<FakeVolumes>()});
+    prompter.window = &w;
+    w.show();
+    QTest::mouseClick(w.cmdLenPrefix, Qt::LeftButton); // nothing selected: one message
+    QVERIFY(!prompter.closedDuringRun);
+    QVERIFY(w.isVisible());
+    QVERIFY(!w.isRunning());
+    QVERIFY(w.close());
+    QDir::setCurrent(QDir::tempPath());
 }
 
 QTEST_MAIN(WindowRunTest)
