@@ -1,6 +1,7 @@
 // The file work of a run on POSIX: every copy goes through a temporary file in the target's
-// directory that is renamed into place, so a target is never half-written or deleted before
-// its replacement is complete, and a failure leaves nothing behind under any name.
+// file system that is given the target's name only when complete, so a target is never half-written
+// or deleted before its replacement is complete, and a failure leaves nothing behind under any
+// name.
 #include "platform/posix_file_services.h"
 
 #include <algorithm>
@@ -147,6 +148,14 @@ const fs::path& renameCulprit(int error, const fs::path& source, const fs::path&
     }
 }
 
+// Mode and time are best effort: a USB stick's file system refuses them.
+void copyModeAndTime(int fd, const struct stat& status)
+{
+    ::fchmod(fd, status.st_mode & 0777);
+    const struct timespec times[2] = {{0, UTIME_OMIT}, status.st_mtim};
+    ::futimens(fd, times);
+}
+
 bool sameInode(const struct stat& a, const struct stat& b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -193,32 +202,12 @@ void PosixFileServices::copy(const fs::path& source, const fs::path& target, boo
         ::fcntl(in.get(), F_SETFL, flags & ~O_NONBLOCK);
     ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
+    if (!replace && copyToNewName(in.get(), status, source, target))
+        return;
+
     TemporaryFile temporary(target);
-
-    // Small files get a small buffer: most renamed files are small and many.
-    const auto expected = static_cast<std::size_t>(std::max<off_t>(status.st_size, 0)) + 1;
-    const std::size_t bufferSize = std::clamp(expected, kSmallestBuffer, kChunkSize);
-    const auto buffer = std::make_unique_for_overwrite<char[]>(bufferSize);
-    bool firstChunk = true;
-    for (;;) {
-        const ssize_t got = ::read(in.get(), buffer.get(), bufferSize);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            fail(errno, source);
-        }
-        if (got == 0)
-            break;
-        if (!firstChunk && m_onChunk)
-            m_onChunk();
-        firstChunk = false;
-        writeAll(temporary.fd(), buffer.get(), static_cast<std::size_t>(got), target);
-    }
-
-    // Mode and time are best effort: a USB stick's file system refuses them.
-    ::fchmod(temporary.fd(), status.st_mode & 0777);
-    const struct timespec times[2] = {{0, UTIME_OMIT}, status.st_mtim};
-    ::futimens(temporary.fd(), times);
+    copyContents(in.get(), temporary.fd(), status, source, target);
+    copyModeAndTime(temporary.fd(), status);
 
     if (replace && ::fsync(temporary.fd()) != 0 && errno != EINVAL)
         fail(errno, target);
@@ -233,6 +222,62 @@ void PosixFileServices::copy(const fs::path& source, const fs::path& target, boo
     }
     if (const int error = placeWithoutReplace(temporary, target))
         fail(error, target);
+}
+
+void PosixFileServices::copyContents(int in, int out, const struct stat& status,
+                                     const fs::path& source, const fs::path& target)
+{
+    // Small files get a small buffer: most renamed files are small and many.
+    const auto expected = static_cast<std::size_t>(std::max<off_t>(status.st_size, 0)) + 1;
+    const std::size_t bufferSize = std::clamp(expected, kSmallestBuffer, kChunkSize);
+    const auto buffer = std::make_unique_for_overwrite<char[]>(bufferSize);
+    bool firstChunk = true;
+    for (;;) {
+        const ssize_t got = ::read(in, buffer.get(), bufferSize);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(errno, source);
+        }
+        if (got == 0)
+            break;
+        if (!firstChunk && m_onChunk)
+            m_onChunk();
+        firstChunk = false;
+        writeAll(out, buffer.get(), static_cast<std::size_t>(got), target);
+    }
+}
+
+// A copy to a name that is free, written into an anonymous file of the target's file
+// system and linked in under the name once complete: a failure or a crash leaves nothing
+// behind, and a name taken meanwhile is refused. False when the file system has no
+// anonymous files (the caller then uses a named temporary file).
+bool PosixFileServices::copyToNewName(int in, const struct stat& status, const fs::path& source,
+                                      const fs::path& target)
+{
+    fs::path directory = target.parent_path();
+    if (directory.empty())
+        directory = ".";
+    UniqueFd out(::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    if (!out.valid()) {
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
+            return false;
+        fail(errno, target);
+    }
+    copyContents(in, out.get(), status, source, target);
+    copyModeAndTime(out.get(), status);
+    const std::string self = "/proc/self/fd/" + std::to_string(out.get());
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return true;
+    const int error = errno;
+    if ((error == ENOENT && ::access("/proc/self/fd", F_OK) != 0) || error == EPERM ||
+        error == EOPNOTSUPP) {
+        // No /proc to name the file by, or no links here: start again with a named file.
+        if (::lseek(in, 0, SEEK_SET) == 0)
+            return false;
+        fail(errno, source);
+    }
+    fail(error, target);
 }
 
 void PosixFileServices::move(const fs::path& source, const fs::path& target, bool replace)

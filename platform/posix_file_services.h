@@ -5,6 +5,8 @@
 
 #include "convert/file_services.h"
 
+struct stat;
+
 namespace varnholt {
 
 class PosixFileServices : public FileServices {
@@ -21,6 +23,11 @@ public:
     void setChunkCallback(std::function<void()> callback) { m_onChunk = std::move(callback); }
 
 private:
+    void copyContents(int in, int out, const struct stat& status,
+                      const std::filesystem::path& source, const std::filesystem::path& target);
+    bool copyToNewName(int in, const struct stat& status, const std::filesystem::path& source,
+                       const std::filesystem::path& target);
+
     std::function<void()> m_onChunk;
 };
 
