@@ -20,8 +20,8 @@ ScriptedPrompter& ScriptedPrompter::expect(std::string text, int style, std::str
     return *this;
 }
 
-ScriptedPrompter& ScriptedPrompter::expectContaining(std::string part, int style,
-                                                     std::string title, int answer)
+ScriptedPrompter& ScriptedPrompter::expectContaining(std::string part, int style, std::string title,
+                                                     int answer)
 {
     m_expected.push_back({std::move(part), style, std::move(title), answer, true});
     return *this;
