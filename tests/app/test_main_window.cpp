@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 
 #include "app/window_fixture.h"
@@ -35,6 +36,7 @@ private slots:
     void fieldsAreNamedAfterTheirLabels();
     void windowHasMinimiseButNoMaximise();
     void controlsDoNotMoveOnResize();
+    void windowIsCentredWhenFirstShown();
 };
 
 void MainWindowTest::loadOnEmptyDirectoryKeepsSelectedCaption()
@@ -256,6 +258,18 @@ void MainWindowTest::controlsDoNotMoveOnResize()
     w.resize(w.width() + 200, w.height() + 150);
     QCOMPARE(w.cmdExit->geometry(), before);
     QCOMPARE(w.FileSource->size(), QSize(137, 136));
+}
+
+void MainWindowTest::windowIsCentredWhenFirstShown()
+{
+    TestDir dir;
+    WindowFixture fixture(dir.path());
+    FrmMain& w = *fixture.window;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QPoint offset = w.frameGeometry().center() - w.screen()->availableGeometry().center();
+    QVERIFY2(offset.manhattanLength() <= 2,
+             qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
 }
 
 QTEST_MAIN(MainWindowTest)
