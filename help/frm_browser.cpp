@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include "platform/task_bar.h"
+
 namespace varnholt {
 
 namespace {
@@ -143,6 +145,7 @@ void FrmBrowser::formLoad(const QString& addressPath)
     cboAddress->setEditText(addressPath);
     cboAddressClick();
     setWindowState(windowState() | Qt::WindowMaximized);
+    keepOutOfTaskBar(this);
     show();
     tbToolBar->update();
     formResize();
