@@ -7,29 +7,12 @@
 #include <QScreen>
 #include <QStyle>
 
+#include "platform/dialog_font.h"
+#include "platform/twips.h"
+
 namespace varnholt {
 
 namespace {
-
-int px(int twips)
-{
-    return qRound(twips / 15.0);
-}
-
-QRect twipsRect(int left, int top, int width, int height)
-{
-    return {px(left), px(top), px(width), px(height)};
-}
-
-// The design's "MS Sans Serif", or a face of the same narrow metrics where it is missing.
-QFont sansSerif(qreal points)
-{
-    QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                      QStringLiteral("Arial")});
-    font.setPointSizeF(points);
-    return font;
-}
 
 QLabel* makeLabel(const QString& name, const QString& text, const QRect& place, QWidget* parent)
 {
@@ -88,7 +71,7 @@ FrmAbout::FrmAbout() : QWidget(nullptr)
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Orsendi - About"));
-    setFont(sansSerif(8));
+    setFont(dialogFont(8));
 
     txtAbout = new QPlainTextEdit(this);
     txtAbout->setObjectName(QStringLiteral("txtAbout"));
@@ -116,7 +99,7 @@ FrmAbout::FrmAbout() : QWidget(nullptr)
 
     cmdOK = new QPushButton(QStringLiteral("&OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setFont(sansSerif(13.5));
+    cmdOK->setFont(dialogFont(13.5));
     cmdOK->setAutoDefault(true);
     cmdOK->setGeometry(twipsRect(2280, 4560, 1575, 735));
     connect(cmdOK, &QPushButton::clicked, this, &FrmAbout::cmdOKClick);
@@ -125,7 +108,7 @@ FrmAbout::FrmAbout() : QWidget(nullptr)
     setTabOrder(cmdOK, txtAbout);
     cmdOK->setFocus();
 
-    const QSize size(px(6045), px(5655));
+    const QSize size(twipsToPixels(6045), twipsToPixels(5655));
     setFixedSize(size);
     if (QScreen* shown = screen()) {
         setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size,

@@ -15,21 +15,17 @@
 #include <QToolBar>
 
 #include "platform/task_bar.h"
+#include "platform/twips.h"
 
 namespace varnholt {
 
 namespace {
 
-int px(int twips)
-{
-    return qRound(twips / 15.0);
-}
-
 // A length of the window less a margin, both in twips, as pixels; never below 0, so a
 // window made very small lays out without fault.
 int pxLess(int pixels, int marginTwips)
 {
-    return std::max(0, px(pixels * 15 - marginTwips));
+    return std::max(0, twipsToPixels(pixels * 15 - marginTwips));
 }
 
 constexpr int toolbarHeight = 540;
@@ -99,7 +95,8 @@ FrmBrowser::FrmBrowser(PageView* pageView) : QWidget(nullptr)
 
     lblAddress = new QLabel(QStringLiteral("&Address:"), picAddress);
     lblAddress->setObjectName(QStringLiteral("lblAddress"));
-    lblAddress->setGeometry(px(45), px(60), px(3075), px(255));
+    lblAddress->setGeometry(twipsToPixels(45), twipsToPixels(60), twipsToPixels(3075),
+                            twipsToPixels(255));
 
     cboAddress = new QComboBox(picAddress);
     cboAddress->setObjectName(QStringLiteral("cboAddress"));
@@ -110,7 +107,8 @@ FrmBrowser::FrmBrowser(PageView* pageView) : QWidget(nullptr)
     cboAddress->setCompleter(nullptr);
     cboAddress->addItem(defaultStartAddress());
     cboAddress->setEditText(defaultStartAddress());
-    cboAddress->setGeometry(px(45), px(300), px(3795), px(315));
+    cboAddress->setGeometry(twipsToPixels(45), twipsToPixels(300), twipsToPixels(3795),
+                            twipsToPixels(315));
     cboAddress->installEventFilter(this);
     connect(cboAddress, &QComboBox::activated, this, &FrmBrowser::cboAddressClick);
     lblAddress->setBuddy(cboAddress);
@@ -118,7 +116,8 @@ FrmBrowser::FrmBrowser(PageView* pageView) : QWidget(nullptr)
     brwWebBrowser = pageView;
     brwWebBrowser->setParent(this);
     brwWebBrowser->setObjectName(QStringLiteral("brwWebBrowser"));
-    brwWebBrowser->setGeometry(px(50), px(1215), px(5393), px(3734));
+    brwWebBrowser->setGeometry(twipsToPixels(50), twipsToPixels(1215), twipsToPixels(5393),
+                               twipsToPixels(3734));
     connect(brwWebBrowser, &PageView::downloadComplete, this,
             &FrmBrowser::brwWebBrowserDownloadComplete);
 
@@ -130,7 +129,7 @@ FrmBrowser::FrmBrowser(PageView* pageView) : QWidget(nullptr)
     setTabOrder(cboAddress, brwWebBrowser);
 
     // Design size, centred on the screen: the place the window takes when not maximised.
-    const QSize designSize(px(6540), px(5130));
+    const QSize designSize(twipsToPixels(6540), twipsToPixels(5130));
     QRect area = QRect(QPoint(0, 0), designSize);
     if (QScreen* shown = screen()) {
         area = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, designSize,
@@ -149,7 +148,7 @@ void FrmBrowser::formLoad(const QString& addressPath)
     show();
     tbToolBar->update();
     formResize();
-    cboAddress->move(px(50), lblAddress->y() + lblAddress->height() + px(15));
+    cboAddress->move(twipsToPixels(50), lblAddress->y() + lblAddress->height() + twipsToPixels(15));
 }
 
 void FrmBrowser::showAddress(const QString& addressPath)
@@ -184,10 +183,11 @@ void FrmBrowser::formResize()
 {
     const int innerWidth = width();
     const int innerHeight = height();
-    tbToolBar->setGeometry(0, 0, innerWidth, px(toolbarHeight));
-    picAddress->setGeometry(0, px(toolbarHeight), innerWidth, px(addressBarHeight));
+    tbToolBar->setGeometry(0, 0, innerWidth, twipsToPixels(toolbarHeight));
+    picAddress->setGeometry(0, twipsToPixels(toolbarHeight), innerWidth,
+                            twipsToPixels(addressBarHeight));
     cboAddress->resize(pxLess(innerWidth, marginRight), cboAddress->height());
-    const int addressBarBottom = px(toolbarHeight + addressBarHeight);
+    const int addressBarBottom = twipsToPixels(toolbarHeight + addressBarHeight);
     brwWebBrowser->resize(pxLess(innerWidth, marginRight),
                           std::max(0, pxLess(innerHeight, marginBottom) - addressBarBottom));
 }
