@@ -1,5 +1,6 @@
 // Natural order through sort keys. Every name becomes two byte strings that compare with
-// memcmp: the first folds ASCII letters to lower case and writes each run of digits as a
+// memcmp: the first folds letters to lower case (Unicode case folding, which depends on
+// no locale, for names beyond ASCII) and writes each run of digits as a
 // marker, its significant length and its significant digits; the second holds the number
 // of leading zeros of each run. Keys equal, the raw bytes decide, so the order is total
 // and the same on every machine.
@@ -10,6 +11,8 @@
 #include <cstring>
 #include <numeric>
 #include <string_view>
+
+#include <QString>
 
 namespace varnholt {
 namespace {
@@ -36,9 +39,29 @@ void appendCount(std::string& key, std::size_t count)
         key.push_back(static_cast<char>((static_cast<std::uint64_t>(count) >> shift) & 0xFF));
 }
 
-// Appends the primary key of the name to primary and its leading-zero key to zeros.
-void appendKeys(std::string_view name, std::string& primary, std::string& zeros)
+bool isAscii(std::string_view name)
 {
+    return std::all_of(name.begin(), name.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Letters beyond ASCII folded to one case; a name that is not valid UTF-8 stays as it is.
+std::string foldedBeyondAscii(std::string_view name)
+{
+    const QString text = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    const QByteArray again = text.toUtf8();
+    if (std::string_view(again.constData(), static_cast<std::size_t>(again.size())) != name)
+        return std::string(name);
+    return text.toCaseFolded().toStdString();
+}
+
+// Appends the primary key of the name to primary and its leading-zero key to zeros.
+void appendKeys(std::string_view original, std::string& primary, std::string& zeros)
+{
+    std::string folded;
+    if (!isAscii(original))
+        folded = foldedBeyondAscii(original);
+    const std::string_view name = folded.empty() ? original : std::string_view(folded);
     std::size_t i = 0;
     while (i < name.size()) {
         const auto c = static_cast<unsigned char>(name[i]);

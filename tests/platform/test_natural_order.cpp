@@ -55,7 +55,9 @@ void TestNaturalOrder::comesFirst_data()
     QTest::newRow("digits before letters") << std::string("9") << std::string("a");
     QTest::newRow("later number decides") << std::string("v1.2") << std::string("v1.10");
     QTest::newRow("ascii before other utf-8") << std::string("z") << std::string("\xc3\xa9");
-    QTest::newRow("non-ascii compared raw, no case folding")
+    QTest::newRow("non-ascii letters without regard to case")
+        << std::string("\xc3\xa9lan") << std::string("\xc3\x96lfass");
+    QTest::newRow("same non-ascii letter but case: raw bytes, upper first")
         << std::string("\xc3\x89") << std::string("\xc3\xa9");
     QTest::newRow("invalid utf-8 compared raw") << std::string("\xc3\xa9") << std::string("\xff");
 }
