@@ -1,6 +1,7 @@
 #include "app/digit_filter.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 
 namespace varnholt {
 
@@ -47,10 +48,8 @@ bool wouldType(const QKeyEvent& event)
         return true;
     if (isClipboardShortcut(event))
         return true;
-    // Alt chords belong to access keys and menus; Control with a letter types a
-    // control code.
-    if ((event.modifiers() & Qt::AltModifier) && !(event.modifiers() & Qt::ControlModifier))
-        return false;
+    // Control with a letter types a control code. (An Alt chord that is an access key
+    // never arrives here: the shortcut takes it first.)
     if ((event.modifiers() & Qt::ControlModifier) && event.key() >= Qt::Key_A &&
         event.key() <= Qt::Key_Z)
         return true;
@@ -66,6 +65,12 @@ bool digitFilterPasses(const QKeyEvent& event)
     if (keepsUsualWork(event.key()))
         return true;
     return !wouldType(event);
+}
+
+void DigitFilter::watch(QLineEdit* field)
+{
+    field->setAttribute(Qt::WA_InputMethodEnabled, false);
+    field->installEventFilter(this);
 }
 
 bool DigitFilter::eventFilter(QObject* watched, QEvent* event)

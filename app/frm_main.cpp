@@ -308,6 +308,9 @@ void FrmMain::applyModeColumn(Mode mode)
              lblSeqPrefix, txtSequentialPrefix, lblSeqStart, txtSequentialStart, lblSeqSuffix,
              txtSequentialSuffix, cmdSequentialStart})
         control->setVisible(sequential);
+    // The search-pattern field lies under the Sequential Prefix field then: neither Tab
+    // nor a click may put the typing into the field the user cannot see.
+    txtSearchPattern->setFocusPolicy(sequential ? Qt::NoFocus : Qt::StrongFocus);
 }
 
 void FrmMain::cmdExitClick()

@@ -216,7 +216,7 @@ void FrmMain::buildModeControls(QWidget* central)
 
     m_digitFilter = new DigitFilter(this);
     for (QLineEdit* field : {txtPrefixSize, txtFileLength, txtSequentialStart})
-        field->installEventFilter(m_digitFilter);
+        m_digitFilter->watch(field);
 
     chkDelete = makeCheckBox(central, "chkDelete", "Delete source file after copy",
                              twipsRect(6600, 4560, 2775, 375));

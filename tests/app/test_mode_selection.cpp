@@ -54,6 +54,8 @@ private slots:
     void digitFilter_data();
     void digitFilter();
     void digitFilterAppliesToAllThreeNumericFields();
+    void numericFieldsTakeNoComposedText();
+    void tabInSequentialModeReachesTheShownPrefixField();
     void maximumLengthsHold();
     void fillCharacterHoldsOneCodePoint();
     void exitAnsweredNoChangesNothing();
@@ -177,6 +179,8 @@ void ModeSelectionTest::digitFilter_data()
     QTest::newRow("space") << int(Qt::Key_Space) << none << "12";
     QTest::newRow("enter") << int(Qt::Key_Return) << none << "12";
     QTest::newRow("ctrl+x cuts nothing") << int(Qt::Key_X) << int(Qt::ControlModifier) << "12";
+    QTest::newRow("alt+letter") << int(Qt::Key_Q) << int(Qt::AltModifier) << "12";
+    QTest::newRow("alt+space") << int(Qt::Key_Space) << int(Qt::AltModifier) << "12";
     QTest::newRow("left then digit goes before") << int(Qt::Key_Left) << none << "132";
     QTest::newRow("home then digit goes first") << int(Qt::Key_Home) << none << "312";
     QTest::newRow("delete at the start") << int(Qt::Key_Delete) << none << "2";
@@ -224,6 +228,40 @@ void ModeSelectionTest::digitFilterAppliesToAllThreeNumericFields()
         QTest::keyClicks(w.txtSearchPattern, QStringLiteral("x"));
     }
     QCOMPARE(w.txtSearchPattern->text(), QStringLiteral("*.*xxx"));
+}
+
+void ModeSelectionTest::numericFieldsTakeNoComposedText()
+{
+    TestDir dir;
+    WindowFixture fixture(dir.path());
+    FrmMain& w = *fixture.window;
+    for (QLineEdit* field : {w.txtPrefixSize, w.txtFileLength, w.txtSequentialStart})
+        QVERIFY2(!field->testAttribute(Qt::WA_InputMethodEnabled), qPrintable(field->objectName()));
+    QVERIFY(w.txtReplacementPrefix->testAttribute(Qt::WA_InputMethodEnabled));
+}
+
+void ModeSelectionTest::tabInSequentialModeReachesTheShownPrefixField()
+{
+    TestDir dir;
+    dir.write("a.txt");
+    WindowFixture fixture(dir.path());
+    FrmMain& w = *fixture.window;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.FileSource->setSelected(0, true);
+    QTest::mouseClick(w.optSequential, Qt::LeftButton);
+    w.optSequential->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w.txtSequentialPrefix);
+    QTest::keyClicks(w.txtSequentialPrefix, QStringLiteral("img_"));
+    QCOMPARE(w.txtSequentialPrefix->text(), QStringLiteral("img_"));
+    QCOMPARE(w.txtSearchPattern->text(), QStringLiteral("*.*"));
+    QVERIFY(w.FileSource->selected(0));
+
+    // Back in another mode the search pattern takes the focus again.
+    QTest::mouseClick(w.optLenPrefix, Qt::LeftButton);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w.txtSearchPattern);
 }
 
 void ModeSelectionTest::maximumLengthsHold()
