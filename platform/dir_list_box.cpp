@@ -20,6 +20,7 @@
 #include "convert/file_services.h"
 #include "platform/directory_reader.h"
 #include "platform/natural_order.h"
+#include "platform/normal_path.h"
 
 namespace varnholt {
 namespace {
@@ -31,12 +32,9 @@ std::filesystem::path normalDirectory(const std::filesystem::path& directory)
     if (directory.empty())
         throw FileError(std::make_error_code(std::errc::no_such_file_or_directory), directory);
     std::error_code error;
-    std::filesystem::path result = std::filesystem::absolute(directory, error);
+    std::filesystem::path result = normalDirectoryPath(directory, error);
     if (error)
         throw FileError(error, directory);
-    result = result.lexically_normal();
-    if (result.has_relative_path() && !result.has_filename())
-        result = result.parent_path();
     return result;
 }
 

@@ -10,18 +10,15 @@
 #include <utility>
 
 #include "convert/file_services.h"
+#include "platform/normal_path.h"
 
 namespace varnholt {
 namespace {
 
-// Absolute and lexically normal, without a trailing "/" except for "/" itself.
 std::filesystem::path normalPath(const std::filesystem::path& path)
 {
     std::error_code ignored;
-    std::filesystem::path result = std::filesystem::absolute(path, ignored).lexically_normal();
-    if (result.has_relative_path() && !result.has_filename())
-        result = result.parent_path();
-    return result;
+    return normalDirectoryPath(path, ignored);
 }
 
 // Whether the directory lies on or below root, compared folder by folder, so that

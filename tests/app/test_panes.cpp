@@ -170,10 +170,10 @@ void PanesTest::driveNotReady()
     QFETCH(bool, target);
     QFETCH(QString, message);
     Tree tree;
-    auto volumes = std::make_shared<FakeVolumes>();
+    auto volumes = rootVolumeOnly();
     const auto stick = tree.dir / "mnt";
     volumes->list.push_back({stick, QStringLiteral("STICK")});
-    volumes->unreadable.push_back(stick);
+    volumes->unreadable.insert(stick);
 
     QDir::setCurrent(QString::fromStdString((tree.dir / "src").string()));
     ScriptedPrompter prompter;

@@ -111,7 +111,7 @@ void WindowRunTest::closeRequestDuringARunIsIgnored()
     QDir::setCurrent(QString::fromStdString(dir.path().string()));
     ClosingPrompter prompter;
     RecordingEnder ender;
-    FrmMain w(FrmMainServices{&prompter, nullptr, &ender, std::make_shared<FakeVolumes>()});
+    FrmMain w(FrmMainServices{&prompter, nullptr, &ender, rootVolumeOnly()});
     prompter.window = &w;
     w.show();
     QTest::mouseClick(w.cmdLenPrefix, Qt::LeftButton); // nothing selected: one message

@@ -10,6 +10,7 @@
 #include "app/application_ender.h"
 #include "app/frm_main.h"
 #include "platform/volume_provider.h"
+#include "support/fake_volumes.h"
 #include "support/scripted_prompter.h"
 #include "support/test_dir.h"
 
@@ -29,20 +30,12 @@ public:
     int calls = 0;
 };
 
-class FakeVolumes : public VolumeProvider {
-public:
-    std::vector<Volume> volumes() const override { return list; }
-    bool isReadable(const std::filesystem::path& directory) const override
-    {
-        for (const auto& refused : unreadable)
-            if (refused == directory)
-                return false;
-        std::error_code ignored;
-        return std::filesystem::is_directory(directory, ignored);
-    }
-    std::vector<Volume> list{{"/", QStringLiteral("root")}};
-    std::vector<std::filesystem::path> unreadable;
-};
+inline std::shared_ptr<FakeVolumes> rootVolumeOnly()
+{
+    auto volumes = std::make_shared<FakeVolumes>();
+    volumes->list = {{"/", QStringLiteral("root")}};
+    return volumes;
+}
 
 // Makes the window with the process's current directory set to start.
 struct WindowFixture {
@@ -55,7 +48,7 @@ struct WindowFixture {
 
     ScriptedPrompter prompter;
     RecordingEnder ender;
-    std::shared_ptr<FakeVolumes> volumes = std::make_shared<FakeVolumes>();
+    std::shared_ptr<FakeVolumes> volumes = rootVolumeOnly();
     std::unique_ptr<FrmMain> window;
 };
 

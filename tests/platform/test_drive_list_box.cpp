@@ -12,25 +12,15 @@
 #include "convert/file_services.h"
 #include "platform/drive_list_box.h"
 #include "platform/volume_provider.h"
+#include "support/fake_volumes.h"
 #include "support/test_dir.h"
 
 using namespace varnholt;
+using varnholt::test::FakeVolumes;
 using varnholt::test::TestDir;
 namespace fs = std::filesystem;
 
 namespace {
-
-class FakeVolumes : public VolumeProvider {
-public:
-    std::vector<Volume> volumes() const override { return list; }
-    bool isReadable(const fs::path& directory) const override
-    {
-        return !unreadable.contains(directory) && fs::is_directory(directory);
-    }
-
-    std::vector<Volume> list;
-    std::set<fs::path> unreadable;
-};
 
 QString text(const fs::path& path)
 {
