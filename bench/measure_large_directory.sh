@@ -3,10 +3,10 @@
 # copies: 100,000 empty files renamed in place, and 100,000 small files copied to another
 # directory. Usage: measure_large_directory.sh BUILD_DIR [WORK_DIR] [COUNT]
 set -euo pipefail
-build=${1:?build directory holding bench/varnholt-batch}
+build=${1:?build directory holding batch/varnholt-batch}
 work=${2:-$(mktemp -d)}
 count=${3:-100000}
-batch=$build/bench/varnholt-batch
+batch=$build/batch/varnholt-batch
 [[ -x $batch ]] || { echo "no $batch" >&2; exit 1; }
 mkdir -p "$work"
 
