@@ -357,12 +357,7 @@ void FrmMain::runMode(NamingMode& mode)
 {
     m_running = true;
     WindowRunHost host(*this);
-    auto* posixFiles = dynamic_cast<PosixFileServices*>(m_files);
-    if (posixFiles)
-        posixFiles->setChunkCallback([&host] { host.paintIfDue(); });
     runBatch(mode, host, *m_files, *m_prompter);
-    if (posixFiles)
-        posixFiles->setChunkCallback({});
     m_running = false;
 }
 

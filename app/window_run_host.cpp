@@ -94,6 +94,11 @@ void WindowRunHost::repaintNow()
     m_sincePaint.restart();
 }
 
+void WindowRunHost::copyProgressed(std::uint64_t, std::uint64_t)
+{
+    paintIfDue();
+}
+
 void WindowRunHost::paintIfDue()
 {
     if (m_sincePaint.elapsed() >= kFrameMilliseconds)

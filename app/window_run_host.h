@@ -28,16 +28,17 @@ public:
     void tickProgress() override;
     void hideProgress() override;
     void repaintNow() override;
+    void copyProgressed(std::uint64_t done, std::uint64_t total) override;
     void focus(FocusTarget target) override;
     void rereadSourceList() override;
     void rereadTargetList() override;
     void writeTotals() override;
     void recountSelection() override;
 
+private:
     // Paints when the last paint is more than a frame ago.
     void paintIfDue();
 
-private:
     FrmMain& m_window;
     QElapsedTimer m_sincePaint;
 };

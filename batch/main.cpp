@@ -21,6 +21,8 @@ namespace {
 
 using namespace varnholt;
 
+constexpr int kExitStopped = 1;
+constexpr int kExitFailure = 2;
 constexpr int kExitUsage = 64;
 constexpr int kExitNoInput = 66;
 
@@ -32,7 +34,14 @@ const char* const kUsage =
     "  fill-sub:  --fill CHAR\n"
     "  sequence:  --prefix TEXT --start N --suffix TEXT\n"
     "  any mode:  --delete --overwrite --ignore --answer yes|no (default yes)\n"
-    "Every file of SOURCE_DIR is selected. Exit: 0 run ended, 1 stopped early, 2 failure.\n";
+    "Every file of SOURCE_DIR is selected.\n"
+    "Exit status:\n"
+    "  0   every file was renamed, or deliberately left alone (same name, a name problem\n"
+    "      passed over, an overwrite answered no)\n"
+    "  1   the run stopped early (a field check failed, or a question was answered no)\n"
+    "  2   a file failed, in any mode, or a failure ended the run\n"
+    "  64  bad usage\n"
+    "  66  SOURCE_DIR cannot be read\n";
 
 // The source list as the window would show it: names in natural order, all selected.
 class DriverHost : public RunHost {
@@ -204,15 +213,16 @@ int main(int argc, char** argv)
     }
     PosixFileServices files;
     PrintingPrompter prompter(answer);
-    const RunOutcome outcome = runBatch(*mode, *host, files, prompter);
+    RunTally tally;
+    const RunOutcome outcome = runBatch(*mode, *host, files, prompter, &tally);
     std::cout.flush();
     switch (outcome) {
     case RunOutcome::Completed:
-        return 0;
+        return tally.failed > 0 ? kExitFailure : 0;
     case RunOutcome::EarlyStop:
-        return 1;
+        return tally.failed > 0 ? kExitFailure : kExitStopped;
     case RunOutcome::ErrorTrap:
-        return 2;
+        return kExitFailure;
     }
-    return 2;
+    return kExitFailure;
 }

@@ -18,13 +18,15 @@ const std::string kFileNameErrorTitle = "File Name Error";
 // The frame of one run. Its steps keep the order the user sees: start, selection check,
 // mode checks, the file loop (name rule, paths, transfer, name-problem step, progress
 // tick), and one of the three ends.
-class RunFrame {
+class RunFrame : private CopyObserver {
 public:
     RunFrame(NamingMode& mode, RunHost& host, FileServices& files, Prompter& prompter)
         : m_mode(mode), m_host(host), m_files(files),
           m_prompter(prompter), m_context{m_state, host, prompter}
     {
     }
+
+    const RunTally& tally() const { return m_tally; }
 
     RunOutcome run()
     {
@@ -76,9 +78,36 @@ private:
         return true;
     }
 
+    // The file services keep the two directories open for the loop, and report long copies
+    // to the host.
+    class OpenDirectories {
+    public:
+        OpenDirectories(FileServices& files, RunHost& host, CopyObserver& observer) : m_files(files)
+        {
+            m_files.beginRun(host.sourceDirectory(), host.targetDirectory());
+            m_files.setCopyObserver(&observer);
+        }
+        ~OpenDirectories()
+        {
+            m_files.setCopyObserver(nullptr);
+            m_files.endRun();
+        }
+        OpenDirectories(const OpenDirectories&) = delete;
+        OpenDirectories& operator=(const OpenDirectories&) = delete;
+
+    private:
+        FileServices& m_files;
+    };
+
+    void bytesCopied(std::uint64_t done, std::uint64_t total) override
+    {
+        m_host.copyProgressed(done, total);
+    }
+
     // False when the run is to stop early.
     bool fileLoop()
     {
+        const OpenDirectories directories(m_files, m_host, *this);
         const int lastIndex = m_host.entryCount() - 1;
         for (m_state.fileIndex = 0; m_state.fileIndex <= lastIndex; ++m_state.fileIndex) {
             std::string name;
@@ -88,6 +117,7 @@ private:
                     if (!convertEntry(name))
                         return false;
                 } catch (const std::exception& failure) {
+                    ++m_tally.failed;
                     if (!m_mode.trapsFailures())
                         throw;
                     m_mode.reportFailure(failure, m_context);
@@ -109,8 +139,10 @@ private:
         switch (m_mode.nameRule(name, m_context)) {
         case NameVerdict::NameProblem:
             m_state.nameProblem = -1;
+            ++m_tally.leftAlone;
             return true;
         case NameVerdict::LeaveAlone:
+            ++m_tally.leftAlone;
             return true;
         case NameVerdict::Stop:
             return false;
@@ -123,21 +155,22 @@ private:
         return transfer();
     }
 
+    // Tried first, asked on conflict: only a taken name leads to the same-file test, the
+    // directory check and the overwrite question.
     bool transfer()
     {
         const auto& source = m_state.sourcePath;
         const auto& target = m_state.targetPath;
-        if (m_files.sameFile(source, target))
+        if (placeFile(false) == Placement::Done) {
+            ++m_tally.placed;
             return true;
-        switch (m_files.entryAt(target)) {
-        case EntryKind::Directory:
-            throw FileError::isDirectory(target);
-        case EntryKind::None:
-            placeFile(false);
-            return true;
-        case EntryKind::File:
-            break;
         }
+        if (m_files.sameFile(source, target)) {
+            ++m_tally.leftAlone;
+            return true;
+        }
+        if (m_files.entryAt(target) == EntryKind::Directory)
+            throw FileError::isDirectory(target);
         if (m_host.overwriteTicked()) {
             m_state.overwriteAnswer = Answer::Yes;
         } else {
@@ -148,22 +181,23 @@ private:
                                 MessageStyle::ExclamationYesNo, kOverwriteTitle);
         }
         if (m_state.overwriteAnswer == Answer::No) {
+            ++m_tally.leftAlone;
             m_state.overwriteAnswer =
                 m_prompter.show(kContinueQuestion, MessageStyle::Question, kFileNameErrorTitle);
             return m_state.overwriteAnswer == Answer::Yes;
         }
         placeFile(true);
+        ++m_tally.placed;
         return true;
     }
 
     // The copy, or the move when the source is to be deleted: either way the old target
     // stays whole until its replacement is complete.
-    void placeFile(bool replace)
+    Placement placeFile(bool replace)
     {
         if (m_host.deleteSourceTicked())
-            m_files.move(m_state.sourcePath, m_state.targetPath, replace);
-        else
-            m_files.copy(m_state.sourcePath, m_state.targetPath, replace);
+            return m_files.move(m_state.sourcePath, m_state.targetPath, replace);
+        return m_files.copy(m_state.sourcePath, m_state.targetPath, replace);
     }
 
     void endOfRun()
@@ -221,15 +255,21 @@ private:
     Prompter& m_prompter;
     RunState m_state;
     ModeContext m_context;
+    RunTally m_tally;
     bool m_waiting = false;
     bool m_progressShown = false;
 };
 
 } // namespace
 
-RunOutcome runBatch(NamingMode& mode, RunHost& host, FileServices& files, Prompter& prompter)
+RunOutcome runBatch(NamingMode& mode, RunHost& host, FileServices& files, Prompter& prompter,
+                    RunTally* tally)
 {
-    return RunFrame(mode, host, files, prompter).run();
+    RunFrame frame(mode, host, files, prompter);
+    const RunOutcome outcome = frame.run();
+    if (tally)
+        *tally = frame.tally();
+    return outcome;
 }
 
 std::string describeFailure(const std::exception& failure)

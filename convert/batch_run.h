@@ -20,7 +20,16 @@ enum class RunOutcome {
                // also re-reads the source list; a mode's own trap re-reads nothing)
 };
 
-RunOutcome runBatch(NamingMode& mode, RunHost& host, FileServices& files, Prompter& prompter);
+// What became of the selected entries of a run.
+struct RunTally {
+    int placed = 0;    // copied or moved under the new name
+    int leftAlone = 0; // same name, a name problem passed over, an overwrite declined
+    int failed = 0;    // a failure of the entry, reported by the mode's own trap or the
+                       // Error trap
+};
+
+RunOutcome runBatch(NamingMode& mode, RunHost& host, FileServices& files, Prompter& prompter,
+                    RunTally* tally = nullptr);
 
 // The text a trap shows for a failure: "description: path" for a FileError.
 std::string describeFailure(const std::exception& failure);

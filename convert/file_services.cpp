@@ -1,5 +1,6 @@
 #include "convert/file_services.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace varnholt {
@@ -23,6 +24,17 @@ FileError FileError::fromErrno(int error, std::filesystem::path path)
 FileError FileError::isDirectory(std::filesystem::path path)
 {
     return FileError(std::make_error_code(std::errc::is_a_directory), std::move(path));
+}
+
+bool isTemporaryName(std::string_view name)
+{
+    if (!name.starts_with(kTemporaryPrefix))
+        return false;
+    const std::string_view tail = name.substr(kTemporaryPrefix.size());
+    return tail.size() == kTemporarySuffixLength &&
+           std::all_of(tail.begin(), tail.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+           });
 }
 
 std::string FileError::fullText() const

@@ -1,9 +1,11 @@
 // The file operations a run needs, and the one error type they raise.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace varnholt {
@@ -33,9 +35,38 @@ private:
 
 enum class EntryKind { None, File, Directory };
 
+// What an attempt to put a file under a new name came to.
+enum class Placement {
+    Done,     // the file is there under its new name
+    NameTaken // something already had the name: nothing was changed
+};
+
+// Told as a long copy goes on, between its chunks, so a window can paint and count bytes.
+class CopyObserver {
+public:
+    virtual ~CopyObserver() = default;
+    virtual void bytesCopied(std::uint64_t done, std::uint64_t total) = 0;
+};
+
+// The hidden names the file services give their temporary files: the prefix and six
+// letters or digits. A listing never offers such a name as a file to rename.
+inline constexpr std::string_view kTemporaryPrefix = ".varnholt-";
+inline constexpr std::size_t kTemporarySuffixLength = 6;
+bool isTemporaryName(std::string_view name);
+
 class FileServices {
 public:
     virtual ~FileServices() = default;
+
+    // The two directories a run works in, announced before its first entry and let go
+    // after its last, so the services can keep them open for the whole run. Paths in
+    // other directories still work.
+    virtual void beginRun(const std::filesystem::path& /*sourceDirectory*/,
+                          const std::filesystem::path& /*targetDirectory*/)
+    {
+    }
+    virtual void endRun() {}
+    virtual void setCopyObserver(CopyObserver* /*observer*/) {}
 
     // What lies at the path, by lstat: hidden files and symbolic links are files.
     virtual EntryKind entryAt(const std::filesystem::path& path) = 0;
@@ -44,17 +75,18 @@ public:
     virtual bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) = 0;
 
     // Copies the contents (following a link at the source), then mode and time, best
-    // effort. Written through a temporary file in the target's directory that is renamed
-    // into place; with replace, the temporary file is flushed first and renamed over the
-    // existing target, which is never removed before its replacement is complete.
-    virtual void copy(const std::filesystem::path& source, const std::filesystem::path& target,
-                      bool replace) = 0;
+    // effort. The copy is written where no one sees it and gets the target's name only
+    // when complete. Without replace a taken name is left alone (NameTaken); with replace
+    // the copy is flushed and renamed over the existing target, which is never removed
+    // before its replacement is complete.
+    virtual Placement copy(const std::filesystem::path& source, const std::filesystem::path& target,
+                           bool replace) = 0;
 
-    // Moves source to target: a rename when it can be (no-replace unless replace is
-    // set), else copy then remove. A symbolic link at the source is copied (followed)
-    // and then removed.
-    virtual void move(const std::filesystem::path& source, const std::filesystem::path& target,
-                      bool replace) = 0;
+    // Moves source to target: a rename when it can be, else a copy that is flushed to
+    // disk before the source is removed. A symbolic link at the source is copied
+    // (followed) and then removed. Without replace a taken name is left alone (NameTaken).
+    virtual Placement move(const std::filesystem::path& source, const std::filesystem::path& target,
+                           bool replace) = 0;
 
     virtual void remove(const std::filesystem::path& path) = 0;
 };

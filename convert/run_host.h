@@ -1,6 +1,7 @@
 // What a run reads and writes of the main window. The run knows no widget.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -34,6 +35,8 @@ public:
     virtual void tickProgress() = 0;
     virtual void hideProgress() = 0;
     virtual void repaintNow() = 0;
+    // Between the chunks of a long copy.
+    virtual void copyProgressed(std::uint64_t /*done*/, std::uint64_t /*total*/) {}
 
     virtual void focus(FocusTarget target) = 0;
 

@@ -58,7 +58,7 @@ std::vector<std::string> readNames(const std::filesystem::path& directory, Wante
                 throw FileError(std::error_code(errno, std::system_category()), directory);
             break;
         }
-        if (isDotOrDotDot(entry->d_name))
+        if (isDotOrDotDot(entry->d_name) || isTemporaryName(entry->d_name))
             continue;
         bool take = false;
         switch (entry->d_type) {

@@ -1,22 +1,26 @@
-// The file work of a run on POSIX: every copy goes through a temporary file in the target's
-// file system that is given the target's name only when complete, so a target is never half-written
-// or deleted before its replacement is complete, and a failure leaves nothing behind under any
-// name.
+// The file work of a run on Linux. Every call is made relative to the run's two directories,
+// opened once, and the first call of an entry is the one that does the work: a rename that
+// refuses a taken name, or an existence check before a copy. Only a refusal leads the run to
+// look closer.
+//
+// A copy is written into an unnamed file of the target's file system and gets a name only
+// when it is complete, so a failure or a crash never leaves a partial file under any name.
+// A replace flushes the copy, links it in under a hidden temporary name and renames that
+// over the target, which therefore stays whole until its replacement is complete.
 #include "platform/posix_file_services.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
-#include <string>
+#include <string_view>
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include "platform/unique_fd.h"
 
 namespace varnholt {
 
@@ -24,128 +28,49 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t kChunkSize = std::size_t{1} << 20;
+// Large enough that a copy costs few calls, small enough that a window sees a long copy move.
+constexpr std::size_t kChunkSize = std::size_t{8} << 20;
 constexpr std::size_t kSmallestBuffer = std::size_t{64} << 10;
+constexpr std::size_t kLargestBuffer = std::size_t{1} << 20;
 
 [[noreturn]] void fail(int error, const fs::path& path)
 {
     throw FileError::fromErrno(error, path);
 }
 
-// The temporary file a copy writes; removed again unless it was renamed into place.
-class TemporaryFile {
-public:
-    explicit TemporaryFile(const fs::path& target)
-    {
-        fs::path directory = target.parent_path();
-        if (directory.empty())
-            directory = ".";
-        m_path = (directory / ".varnholt-XXXXXX").native();
-        m_fd = UniqueFd(::mkostemp(m_path.data(), O_CLOEXEC));
-        if (!m_fd.valid())
-            fail(errno, target);
-    }
-
-    ~TemporaryFile()
-    {
-        if (m_placed)
-            return;
-        m_fd.close();
-        ::unlink(m_path.c_str());
-    }
-
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    int fd() const { return m_fd.get(); }
-    const char* path() const { return m_path.c_str(); }
-    int close() { return m_fd.close(); }
-    void placed() { m_placed = true; }
-
-private:
-    std::string m_path;
-    UniqueFd m_fd;
-    bool m_placed = false;
-};
-
-int renameNoReplace(const char* from, const char* to)
+bool sameInode(const struct stat& a, const struct stat& b)
 {
-    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0 ? 0 : errno;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+bool exists(int error)
+{
+    return error != ENOENT && error != ENOTDIR;
+}
+
+// The file system cannot refuse a taken name in the rename itself.
 bool noReplaceUnsupported(int error)
 {
     return error == EINVAL || error == ENOSYS;
 }
 
-// Gives the finished temporary file the target's name unless that name is taken. Returns 0
-// or an errno value.
-int placeWithoutReplace(TemporaryFile& temporary, const fs::path& target)
+// The file system has no hard links (FAT and the like).
+bool noHardLinks(int error)
 {
-    int error = renameNoReplace(temporary.path(), target.c_str());
-    if (error == 0) {
-        temporary.placed();
-        return 0;
-    }
-    if (!noReplaceUnsupported(error))
-        return error;
-
-    // A file system without the no-replace rename: a hard link refuses a taken name as well.
-    if (::link(temporary.path(), target.c_str()) == 0) {
-        ::unlink(temporary.path());
-        temporary.placed();
-        return 0;
-    }
-    error = errno;
-    if (error != EPERM && error != ENOTSUP && error != EOPNOTSUPP && error != ENOSYS)
-        return error;
-
-    // No hard links either (FAT): check the name, then a plain rename.
-    struct stat existing {};
-    if (::lstat(target.c_str(), &existing) == 0)
-        return EEXIST;
-    if (errno != ENOENT)
-        return errno;
-    if (::rename(temporary.path(), target.c_str()) != 0)
-        return errno;
-    temporary.placed();
-    return 0;
+    return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS;
 }
 
-void writeAll(int fd, const char* data, std::size_t size, const fs::path& target)
+// copy_file_range cannot serve this pair of files; a plain read and write can.
+bool rangeCopyUnsupported(int error)
 {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            fail(errno, target);
-        }
-        if (written == 0)
-            fail(ENOSPC, target);
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
+    return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP ||
+           error == EBADF || error == ETXTBSY || error == EPERM;
 }
 
-// Which of the two paths a refused rename is about, for the message the user reads.
-const fs::path& renameCulprit(int error, const fs::path& source, const fs::path& target)
+// Errors that come from writing rather than reading.
+bool writeError(int error)
 {
-    struct stat status {};
-    switch (error) {
-    case ENOENT:
-        return ::lstat(source.c_str(), &status) != 0 ? source : target;
-    case EACCES:
-    case EPERM: {
-        fs::path directory = target.parent_path();
-        if (directory.empty())
-            directory = ".";
-        return ::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) == 0 ? source
-                                                                                      : target;
-    }
-    default:
-        return target;
-    }
+    return error == ENOSPC || error == EDQUOT || error == EFBIG || error == EROFS;
 }
 
 // Mode and time are best effort: a USB stick's file system refuses them.
@@ -156,19 +81,287 @@ void copyModeAndTime(int fd, const struct stat& status)
     ::futimens(fd, times);
 }
 
-bool sameInode(const struct stat& a, const struct stat& b)
+fs::path parentOf(const fs::path& path)
 {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    fs::path directory = path.parent_path();
+    return directory.empty() ? fs::path(".") : directory;
+}
+
+// A rename refused for want of rights: the source's side when the source's directory is
+// not writable, the source itself is immutable or append-only, or a sticky directory
+// protects it; otherwise the target's side refused.
+bool sourceRefused(const fs::path& source, const struct stat& status)
+{
+    const fs::path directory = parentOf(source);
+    if (::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return true;
+    if (S_ISREG(status.st_mode)) {
+        const UniqueFd fd(
+            ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+        int flags = 0;
+        if (fd.valid() && ::ioctl(fd.get(), FS_IOC_GETFLAGS, &flags) == 0 &&
+            (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0)
+            return true;
+    }
+    struct stat folder {};
+    const uid_t user = ::geteuid();
+    return user != 0 && ::stat(directory.c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) &&
+           status.st_uid != user && folder.st_uid != user;
+}
+
+// Which of the two paths a refused rename is about, for the message the user reads.
+const fs::path& renameCulprit(int error, const fs::path& source, const struct stat& status,
+                              const fs::path& target)
+{
+    struct stat now {};
+    switch (error) {
+    case ENOENT:
+        return ::lstat(source.c_str(), &now) != 0 ? source : target;
+    case EACCES:
+    case EPERM:
+        return sourceRefused(source, status) ? source : target;
+    default:
+        return target;
+    }
 }
 
 } // namespace
 
+// The file a copy writes before it has its final name: unnamed while it is written where the
+// file system allows that, else under a hidden temporary name. Whatever is not placed is
+// removed again.
+class PosixFileServices::NewFile {
+public:
+    NewFile(PosixFileServices& services, Place target, const fs::path& targetPath)
+        : m_services(services), m_target(target), m_targetPath(targetPath)
+    {
+        if (unnamedFilesWork()) {
+            const std::string directory =
+                target.directory == AT_FDCWD ? parentOf(targetPath).native() : ".";
+            m_fd = UniqueFd(::openat(target.directory, directory.c_str(),
+                                     O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+            if (m_fd.valid())
+                return;
+            if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+                fail(errno, targetPath);
+        }
+        createNamed();
+    }
+
+    ~NewFile()
+    {
+        if (m_fd.valid())
+            m_services.m_calls.close(m_fd.release());
+        if (!m_temporaryName.empty())
+            m_services.m_calls.unlinkat(m_target.directory, pathInDirectory().c_str(), 0);
+    }
+
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+
+    int fd() const { return m_fd.get(); }
+
+    void flush()
+    {
+        // A file system without fsync (EINVAL) has nothing more to write.
+        if (m_services.m_calls.fsync(m_fd.get()) != 0 && errno != EINVAL)
+            fail(errno, m_targetPath);
+    }
+
+    // Replaces the target with the complete file in one rename.
+    void renameOverTarget()
+    {
+        nameTemporarily();
+        close();
+        if (::renameat(m_target.directory, pathInDirectory().c_str(), m_target.directory,
+                       m_target.name) != 0)
+            fail(errno, m_targetPath);
+        m_temporaryName.clear();
+    }
+
+    // Gives the complete file the target's name unless that name is taken.
+    Placement placeWithoutReplace()
+    {
+        if (m_temporaryName.empty())
+            return linkUnnamed();
+        close();
+        const std::string temporary = pathInDirectory();
+        int error = ::renameat2(m_target.directory, temporary.c_str(), m_target.directory,
+                                m_target.name, RENAME_NOREPLACE) == 0
+                        ? 0
+                        : errno;
+        if (noReplaceUnsupported(error))
+            error = linkNamed(temporary);
+        if (error == EEXIST)
+            return Placement::NameTaken;
+        if (error != 0)
+            fail(error, m_targetPath);
+        m_temporaryName.clear();
+        return Placement::Done;
+    }
+
+private:
+    // An unnamed file is linked in through its /proc entry; without /proc it could never
+    // get a name.
+    static bool unnamedFilesWork()
+    {
+        static const bool available = ::access("/proc/self/fd", X_OK) == 0;
+        return available;
+    }
+
+    // The temporary name as the system calls take it: beside the target.
+    std::string pathInDirectory() const
+    {
+        if (m_target.directory != AT_FDCWD)
+            return m_temporaryName;
+        return (parentOf(m_targetPath) / m_temporaryName).native();
+    }
+
+    void createNamed()
+    {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            m_temporaryName = m_services.temporaryName();
+            m_fd = UniqueFd(::openat(m_target.directory, pathInDirectory().c_str(),
+                                     O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+            if (m_fd.valid())
+                return;
+            if (errno != EEXIST) {
+                m_temporaryName.clear();
+                fail(errno, m_targetPath);
+            }
+        }
+        m_temporaryName.clear();
+        fail(EEXIST, m_targetPath);
+    }
+
+    // The unnamed file gets a hidden temporary name, so it can be renamed over the target.
+    void nameTemporarily()
+    {
+        if (!m_temporaryName.empty())
+            return;
+        const std::string self = "/proc/self/fd/" + std::to_string(m_fd.get());
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string name = m_services.temporaryName();
+            m_temporaryName = name;
+            if (m_services.m_calls.linkat(AT_FDCWD, self.c_str(), m_target.directory,
+                                          pathInDirectory().c_str(), AT_SYMLINK_FOLLOW) == 0)
+                return;
+            m_temporaryName.clear();
+            if (errno != EEXIST)
+                fail(errno, m_targetPath);
+        }
+        fail(EEXIST, m_targetPath);
+    }
+
+    Placement linkUnnamed()
+    {
+        const std::string self = "/proc/self/fd/" + std::to_string(m_fd.get());
+        if (m_services.m_calls.linkat(AT_FDCWD, self.c_str(), m_target.directory, m_target.name,
+                                      AT_SYMLINK_FOLLOW) != 0) {
+            if (errno == EEXIST)
+                return Placement::NameTaken;
+            fail(errno, m_targetPath);
+        }
+        try {
+            close();
+        } catch (...) {
+            // The data may not all have reached the disk: the name must not stay.
+            m_services.m_calls.unlinkat(m_target.directory, m_target.name, 0);
+            throw;
+        }
+        return Placement::Done;
+    }
+
+    // Where the rename cannot refuse a taken name: a hard link can; without links, a look
+    // and a plain rename.
+    int linkNamed(const std::string& temporary)
+    {
+        if (m_services.m_calls.linkat(m_target.directory, temporary.c_str(), m_target.directory,
+                                      m_target.name, 0) == 0) {
+            m_services.m_calls.unlinkat(m_target.directory, temporary.c_str(), 0);
+            return 0;
+        }
+        if (!noHardLinks(errno))
+            return errno;
+        struct stat existing {};
+        if (::fstatat(m_target.directory, m_target.name, &existing, AT_SYMLINK_NOFOLLOW) == 0)
+            return EEXIST;
+        if (exists(errno))
+            return errno;
+        return ::renameat(m_target.directory, temporary.c_str(), m_target.directory,
+                          m_target.name) == 0
+                   ? 0
+                   : errno;
+    }
+
+    // A write-back error may show only here.
+    void close()
+    {
+        if (!m_fd.valid())
+            return;
+        if (m_services.m_calls.close(m_fd.release()) != 0 && errno != EINTR)
+            fail(errno, m_targetPath);
+    }
+
+    PosixFileServices& m_services;
+    Place m_target;
+    const fs::path& m_targetPath;
+    UniqueFd m_fd;
+    std::string m_temporaryName;
+};
+
+PosixFileServices::PosixFileServices(SystemCalls& calls)
+    : m_calls(calls), m_random(std::random_device{}())
+{
+}
+
+void PosixFileServices::open(OpenDirectory& directory, const fs::path& path)
+{
+    directory.path = path.native();
+    while (directory.path.size() > 1 && directory.path.back() == '/')
+        directory.path.pop_back();
+    // A directory that cannot be opened now is used by path, so that its entries fail one
+    // by one with their own messages, as they would without the handle.
+    directory.fd =
+        UniqueFd(::open(directory.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY));
+    if (!directory.fd.valid())
+        directory.path.clear();
+}
+
+void PosixFileServices::beginRun(const fs::path& sourceDirectory, const fs::path& targetDirectory)
+{
+    open(m_source, sourceDirectory);
+    open(m_target, targetDirectory);
+}
+
+void PosixFileServices::endRun()
+{
+    m_source = {};
+    m_target = {};
+}
+
+PosixFileServices::Place PosixFileServices::locate(const fs::path& path) const
+{
+    const std::string& full = path.native();
+    const auto slash = full.rfind('/');
+    if (slash != std::string::npos && slash + 1 < full.size()) {
+        const std::string_view parent(full.data(), slash == 0 ? 1 : slash);
+        const char* name = full.c_str() + slash + 1;
+        if (!m_target.path.empty() && parent == m_target.path)
+            return {m_target.fd.get(), name};
+        if (!m_source.path.empty() && parent == m_source.path)
+            return {m_source.fd.get(), name};
+    }
+    return {AT_FDCWD, full.c_str()};
+}
+
 EntryKind PosixFileServices::entryAt(const fs::path& path)
 {
+    const Place place = locate(path);
     struct stat status {};
-    if (::lstat(path.c_str(), &status) == 0)
+    if (::fstatat(place.directory, place.name, &status, AT_SYMLINK_NOFOLLOW) == 0)
         return S_ISDIR(status.st_mode) ? EntryKind::Directory : EntryKind::File;
-    if (errno == ENOENT || errno == ENOTDIR)
+    if (!exists(errno))
         return EntryKind::None;
     fail(errno, path);
 }
@@ -177,61 +370,115 @@ bool PosixFileServices::sameFile(const fs::path& a, const fs::path& b)
 {
     if (a == b)
         return true;
-    struct stat first {};
-    struct stat second {};
-    if (::lstat(a.c_str(), &first) != 0 || ::lstat(b.c_str(), &second) != 0)
+    const Place first = locate(a);
+    const Place second = locate(b);
+    struct stat one {};
+    struct stat other {};
+    if (::fstatat(first.directory, first.name, &one, AT_SYMLINK_NOFOLLOW) != 0 ||
+        ::fstatat(second.directory, second.name, &other, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
-    return sameInode(first, second);
+    return sameInode(one, other);
 }
 
-void PosixFileServices::copy(const fs::path& source, const fs::path& target, bool replace)
+Placement PosixFileServices::copy(const fs::path& source, const fs::path& target, bool replace)
 {
-    // Non-blocking only so that a FIFO put in the file's place cannot hang the open.
-    UniqueFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!in.valid())
-        fail(errno, source);
-    struct stat status {};
+    return writeCopy(source, target, replace, false);
+}
+
+UniqueFd PosixFileServices::openSource(const fs::path& source, struct stat& status)
+{
+    const Place place = locate(source);
+    // Non-blocking only so that a FIFO put in the file's place cannot hang the open; reads
+    // of a regular file do not heed it.
+    UniqueFd in(
+        ::openat(place.directory, place.name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!in.valid()) {
+        const int error = errno;
+        // A link whose file is gone: the missing file is the one to name.
+        char linked[PATH_MAX];
+        const ssize_t length =
+            error == ENOENT ? ::readlinkat(place.directory, place.name, linked, sizeof linked) : -1;
+        if (length > 0 && static_cast<std::size_t>(length) < sizeof linked)
+            fail(error, parentOf(source) / fs::path(std::string(linked, std::size_t(length))));
+        fail(error, source);
+    }
     if (::fstat(in.get(), &status) != 0)
         fail(errno, source);
     if (S_ISDIR(status.st_mode))
         fail(EISDIR, source);
     if (!S_ISREG(status.st_mode))
         fail(ENOTSUP, source);
-    const int flags = ::fcntl(in.get(), F_GETFL);
-    if (flags >= 0)
-        ::fcntl(in.get(), F_SETFL, flags & ~O_NONBLOCK);
-    ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-
-    if (!replace && copyToNewName(in.get(), status, source, target))
-        return;
-
-    TemporaryFile temporary(target);
-    copyContents(in.get(), temporary.fd(), status, source, target);
-    copyModeAndTime(temporary.fd(), status);
-
-    if (replace && ::fsync(temporary.fd()) != 0 && errno != EINVAL)
-        fail(errno, target);
-    if (const int error = temporary.close())
-        fail(error, target);
-
-    if (replace) {
-        if (::rename(temporary.path(), target.c_str()) != 0)
-            fail(errno, target);
-        temporary.placed();
-        return;
-    }
-    if (const int error = placeWithoutReplace(temporary, target))
-        fail(error, target);
+    return in;
 }
 
-void PosixFileServices::copyContents(int in, int out, const struct stat& status,
-                                     const fs::path& source, const fs::path& target)
+Placement PosixFileServices::writeCopy(const fs::path& source, const fs::path& target, bool replace,
+                                       bool durable)
+{
+    const Place place = locate(target);
+    if (!replace) {
+        // The only look before the work: a taken name costs no copy.
+        struct stat existing {};
+        if (::fstatat(place.directory, place.name, &existing, AT_SYMLINK_NOFOLLOW) == 0)
+            return Placement::NameTaken;
+    }
+    struct stat status {};
+    const UniqueFd in = openSource(source, status);
+    if (replace) {
+        struct stat existing {};
+        if (::fstatat(place.directory, place.name, &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISDIR(existing.st_mode))
+            fail(EISDIR, target);
+    }
+
+    NewFile out(*this, place, target);
+    copyContents(in.get(), out.fd(), static_cast<std::uint64_t>(std::max<off_t>(status.st_size, 0)),
+                 source, target);
+    copyModeAndTime(out.fd(), status);
+    if (replace || durable)
+        out.flush();
+    if (replace) {
+        out.renameOverTarget();
+    } else if (out.placeWithoutReplace() == Placement::NameTaken) {
+        return Placement::NameTaken;
+    }
+    if (durable)
+        flushDirectoryOf(target);
+    return Placement::Done;
+}
+
+void PosixFileServices::reportChunk(std::uint64_t done, std::uint64_t size)
+{
+    if (m_observer && size > kChunkSize)
+        m_observer->bytesCopied(done, size);
+}
+
+void PosixFileServices::copyContents(int in, int out, std::uint64_t size, const fs::path& source,
+                                     const fs::path& target)
+{
+    std::uint64_t done = 0;
+    for (;;) {
+        const ssize_t copied = ::copy_file_range(in, nullptr, out, nullptr, kChunkSize, 0);
+        if (copied < 0) {
+            if (errno == EINTR)
+                continue;
+            if (done == 0 && rangeCopyUnsupported(errno))
+                return copyByReadAndWrite(in, out, done, size, source, target);
+            fail(errno, writeError(errno) ? target : source);
+        }
+        if (copied == 0)
+            return;
+        done += static_cast<std::uint64_t>(copied);
+        reportChunk(done, size);
+    }
+}
+
+void PosixFileServices::copyByReadAndWrite(int in, int out, std::uint64_t done, std::uint64_t size,
+                                           const fs::path& source, const fs::path& target)
 {
     // Small files get a small buffer: most renamed files are small and many.
-    const auto expected = static_cast<std::size_t>(std::max<off_t>(status.st_size, 0)) + 1;
-    const std::size_t bufferSize = std::clamp(expected, kSmallestBuffer, kChunkSize);
+    const std::size_t bufferSize =
+        std::clamp<std::uint64_t>(size + 1, kSmallestBuffer, kLargestBuffer);
     const auto buffer = std::make_unique_for_overwrite<char[]>(bufferSize);
-    bool firstChunk = true;
     for (;;) {
         const ssize_t got = ::read(in, buffer.get(), bufferSize);
         if (got < 0) {
@@ -240,79 +487,124 @@ void PosixFileServices::copyContents(int in, int out, const struct stat& status,
             fail(errno, source);
         }
         if (got == 0)
-            break;
-        if (!firstChunk && m_onChunk)
-            m_onChunk();
-        firstChunk = false;
-        writeAll(out, buffer.get(), static_cast<std::size_t>(got), target);
+            return;
+        const char* data = buffer.get();
+        std::size_t left = static_cast<std::size_t>(got);
+        while (left > 0) {
+            const ssize_t written = ::write(out, data, left);
+            if (written < 0) {
+                if (errno == EINTR)
+                    continue;
+                fail(errno, target);
+            }
+            if (written == 0)
+                fail(ENOSPC, target);
+            data += written;
+            left -= static_cast<std::size_t>(written);
+        }
+        done += static_cast<std::uint64_t>(got);
+        reportChunk(done, size);
     }
 }
 
-// A copy to a name that is free, written into an anonymous file of the target's file
-// system and linked in under the name once complete: a failure or a crash leaves nothing
-// behind, and a name taken meanwhile is refused. False when the file system has no
-// anonymous files (the caller then uses a named temporary file).
-bool PosixFileServices::copyToNewName(int in, const struct stat& status, const fs::path& source,
-                                      const fs::path& target)
+void PosixFileServices::flushDirectoryOf(const fs::path& path)
 {
-    fs::path directory = target.parent_path();
-    if (directory.empty())
-        directory = ".";
-    UniqueFd out(::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
-    if (!out.valid()) {
-        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
-            return false;
-        fail(errno, target);
+    const Place place = locate(path);
+    UniqueFd opened;
+    int directory = place.directory;
+    if (directory == AT_FDCWD) {
+        opened = UniqueFd(::open(parentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!opened.valid())
+            fail(errno, path);
+        directory = opened.get();
     }
-    copyContents(in, out.get(), status, source, target);
-    copyModeAndTime(out.get(), status);
-    const std::string self = "/proc/self/fd/" + std::to_string(out.get());
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0)
-        return true;
-    const int error = errno;
-    if ((error == ENOENT && ::access("/proc/self/fd", F_OK) != 0) || error == EPERM ||
-        error == EOPNOTSUPP) {
-        // No /proc to name the file by, or no links here: start again with a named file.
-        if (::lseek(in, 0, SEEK_SET) == 0)
-            return false;
-        fail(errno, source);
-    }
-    fail(error, target);
+    if (m_calls.fsync(directory) != 0 && errno != EINVAL)
+        fail(errno, path);
 }
 
-void PosixFileServices::move(const fs::path& source, const fs::path& target, bool replace)
+std::string PosixFileServices::temporaryName()
 {
+    static constexpr std::string_view kLetters =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string name(kTemporaryPrefix);
+    std::uniform_int_distribution<std::size_t> pick(0, kLetters.size() - 1);
+    for (std::size_t i = 0; i < kTemporarySuffixLength; ++i)
+        name += kLetters[pick(m_random)];
+    return name;
+}
+
+Placement PosixFileServices::move(const fs::path& source, const fs::path& target, bool replace)
+{
+    const Place from = locate(source);
+    const Place to = locate(target);
     struct stat status {};
-    if (::lstat(source.c_str(), &status) != 0)
+    if (::fstatat(from.directory, from.name, &status, AT_SYMLINK_NOFOLLOW) != 0)
         fail(errno, source);
     if (S_ISDIR(status.st_mode))
         fail(EISDIR, source);
 
+    bool acrossFileSystems = false;
     if (!S_ISLNK(status.st_mode)) {
         if (replace) {
             // rename() between two names of one file does nothing: drop the source's name.
             struct stat existing {};
-            if (::lstat(target.c_str(), &existing) == 0 && sameInode(status, existing)) {
+            if (::fstatat(to.directory, to.name, &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+                sameInode(status, existing)) {
                 remove(source);
-                return;
+                return Placement::Done;
             }
         }
-        const int error = replace ? (::rename(source.c_str(), target.c_str()) == 0 ? 0 : errno)
-                                  : renameNoReplace(source.c_str(), target.c_str());
-        if (error == 0)
-            return;
-        if (error != EXDEV && !(!replace && noReplaceUnsupported(error)))
-            fail(error, renameCulprit(error, source, target));
+        const int result = replace ? ::renameat(from.directory, from.name, to.directory, to.name)
+                                   : ::renameat2(from.directory, from.name, to.directory, to.name,
+                                                 RENAME_NOREPLACE);
+        if (result == 0)
+            return Placement::Done;
+        const int error = errno;
+        if (!replace && error == EEXIST)
+            return Placement::NameTaken;
+        if (!replace && noReplaceUnsupported(error))
+            return renameWithoutReplace(source, target);
+        if (error != EXDEV)
+            fail(error, renameCulprit(error, source, status, target));
+        acrossFileSystems = true;
     }
 
     // Another file system, or a link whose file is what the user sees: copy, then delete.
-    copy(source, target, replace);
+    // Across file systems the copy must be on disk before the only other copy goes.
+    if (writeCopy(source, target, replace, acrossFileSystems) == Placement::NameTaken)
+        return Placement::NameTaken;
     remove(source);
+    return Placement::Done;
+}
+
+// A file system whose rename cannot refuse a taken name: a hard link can, then the old
+// name goes; without hard links, a look and a plain rename.
+Placement PosixFileServices::renameWithoutReplace(const fs::path& source, const fs::path& target)
+{
+    const Place from = locate(source);
+    const Place to = locate(target);
+    if (m_calls.linkat(from.directory, from.name, to.directory, to.name, 0) == 0) {
+        remove(source);
+        return Placement::Done;
+    }
+    if (errno == EEXIST)
+        return Placement::NameTaken;
+    if (!noHardLinks(errno))
+        fail(errno, target);
+    struct stat existing {};
+    if (::fstatat(to.directory, to.name, &existing, AT_SYMLINK_NOFOLLOW) == 0)
+        return Placement::NameTaken;
+    if (exists(errno))
+        fail(errno, target);
+    if (::renameat(from.directory, from.name, to.directory, to.name) != 0)
+        fail(errno, target);
+    return Placement::Done;
 }
 
 void PosixFileServices::remove(const fs::path& path)
 {
-    if (::unlink(path.c_str()) != 0)
+    const Place place = locate(path);
+    if (m_calls.unlinkat(place.directory, place.name, 0) != 0)
         fail(errno, path);
 }
 

@@ -34,6 +34,7 @@ public:
 
     int get() const { return m_fd; }
     bool valid() const { return m_fd >= 0; }
+    int release() { return std::exchange(m_fd, -1); }
 
     // Closes now and reports the result: a write-back error may only show up here. Returns
     // 0 or an errno value.

@@ -24,6 +24,7 @@ using varnholt::test::TestDir;
 namespace fs = std::filesystem;
 
 Q_DECLARE_METATYPE(varnholt::EntryKind)
+Q_DECLARE_METATYPE(varnholt::Placement)
 
 namespace {
 
@@ -96,6 +97,19 @@ void setModificationTime(const fs::path& path, time_t seconds, long nanoseconds)
 
 using Names = std::vector<std::string>;
 
+// Two full chunks of a long copy and a bit.
+constexpr qsizetype kSeveralChunks = (qsizetype{16} << 20) + 17;
+
+struct CountingObserver : CopyObserver {
+    void bytesCopied(std::uint64_t done, std::uint64_t) override
+    {
+        ++calls;
+        lastDone = done;
+    }
+    int calls = 0;
+    std::uint64_t lastDone = 0;
+};
+
 } // namespace
 
 class TestFileServices : public QObject {
@@ -143,10 +157,9 @@ void TestFileServices::copyKeepsBytesModeAndTime_data()
 
     QTest::newRow("empty file to a new name") << qsizetype(0) << false << false;
     QTest::newRow("small file to a new name") << qsizetype(1000) << false << false;
-    QTest::newRow("several chunks to a new name") << qsizetype(2621440 + 17) << false << true;
+    QTest::newRow("several chunks to a new name") << kSeveralChunks << false << true;
     QTest::newRow("small file over an existing target") << qsizetype(1000) << true << false;
-    QTest::newRow("several chunks over an existing target")
-        << qsizetype(2621440 + 17) << true << true;
+    QTest::newRow("several chunks over an existing target") << kSeveralChunks << true << true;
 }
 
 void TestFileServices::copyKeepsBytesModeAndTime()
@@ -164,9 +177,9 @@ void TestFileServices::copyKeepsBytesModeAndTime()
         ::chmod(dir.write("target.bin", "old target").c_str(), 0600);
 
     PosixFileServices services;
-    int chunkCalls = 0;
-    services.setChunkCallback([&chunkCalls] { ++chunkCalls; });
-    services.copy(source, dir / "target.bin", replace);
+    CountingObserver observer;
+    services.setCopyObserver(&observer);
+    QCOMPARE(services.copy(source, dir / "target.bin", replace), Placement::Done);
 
     QVERIFY(dir.read("target.bin") == bytes);
     const struct stat copied = statOf(dir / "target.bin");
@@ -175,7 +188,9 @@ void TestFileServices::copyKeepsBytesModeAndTime()
     QCOMPARE(copied.st_mtim.tv_nsec, 123456789L);
     QVERIFY(dir.read("source.bin") == bytes);
     QCOMPARE(dir.names(), (Names{"source.bin", "target.bin"}));
-    QCOMPARE(chunkCalls > 0, betweenChunks);
+    QCOMPARE(observer.calls > 0, betweenChunks);
+    if (betweenChunks)
+        QCOMPARE(observer.lastDone, std::uint64_t(size));
 }
 
 void TestFileServices::copyFollowsALinkAtTheSource()
@@ -215,13 +230,7 @@ void TestFileServices::copyWithoutReplaceRefusesATakenName()
         dir.write(targetName, "old contents");
     const Names before = dir.names();
 
-    try {
-        PosixFileServices().copy(source, dir / targetName, false);
-        QFAIL("a copy without replace wrote over a taken name");
-    } catch (const FileError& error) {
-        QCOMPARE(error.description(), systemText(EEXIST));
-        QCOMPARE(error.path(), dir / targetName);
-    }
+    QCOMPARE(PosixFileServices().copy(source, dir / targetName, false), Placement::NameTaken);
     QCOMPARE(dir.names(), before);
     if (occupant == QStringLiteral("dangling link"))
         QCOMPARE(fs::read_symlink(dir / targetName), fs::path("nowhere"));
@@ -441,13 +450,7 @@ void TestFileServices::moveWithoutReplaceRefusesATakenName()
     const auto source = dir.write("source.txt", "new contents");
     const auto target = dir.write("target.txt", "old contents");
 
-    try {
-        PosixFileServices().move(source, target, false);
-        QFAIL("a move without replace wrote over a taken name");
-    } catch (const FileError& error) {
-        QCOMPARE(error.description(), systemText(EEXIST));
-        QCOMPARE(error.path(), target);
-    }
+    QCOMPARE(PosixFileServices().move(source, target, false), Placement::NameTaken);
     QCOMPARE(dir.read("source.txt"), std::string("new contents"));
     QCOMPARE(dir.read("target.txt"), std::string("old contents"));
 }

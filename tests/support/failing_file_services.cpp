@@ -44,16 +44,32 @@ bool FailingFileServices::sameFile(const std::filesystem::path& a, const std::fi
     return perform(b, [&] { return m_inner.sameFile(a, b); });
 }
 
-void FailingFileServices::copy(const std::filesystem::path& source,
-                               const std::filesystem::path& target, bool replace)
+void FailingFileServices::beginRun(const std::filesystem::path& sourceDirectory,
+                                   const std::filesystem::path& targetDirectory)
 {
-    perform(target, [&] { m_inner.copy(source, target, replace); });
+    m_inner.beginRun(sourceDirectory, targetDirectory);
 }
 
-void FailingFileServices::move(const std::filesystem::path& source,
-                               const std::filesystem::path& target, bool replace)
+void FailingFileServices::endRun()
 {
-    perform(target, [&] { m_inner.move(source, target, replace); });
+    m_inner.endRun();
+}
+
+void FailingFileServices::setCopyObserver(CopyObserver* observer)
+{
+    m_inner.setCopyObserver(observer);
+}
+
+Placement FailingFileServices::copy(const std::filesystem::path& source,
+                                    const std::filesystem::path& target, bool replace)
+{
+    return perform(target, [&] { return m_inner.copy(source, target, replace); });
+}
+
+Placement FailingFileServices::move(const std::filesystem::path& source,
+                                    const std::filesystem::path& target, bool replace)
+{
+    return perform(target, [&] { return m_inner.move(source, target, replace); });
 }
 
 void FailingFileServices::remove(const std::filesystem::path& path)

@@ -14,7 +14,8 @@ public:
         After   // the k-th operation is done, then throws as if it had failed late
     };
 
-    // failAt counts from 1; 0 never fails. Every operation counts, queries included.
+    // failAt counts from 1; 0 never fails. Every operation counts, queries included; the
+    // announcements of a run's directories are passed on and do not count.
     FailingFileServices(FileServices& inner, int failAt, FailPoint point = FailPoint::Before);
 
     int operations() const { return m_operations; }
@@ -22,10 +23,14 @@ public:
 
     EntryKind entryAt(const std::filesystem::path& path) override;
     bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) override;
-    void copy(const std::filesystem::path& source, const std::filesystem::path& target,
-              bool replace) override;
-    void move(const std::filesystem::path& source, const std::filesystem::path& target,
-              bool replace) override;
+    void beginRun(const std::filesystem::path& sourceDirectory,
+                  const std::filesystem::path& targetDirectory) override;
+    void endRun() override;
+    void setCopyObserver(CopyObserver* observer) override;
+    Placement copy(const std::filesystem::path& source, const std::filesystem::path& target,
+                   bool replace) override;
+    Placement move(const std::filesystem::path& source, const std::filesystem::path& target,
+                   bool replace) override;
     void remove(const std::filesystem::path& path) override;
 
 private:
