@@ -1,14 +1,26 @@
 #!/usr/bin/env bash
-# Times varnholt-batch on large directories next to the standard tools, on identical fresh
-# copies: 100,000 empty files renamed in place, and 100,000 small files copied to another
-# directory. Usage: measure_large_directory.sh BUILD_DIR [WORK_DIR] [COUNT]
+# Times varnholt-batch next to the bare system calls and the standard tools, side by side in
+# one sitting, on identical fresh copies of the same files:
+#   - COUNT empty files renamed in place, against a bare renameat loop, mmv and perl rename;
+#   - COUNT small files copied to another directory, against cp -p;
+#   - a 1 GiB file renamed in place (must cost no copy: same inode, well under a second).
+# Runs are interleaved ROUNDS times; the medians and their ratios are printed.
+# Usage: measure_large_directory.sh BUILD_DIR [WORK_DIR] [COUNT] [ROUNDS]
 set -euo pipefail
 build=${1:?build directory holding batch/varnholt-batch}
 work=${2:-$(mktemp -d)}
 count=${3:-100000}
+rounds=${4:-5}
 batch=$build/batch/varnholt-batch
-[[ -x $batch ]] || { echo "no $batch" >&2; exit 1; }
+bare=$build/bench/bare_rename_loop
+for tool in "$batch" "$bare"; do
+    [[ -x $tool ]] || { echo "no $tool: build it first" >&2; exit 1; }
+done
+for tool in mmv rename cp bc; do
+    command -v $tool >/dev/null || { echo "$tool is missing (apt-get install mmv rename bc)" >&2; exit 1; }
+done
 mkdir -p "$work"
+declare -A times
 
 make_files() { # DIR SIZE
     mkdir -p "$1"
@@ -27,26 +39,71 @@ timed() { # LABEL COMMAND...
     start=$(date +%s.%N)
     "${@:2}" >/dev/null
     end=$(date +%s.%N)
-    printf '%-44s %8.2f s\n' "$1" "$(echo "$end - $start" | bc)"
+    times[$1]+="$(echo "$end - $start" | bc) "
+}
+
+expect_count() { # DIR GLOB LABEL
+    local found
+    found=$(find "$1" -maxdepth 1 -type f -name "$2" | wc -l)
+    [[ $found -eq $count ]] || { echo "$3: wrong result ($found files)" >&2; exit 1; }
+}
+
+median() {
+    tr ' ' '\n' | grep -v '^$' | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
 }
 
 make_files "$work/empty" 0
 make_files "$work/small" 100
 
-echo "Rename $count empty files in place"
-fresh "$work/empty" "$work/run"
-timed "varnholt-batch prefix --size 0 --replacement x" \
-    "$batch" prefix "$work/run" "$work/run" --size 0 --replacement x --delete
-[[ $(find "$work/run" -name 'xf*' | wc -l) -eq $count ]] || echo "varnholt-batch: wrong result" >&2
-fresh "$work/empty" "$work/run"
-timed "rename 's/^/x/' *" sh -c "cd '$work/run' && rename 's/^/x/' *"
-fresh "$work/empty" "$work/run"
-timed "mmv '*' 'x#1'" sh -c "cd '$work/run' && mmv '*' 'x#1'"
+for ((round = 1; round <= rounds; ++round)); do
+    echo "round $round of $rounds" >&2
+    fresh "$work/empty" "$work/run"
+    timed varnholt "$batch" prefix "$work/run" "$work/run" --size 0 --replacement x --delete
+    expect_count "$work/run" 'xf*' varnholt-batch
+    fresh "$work/empty" "$work/run"
+    timed bare "$bare" "$work/run" x
+    expect_count "$work/run" 'xf*' bare_rename_loop
+    fresh "$work/empty" "$work/run"
+    timed mmv sh -c "cd '$work/run' && mmv '*' 'x#1'"
+    expect_count "$work/run" 'xf*' mmv
+    fresh "$work/empty" "$work/run"
+    timed rename sh -c "cd '$work/run' && rename 's/^/x/' *"
+    expect_count "$work/run" 'xf*' rename
 
-echo "Copy $count files of 100 bytes to another directory"
-rm -rf "$work/dst" && mkdir "$work/dst" && sync
-timed "varnholt-batch prefix --size 0 (copy)" \
-    "$batch" prefix "$work/small" "$work/dst" --size 0
-[[ $(find "$work/dst" -type f | wc -l) -eq $count ]] || echo "varnholt-batch: wrong result" >&2
-rm -rf "$work/dst" && mkdir "$work/dst" && sync
-timed "cp -a SRC/. DST/" cp -a "$work/small/." "$work/dst/"
+    rm -rf "$work/dst" && mkdir "$work/dst" && sync
+    timed varnholt-copy "$batch" prefix "$work/small" "$work/dst" --size 0
+    expect_count "$work/dst" 'f*' varnholt-batch
+    rm -rf "$work/dst" && mkdir "$work/dst" && sync
+    timed cp-p cp -rp "$work/small/." "$work/dst/"
+    expect_count "$work/dst" 'f*' cp
+done
+
+report() { # LABEL KEY [BASELINE_KEY]
+    local value base
+    value=$(echo "${times[$2]}" | median)
+    if [[ -n ${3:-} ]]; then
+        base=$(echo "${times[$3]}" | median)
+        printf '%-48s %7.3f s  %5.2fx\n' "$1" "$value" "$(echo "$value / $base" | bc -l)"
+    else
+        printf '%-48s %7.3f s\n' "$1" "$value"
+    fi
+}
+
+echo "Rename $count empty files in place (median of $rounds; ratio to the bare loop)"
+report "bare renameat loop" bare bare
+report "varnholt-batch prefix --replacement x --delete" varnholt bare
+report "mmv '*' 'x#1'" mmv bare
+report "rename 's/^/x/' *" rename bare
+echo "Copy $count files of 100 bytes to another directory (ratio to cp -p)"
+report "cp -rp SRC/. DST/" cp-p cp-p
+report "varnholt-batch prefix --size 0" varnholt-copy cp-p
+
+echo "Rename a 1 GiB file in place"
+rm -rf "$work/big" && mkdir "$work/big"
+fallocate -l 1G "$work/big/large.bin" 2>/dev/null || head -c 1G /dev/zero >"$work/big/large.bin"
+sync
+inode=$(stat -c %i "$work/big/large.bin")
+timed big "$batch" prefix "$work/big" "$work/big" --size 0 --replacement x --delete
+[[ $(stat -c %i "$work/big/xlarge.bin") == "$inode" ]] || echo "the 1 GiB file was copied" >&2
+report "varnholt-batch, same inode kept" big
+rm -rf "$work/big"

@@ -1,16 +1,21 @@
 // The file work of a run on real directories: copies keep bytes, mode and time, a failed
 // copy leaves neither a stray file nor a damaged target, moves are renames where they can
 // be, and every error names the user's path with the system's own description.
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <numeric>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include <QTest>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -97,6 +102,74 @@ void setModificationTime(const fs::path& path, time_t seconds, long nanoseconds)
 
 using Names = std::vector<std::string>;
 
+// Records the calls that decide durability, naming files and folders apart; can make one
+// kind of call fail.
+class RecordingCalls : public SystemCalls {
+public:
+    std::vector<std::string> log;
+    std::string failing; // "fsync file", "fsync folder" or "close"
+
+    int fsync(int fd) override
+    {
+        struct stat status {};
+        ::fstat(fd, &status);
+        return record(S_ISDIR(status.st_mode) ? "fsync folder" : "fsync file",
+                      [&] { return SystemCalls::fsync(fd); });
+    }
+    int close(int fd) override
+    {
+        const int result = SystemCalls::close(fd);
+        return record("close", [&] { return result; });
+    }
+    int linkat(int fromDirectory, const char* from, int toDirectory, const char* to,
+               int flags) override
+    {
+        return record("link " + fs::path(to).filename().string(), [&] {
+            return SystemCalls::linkat(fromDirectory, from, toDirectory, to, flags);
+        });
+    }
+    int unlinkat(int directory, const char* name, int flags) override
+    {
+        return record("unlink " + fs::path(name).filename().string(),
+                      [&] { return SystemCalls::unlinkat(directory, name, flags); });
+    }
+
+    qsizetype indexOf(const std::string& call) const
+    {
+        const auto found = std::find(log.begin(), log.end(), call);
+        return found == log.end() ? -1 : found - log.begin();
+    }
+
+private:
+    template <typename Call> int record(const std::string& what, Call call)
+    {
+        log.push_back(what);
+        const int result = call();
+        if (what == failing) {
+            errno = EIO;
+            return -1;
+        }
+        return result;
+    }
+};
+
+// Sets or clears the immutable flag of a file; false where the file system or the user's
+// rights do not allow it.
+bool setImmutable(const fs::path& path, bool on)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+}
+
 // Two full chunks of a long copy and a bit.
 constexpr qsizetype kSeveralChunks = (qsizetype{16} << 20) + 17;
 
@@ -147,6 +220,14 @@ private slots:
     void moveOutOfAReadOnlyFileSystemNamesTheSource();
 
     void namesThatAreNotUtf8CopyAndMove();
+
+    void moveAcrossFileSystemsFlushesTheCopyBeforeTheSourceGoes();
+    void moveAcrossFileSystemsKeepsTheSourceWhenTheCopyIsNotSafe_data();
+    void moveAcrossFileSystemsKeepsTheSourceWhenTheCopyIsNotSafe();
+    void refusedRenameNamesTheImmutableFile_data();
+    void refusedRenameNamesTheImmutableFile();
+    void copyOfABrokenLinkNamesTheMissingFile();
+    void runDirectoriesHeldOpenServeTheirEntries();
 };
 
 void TestFileServices::copyKeepsBytesModeAndTime_data()
@@ -652,6 +733,155 @@ void TestFileServices::namesThatAreNotUtf8CopyAndMove()
     QCOMPARE(names, (Names{second, third}));
     QCOMPARE(secondCopy, std::string("raw bytes"));
     QCOMPARE(thirdCopy, std::string("raw bytes"));
+}
+
+void TestFileServices::moveAcrossFileSystemsFlushesTheCopyBeforeTheSourceGoes()
+{
+    TestDir dir;
+    TmpfsMount other(dir / "other", "size=1m");
+    if (!other.mounted())
+        QSKIP(other.skipReason().constData());
+    const auto source = dir.write("source.bin", patternedBytes(50 * 1024));
+
+    RecordingCalls calls;
+    PosixFileServices services(calls);
+    services.beginRun(dir.path(), dir / "other");
+    QCOMPARE(services.move(source, dir / "other" / "target.bin", false), Placement::Done);
+    services.endRun();
+
+    const auto flushFile = calls.indexOf("fsync file");
+    const auto link = calls.indexOf("link target.bin");
+    const auto close = calls.indexOf("close");
+    const auto flushFolder = calls.indexOf("fsync folder");
+    const auto unlink = calls.indexOf("unlink source.bin");
+    const QByteArray order = QByteArray::fromStdString(std::accumulate(
+        calls.log.begin(), calls.log.end(), std::string(),
+        [](std::string all, const std::string& call) { return all + call + "; "; }));
+    QVERIFY2(flushFile >= 0 && flushFile < link, order.constData());
+    QVERIFY2(link < close && close < flushFolder, order.constData());
+    QVERIFY2(flushFolder < unlink, order.constData());
+    QVERIFY(dir.read("other/target.bin") == patternedBytes(50 * 1024));
+    QVERIFY(!dir.exists("source.bin"));
+}
+
+void TestFileServices::moveAcrossFileSystemsKeepsTheSourceWhenTheCopyIsNotSafe_data()
+{
+    QTest::addColumn<QString>("failing");
+    QTest::addColumn<bool>("copyStays");
+    QTest::newRow("flush of the copy fails") << QStringLiteral("fsync file") << false;
+    QTest::newRow("close reports a late write error") << QStringLiteral("close") << false;
+    QTest::newRow("flush of the folder fails") << QStringLiteral("fsync folder") << true;
+}
+
+void TestFileServices::moveAcrossFileSystemsKeepsTheSourceWhenTheCopyIsNotSafe()
+{
+    QFETCH(QString, failing);
+    QFETCH(bool, copyStays);
+
+    TestDir dir;
+    TmpfsMount other(dir / "other", "size=1m");
+    if (!other.mounted())
+        QSKIP(other.skipReason().constData());
+    const auto source = dir.write("source.bin", "the only copy");
+    const auto target = dir / "other" / "target.bin";
+
+    RecordingCalls calls;
+    calls.failing = failing.toStdString();
+    try {
+        PosixFileServices(calls).move(source, target, false);
+        QFAIL("the move reported success");
+    } catch (const FileError& error) {
+        QCOMPARE(error.description(), systemText(EIO));
+        QCOMPARE(error.path(), target);
+    }
+    QCOMPARE(dir.read("source.bin"), std::string("the only copy"));
+    QCOMPARE(dir.names("other"), copyStays ? Names{"target.bin"} : Names{});
+}
+
+void TestFileServices::refusedRenameNamesTheImmutableFile_data()
+{
+    QTest::addColumn<QString>("immutable");
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("immutable target, replaced") << QStringLiteral("target.txt") << true;
+    QTest::newRow("immutable source, to a new name") << QStringLiteral("source.txt") << false;
+    QTest::newRow("immutable source, replacing") << QStringLiteral("source.txt") << true;
+}
+
+void TestFileServices::refusedRenameNamesTheImmutableFile()
+{
+    QFETCH(QString, immutable);
+    QFETCH(bool, replace);
+
+    TestDir dir;
+    const auto source = dir.write("source.txt", "new contents");
+    const auto target = dir / "target.txt";
+    if (replace)
+        dir.write("target.txt", "old contents");
+    else
+        dir.write("target.txt.keep", "");
+    const auto refused = dir / immutable.toStdString();
+    if (!setImmutable(refused, true))
+        QSKIP("cannot make a file immutable here (needs root and a file system with flags)");
+
+    int error = 0;
+    fs::path blamed;
+    try {
+        PosixFileServices().move(source, target, replace);
+    } catch (const FileError& failure) {
+        error = failure.description() == systemText(EPERM) ? EPERM : -1;
+        blamed = failure.path();
+    }
+    setImmutable(refused, false);
+
+    QCOMPARE(error, EPERM);
+    QCOMPARE(blamed, refused);
+    QCOMPARE(dir.read("source.txt"), std::string("new contents"));
+}
+
+void TestFileServices::copyOfABrokenLinkNamesTheMissingFile()
+{
+    TestDir dir;
+    fs::create_symlink("moved-away.txt", dir / "link.txt");
+
+    for (bool move : {false, true}) {
+        try {
+            PosixFileServices services;
+            if (move)
+                services.move(dir / "link.txt", dir / "new.txt", false);
+            else
+                services.copy(dir / "link.txt", dir / "new.txt", false);
+            QFAIL("a broken link was copied");
+        } catch (const FileError& error) {
+            QCOMPARE(error.description(), systemText(ENOENT));
+            QCOMPARE(error.path(), dir / "moved-away.txt");
+        }
+    }
+    QCOMPARE(dir.names(), Names{"link.txt"});
+}
+
+void TestFileServices::runDirectoriesHeldOpenServeTheirEntries()
+{
+    TestDir dir;
+    dir.write("src/a.txt", "a");
+    dir.write("src/b.txt", "b");
+    dir.write("dst/taken.txt", "taken");
+    const auto src = dir / "src";
+    const auto dst = dir / "dst";
+
+    PosixFileServices services;
+    // A trailing separator on a run's directory makes no difference.
+    services.beginRun(src.string() + "/", dst);
+    QCOMPARE(services.entryAt(dst / "taken.txt"), EntryKind::File);
+    QCOMPARE(services.copy(src / "a.txt", dst / "a.txt", false), Placement::Done);
+    QCOMPARE(services.move(src / "b.txt", dst / "taken.txt", false), Placement::NameTaken);
+    QCOMPARE(services.move(src / "b.txt", dst / "b.txt", false), Placement::Done);
+    QVERIFY(services.sameFile(dst / "b.txt", dst / "b.txt"));
+    services.remove(src / "a.txt");
+    services.endRun();
+
+    QCOMPARE(dir.names("src"), Names{});
+    QCOMPARE(dir.names("dst"), (Names{"a.txt", "b.txt", "taken.txt"}));
+    QCOMPARE(dir.read("dst/b.txt"), std::string("b"));
 }
 
 QTEST_APPLESS_MAIN(TestFileServices)
