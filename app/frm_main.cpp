@@ -1,8 +1,6 @@
-// The main window's handlers: start-up, both panes, mode choice, Exit, the START
-// buttons and the Help menu.
+// The main window's handlers: start-up, the wiring of the two panes, mode choice, Exit,
+// the START buttons and the Help menu.
 #include "app/frm_main.h"
-
-#include <filesystem>
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -13,14 +11,11 @@
 #include <QScreen>
 
 #include "app/application_ender.h"
-#include "app/window_run_host.h"
+#include "app/directory_pane.h"
 #include "convert/batch_run.h"
 #include "convert/naming_mode.h"
 #include "convert/naming_modes.h"
 #include "help/help_windows.h"
-#include "platform/dir_list_box.h"
-#include "platform/drive_list_box.h"
-#include "platform/file_list_box.h"
 #include "platform/message_box_prompter.h"
 #include "platform/posix_file_services.h"
 
@@ -28,23 +23,12 @@ namespace varnholt {
 
 namespace {
 
-QString countText(const char* caption, int count)
-{
-    return QString::fromUtf8(caption) + QString::number(count);
-}
+const QString kWorkingDashes = QStringLiteral("Working........--");
+const QString kWorkingBar = QStringLiteral("Working........|");
 
 std::string fieldText(const QLineEdit* field)
 {
     return field->text().toStdString();
-}
-
-// The nearest folder above (or at) the path that can still be shown.
-std::filesystem::path nearestExistingDirectory(std::filesystem::path path)
-{
-    std::error_code ignored;
-    while (path.has_relative_path() && !std::filesystem::is_directory(path, ignored))
-        path = path.parent_path();
-    return path;
 }
 
 } // namespace
@@ -70,36 +54,16 @@ FrmMain::FrmMain(FrmMainServices services, QWidget* parent)
         m_volumes = systemVolumeProvider();
 
     buildControls();
-    startPanes();
     connectHandlers();
     formLoad();
 }
 
 FrmMain::~FrmMain() = default;
 
-// Both panes show the directory that is current for the process (the lists read it when
-// they are made); no handler runs.
-void FrmMain::startPanes()
-{
-    DriveSource->followDirectory(DirSource->path());
-    DriveTarget->followDirectory(DirTarget->path());
-}
-
 void FrmMain::connectHandlers()
 {
-    connect(DriveSource, &DriveListBox::changed, this, &FrmMain::driveSourceChange);
-    connect(DriveTarget, &DriveListBox::changed, this, &FrmMain::driveTargetChange);
-    connect(DirSource, &DirListBox::changed, this, &FrmMain::dirSourceChange);
-    connect(DirTarget, &DirListBox::changed, this, &FrmMain::dirTargetChange);
-    connect(DirSource, &DirListBox::openFailed, this,
-            [this](const QString& reason) { reportUnopenedFolder(DirSource, reason); });
-    connect(DirTarget, &DirListBox::openFailed, this,
-            [this](const QString& reason) { reportUnopenedFolder(DirTarget, reason); });
-    connect(FileSource, &FileListBox::pathChanged, this, &FrmMain::fileSourcePathChange);
-    connect(FileTarget, &FileListBox::pathChanged, this, &FrmMain::fileTargetPathChange);
-    connect(FileSource, &FileListBox::clicked, this, &FrmMain::fileSourceClick);
-    connect(cmdSelectAll, &QPushButton::clicked, this, &FrmMain::cmdSelectAllClick);
-    connect(cmdDirectoryMatch, &QPushButton::clicked, this, &FrmMain::cmdDirectoryMatchClick);
+    connect(m_source->button(), &QPushButton::clicked, this, &FrmMain::cmdSelectAllClick);
+    connect(m_target->button(), &QPushButton::clicked, this, &FrmMain::cmdDirectoryMatchClick);
     connect(txtSearchPattern, &QLineEdit::textChanged, this, &FrmMain::txtSearchPatternChange);
     connect(optLenPrefix, &QRadioButton::clicked, this, &FrmMain::optLenPrefixClick);
     connect(optCharAdd, &QRadioButton::clicked, this, &FrmMain::optCharAddClick);
@@ -120,144 +84,26 @@ void FrmMain::connectHandlers()
 
 void FrmMain::formLoad()
 {
-    writeSourceTotal();
-    writeTargetTotal();
-    recountSelection();
-}
-
-void FrmMain::writeSourceTotal()
-{
-    lblSourceTotal->setText(countText("Total Files: ", FileSource->listCount()));
-}
-
-void FrmMain::writeTargetTotal()
-{
-    lblTargetTotal->setText(countText("Total Files: ", FileTarget->listCount()));
-}
-
-// The count loop rewrites the label once per entry and so never on an empty list; one
-// pass gives the same end state.
-void FrmMain::recountSelection()
-{
-    const int count = FileSource->listCount();
-    selectedCount = FileSource->selectedCount();
-    fileIndex = count;
-    if (count > 0)
-        lblSourceSelected->setText(countText("Selected Files: ", selectedCount));
+    m_source->writeTotal();
+    m_target->writeTotal();
+    m_source->recountSelection();
 }
 
 // Panes
 
-void FrmMain::driveSourceChange()
-{
-    moveToDrive(DriveSource, DirSource, "Drive is not available");
-}
-
-void FrmMain::driveTargetChange()
-{
-    moveToDrive(DriveTarget, DirTarget, "Drive is not available!");
-}
-
-// Nothing is undone when the drive is not ready: the drive list keeps the choice while
-// the directory and file lists stay where they were.
-void FrmMain::moveToDrive(DriveListBox* drives, DirListBox* directories, const char* message)
-{
-    try {
-        driveIndex = drives->listIndex();
-        directories->setPath(drives->directoryFor(driveIndex));
-    } catch (const FileError&) {
-        m_prompter->show(message, MessageStyle::Stop);
-    }
-}
-
-void FrmMain::dirSourceChange()
-{
-    showFileListIn(DirSource, FileSource, DriveSource);
-}
-
-void FrmMain::dirTargetChange()
-{
-    showFileListIn(DirTarget, FileTarget, DriveTarget);
-}
-
-void FrmMain::showFileListIn(DirListBox* directories, FileListBox* files, DriveListBox* drives)
-{
-    try {
-        files->setPath(directories->path());
-        drives->followDirectory(directories->path());
-    } catch (const FileError& error) {
-        leaveVanishedDirectory(directories, error.fullText());
-    }
-}
-
-// A directory that went away while shown is reported once, and the pane moves to the
-// nearest folder above it that still exists.
-void FrmMain::leaveVanishedDirectory(DirListBox* directories, const std::string& reason)
-{
-    if (m_leavingVanished)
-        return;
-    m_leavingVanished = true;
-    const auto gone = directories->path();
-    const auto nearest = nearestExistingDirectory(gone.parent_path());
-    m_prompter->show("The folder " + gone.string() + " cannot be shown (" + reason +
-                         ").\r\nShowing " + nearest.string() + " instead.",
-                     MessageStyle::Exclamation);
-    try {
-        directories->setPath(nearest);
-    } catch (const FileError&) {
-        // Nothing above can be read either; the pane stays as it is.
-    }
-    m_leavingVanished = false;
-}
-
-// A folder in the list that cannot be opened: said once, and the list re-read so a folder
-// that has gone disappears from it.
-void FrmMain::reportUnopenedFolder(DirListBox* directories, const QString& reason)
-{
-    m_prompter->show("The folder cannot be opened: " + reason.toStdString(),
-                     MessageStyle::Exclamation);
-    directories->refresh();
-}
-
-void FrmMain::fileSourcePathChange()
-{
-    writeSourceTotal();
-    recountSelection();
-}
-
-void FrmMain::fileTargetPathChange()
-{
-    writeTargetTotal();
-}
-
-void FrmMain::fileSourceClick()
-{
-    recountSelection();
-}
-
 void FrmMain::cmdSelectAllClick()
 {
-    FileSource->selectAll();
-    selectIndex = FileSource->listCount();
+    m_source->selectAllFiles();
 }
 
 void FrmMain::cmdDirectoryMatchClick()
 {
-    DriveTarget->setDrive(DriveSource->drive());
-    try {
-        DirTarget->setPath(DirSource->path());
-    } catch (const FileError& error) {
-        leaveVanishedDirectory(DirSource, error.fullText());
-    }
+    m_target->showDirectoryOf(*m_source);
 }
 
 void FrmMain::txtSearchPatternChange()
 {
-    try {
-        FileSource->setPattern(txtSearchPattern->text());
-    } catch (const FileError& error) {
-        leaveVanishedDirectory(DirSource, error.fullText());
-    }
+    m_source->setPattern(txtSearchPattern->text());
 }
 
 // Modes
@@ -265,29 +111,30 @@ void FrmMain::txtSearchPatternChange()
 void FrmMain::optLenPrefixClick()
 {
     if (optLenPrefix->isChecked())
-        applyModeColumn(Mode::LenPrefix);
+        showModeControls(Mode::LenPrefix);
 }
 
 void FrmMain::optCharAddClick()
 {
     if (optCharAdd->isChecked())
-        applyModeColumn(Mode::CharAdd);
+        showModeControls(Mode::CharAdd);
 }
 
 void FrmMain::optCharSubClick()
 {
     if (optCharSub->isChecked())
-        applyModeColumn(Mode::CharSub);
+        showModeControls(Mode::CharSub);
 }
 
 void FrmMain::optSequentialClick()
 {
     if (optSequential->isChecked())
-        applyModeColumn(Mode::Sequential);
+        showModeControls(Mode::Sequential);
 }
 
-// Sets all twenty mode controls to the mode's column; nothing else changes.
-void FrmMain::applyModeColumn(Mode mode)
+// Shows the START button and the fields of the mode and hides those of the other modes.
+// A hidden field keeps its text and its tick, so going back to a mode finds them as left.
+void FrmMain::showModeControls(Mode mode)
 {
     const bool prefix = mode == Mode::LenPrefix;
     const bool add = mode == Mode::CharAdd;
@@ -315,9 +162,8 @@ void FrmMain::applyModeColumn(Mode mode)
 
 void FrmMain::cmdExitClick()
 {
-    overwriteAnswer = m_prompter->show("Are you sure you want to exit the program?",
-                                       MessageStyle::Question, "Exit?");
-    if (overwriteAnswer == Answer::Yes) {
+    if (m_prompter->show("Are you sure you want to exit the program?", MessageStyle::Question,
+                         "Exit?") == Answer::Yes) {
         m_help->closeAll();
         m_ender->endProgram();
     }
@@ -356,17 +202,51 @@ void FrmMain::cmdSequentialStartClick()
 void FrmMain::runMode(NamingMode& mode)
 {
     m_running = true;
-    WindowRunHost host(*this);
+    WindowRunHost host(*m_source, *m_target, *this);
     runBatch(mode, host, *m_files, *m_prompter);
     m_running = false;
+}
+
+// What a run reads and changes of the window outside the panes.
+
+bool FrmMain::deleteSourceTicked() const
+{
+    return chkDelete->isChecked();
+}
+
+bool FrmMain::overwriteTicked() const
+{
+    return chkOverwrite->isChecked();
+}
+
+void FrmMain::setProgressShown(bool shown)
+{
+    lblWorking->setVisible(shown);
+}
+
+// The caption alternates between two texts, one step per entry, so the user sees the run
+// move on.
+void FrmMain::stepProgress()
+{
+    if (lblWorking->text() == kWorkingDashes)
+        lblWorking->setText(kWorkingBar);
+    else if (lblWorking->text() == kWorkingBar)
+        lblWorking->setText(kWorkingDashes);
+}
+
+void FrmMain::focusField(FocusTarget field)
+{
+    if (field == FocusTarget::FileLength)
+        txtFileLength->setFocus();
+    else if (field == FocusTarget::FillChar)
+        txtFillChar->setFocus();
 }
 
 // Help
 
 void FrmMain::showHelpPage(const QString& page)
 {
-    ADDRESS_PATH = programDirectory() + page;
-    m_help->showPage(ADDRESS_PATH);
+    m_help->showPage(programDirectory() + page);
 }
 
 void FrmMain::mnuHelpFLPClick()

@@ -1,5 +1,6 @@
-// The main window: both panes, the four naming modes with their fields, the START
-// buttons, Exit and the Help menu. It owns the window-level state its handlers share.
+// The main window: the source and target panes, the four naming modes with their fields,
+// the START buttons, Exit and the Help menu. It wires the panes, the mode fields and the
+// run; its controls are its own (tests and assistive technology find them by objectName).
 #pragma once
 
 #include <memory>
@@ -7,25 +8,20 @@
 #include <QMainWindow>
 #include <QString>
 
+#include "app/window_run_host.h"
 #include "platform/volume_provider.h"
 
+class QAction;
 class QCheckBox;
-class QFrame;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QMenu;
-class QAction;
 class QPushButton;
 class QRadioButton;
 
 namespace varnholt {
 
 class ApplicationEnder;
-class DigitFilter;
-class DirListBox;
-class DriveListBox;
-class FileListBox;
+class DirectoryPane;
 class FileServices;
 class HelpWindows;
 class NamingMode;
@@ -39,7 +35,7 @@ struct FrmMainServices {
     std::shared_ptr<VolumeProvider> volumes;
 };
 
-class FrmMain : public QMainWindow {
+class FrmMain : public QMainWindow, private RunWindow {
     Q_OBJECT
 
 public:
@@ -47,33 +43,69 @@ public:
     ~FrmMain() override;
 
     bool isRunning() const { return m_running; }
-    HelpWindows& helpWindows() { return *m_help; }
 
-    // Window-level state shared by the handlers. The variables only a run uses live in
-    // the run's own state under the same names.
-    QString ADDRESS_PATH;
-    int fileIndex = 0;
-    int selectIndex = 0;
-    int selectedCount = 0;
-    int overwriteAnswer = 0;
-    int driveIndex = 0;
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
-    // Controls, named as the window's design names them.
-    QFrame* Line1 = nullptr;
-    QGroupBox* fraSource = nullptr;
-    DirListBox* DirSource = nullptr;
-    DriveListBox* DriveSource = nullptr;
-    FileListBox* FileSource = nullptr;
-    QLabel* lblSourceTotal = nullptr;
-    QLabel* lblSourceSelected = nullptr;
-    QPushButton* cmdSelectAll = nullptr;
-    QGroupBox* fraTarget = nullptr;
-    DirListBox* DirTarget = nullptr;
-    DriveListBox* DriveTarget = nullptr;
-    FileListBox* FileTarget = nullptr;
-    QLabel* lblTargetTotal = nullptr;
-    QLabel* lblTargetSelected = nullptr;
-    QPushButton* cmdDirectoryMatch = nullptr;
+private:
+    enum class Mode { LenPrefix, CharAdd, CharSub, Sequential };
+
+    void buildControls();
+    void buildModeControls(QWidget* central);
+    void buildMenu();
+    void applyTabOrder();
+    void setAccessibleNames();
+    void fitCaptions();
+    void connectHandlers();
+
+    // Handlers, named after control and event.
+    void formLoad();
+    void cmdSelectAllClick();
+    void cmdDirectoryMatchClick();
+    void txtSearchPatternChange();
+    void optLenPrefixClick();
+    void optCharAddClick();
+    void optCharSubClick();
+    void optSequentialClick();
+    void cmdExitClick();
+    void cmdLenPrefixClick();
+    void cmdCharAddClick();
+    void cmdCharSubClick();
+    void cmdSequentialStartClick();
+    void mnuHelpFLPClick();
+    void mnuHelpCFAClick();
+    void mnuHelpCFSClick();
+    void mnuHelpSNClick();
+    void mnuHelpTechClick();
+    void mnuHelpAboutClick();
+
+    void showModeControls(Mode mode);
+    void showHelpPage(const QString& page);
+    void runMode(NamingMode& mode);
+
+    // RunWindow
+    bool deleteSourceTicked() const override;
+    bool overwriteTicked() const override;
+    void setProgressShown(bool shown) override;
+    void stepProgress() override;
+    void focusField(FocusTarget field) override;
+
+    std::unique_ptr<Prompter> m_ownPrompter;
+    std::unique_ptr<FileServices> m_ownFiles;
+    std::unique_ptr<ApplicationEnder> m_ownEnder;
+    Prompter* m_prompter;
+    FileServices* m_files;
+    ApplicationEnder* m_ender;
+    std::shared_ptr<VolumeProvider> m_volumes;
+    std::unique_ptr<HelpWindows> m_help;
+    bool m_running = false;
+    bool m_centred = false;
+
+    DirectoryPane* m_source = nullptr;
+    DirectoryPane* m_target = nullptr;
+
+    // The controls outside the panes, under their objectNames.
     QRadioButton* optLenPrefix = nullptr;
     QRadioButton* optCharAdd = nullptr;
     QRadioButton* optCharSub = nullptr;
@@ -104,86 +136,12 @@ public:
     QPushButton* cmdCharSub = nullptr;
     QPushButton* cmdSequentialStart = nullptr;
     QPushButton* cmdExit = nullptr;
-    QMenu* mnuHelp = nullptr;
     QAction* mnuHelpFLP = nullptr;
     QAction* mnuHelpCFA = nullptr;
     QAction* mnuHelpCFS = nullptr;
     QAction* mnuHelpSN = nullptr;
-    QAction* mnuDash = nullptr;
     QAction* mnuHelpAbout = nullptr;
     QAction* mnuHelpTech = nullptr;
-
-    // Handlers, named after control and event.
-    void formLoad();
-    void driveSourceChange();
-    void driveTargetChange();
-    void dirSourceChange();
-    void dirTargetChange();
-    void fileSourcePathChange();
-    void fileTargetPathChange();
-    void fileSourceClick();
-    void cmdSelectAllClick();
-    void cmdDirectoryMatchClick();
-    void txtSearchPatternChange();
-    void optLenPrefixClick();
-    void optCharAddClick();
-    void optCharSubClick();
-    void optSequentialClick();
-    void cmdExitClick();
-    void cmdLenPrefixClick();
-    void cmdCharAddClick();
-    void cmdCharSubClick();
-    void cmdSequentialStartClick();
-    void mnuHelpFLPClick();
-    void mnuHelpCFAClick();
-    void mnuHelpCFSClick();
-    void mnuHelpSNClick();
-    void mnuHelpTechClick();
-    void mnuHelpAboutClick();
-
-    // The steps a run's end and the pane handlers share, each done in one pass.
-    void writeSourceTotal();
-    void writeTargetTotal();
-    void recountSelection();
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
-private:
-    enum class Mode { LenPrefix, CharAdd, CharSub, Sequential };
-
-    void buildControls();
-    void buildSourcePane(QWidget* central);
-    void buildTargetPane(QWidget* central);
-    void buildModeControls(QWidget* central);
-    void buildMenu();
-    void applyTabOrder();
-    void setAccessibleNames();
-    void fitCaptions();
-    void connectHandlers();
-    void startPanes();
-
-    void applyModeColumn(Mode mode);
-    void showHelpPage(const QString& page);
-    void runMode(NamingMode& mode);
-    void moveToDrive(DriveListBox* drives, DirListBox* directories, const char* message);
-    void showFileListIn(DirListBox* directories, FileListBox* files, DriveListBox* drives);
-    void leaveVanishedDirectory(DirListBox* directories, const std::string& reason);
-    void reportUnopenedFolder(DirListBox* directories, const QString& reason);
-
-    std::unique_ptr<Prompter> m_ownPrompter;
-    std::unique_ptr<FileServices> m_ownFiles;
-    std::unique_ptr<ApplicationEnder> m_ownEnder;
-    Prompter* m_prompter;
-    FileServices* m_files;
-    ApplicationEnder* m_ender;
-    std::shared_ptr<VolumeProvider> m_volumes;
-    std::unique_ptr<HelpWindows> m_help;
-    DigitFilter* m_digitFilter = nullptr;
-    bool m_running = false;
-    bool m_centred = false;
-    bool m_leavingVanished = false;
 };
 
 } // namespace varnholt

@@ -1,17 +1,19 @@
-// The main window's controls, placed by hand from the twips design.
+// The main window's controls at fixed places (in twips, see platform/twips.h): the window
+// does not resize, so every caption is fitted to its box once.
 #include "app/frm_main.h"
 
 #include <QAccessible>
 #include <QCheckBox>
 #include <QFrame>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "app/controls.h"
 #include "app/digit_filter.h"
+#include "app/directory_pane.h"
 #include "app/one_character_validator.h"
 #include "platform/dialog_font.h"
 #include "platform/dir_list_box.h"
@@ -25,55 +27,8 @@ namespace {
 
 constexpr int kClientWidth = 10020;
 constexpr int kClientHeight = 7725;
-constexpr double kDefaultPointSize = 8.0;
 constexpr double kFieldPointSize = 9.75;
 constexpr double kButtonPointSize = 12.0;
-
-template <typename Widget> Widget* place(Widget* widget, const char* name, QRect twips)
-{
-    widget->setObjectName(QLatin1String(name));
-    widget->setGeometry(twips);
-    return widget;
-}
-
-QLabel* makeLabel(QWidget* parent, const char* name, const char* caption, QRect geometry,
-                  double pointSize = kDefaultPointSize)
-{
-    auto* label = place(new QLabel(QString::fromUtf8(caption), parent), name, geometry);
-    label->setFont(dialogFont(pointSize));
-    return label;
-}
-
-QLineEdit* makeField(QWidget* parent, const char* name, const char* text, QRect geometry,
-                     double pointSize)
-{
-    auto* field = place(new QLineEdit(QString::fromUtf8(text), parent), name, geometry);
-    field->setFont(dialogFont(pointSize));
-    return field;
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const char* caption, QRect geometry,
-                        double pointSize = kDefaultPointSize)
-{
-    auto* button = place(new QPushButton(QString::fromUtf8(caption), parent), name, geometry);
-    button->setFont(dialogFont(pointSize));
-    button->setAutoDefault(false);
-    return button;
-}
-
-QCheckBox* makeCheckBox(QWidget* parent, const char* name, const char* caption, QRect geometry)
-{
-    auto* box = place(new QCheckBox(QString::fromUtf8(caption), parent), name, geometry);
-    box->setFont(dialogFont(kDefaultPointSize));
-    return box;
-}
-
-QRadioButton* makeOption(QWidget* parent, const char* name, const char* caption, QRect geometry)
-{
-    auto* option = place(new QRadioButton(QString::fromUtf8(caption), parent), name, geometry);
-    option->setFont(dialogFont(kDefaultPointSize));
-    return option;
-}
 
 QString accessibleCaption(const QLabel* label)
 {
@@ -106,12 +61,36 @@ void FrmMain::buildControls()
     central->setMinimumSize(twipsToPixels(kClientWidth), twipsToPixels(kClientHeight));
     setCentralWidget(central);
 
-    Line1 = place(new QFrame(central), "Line1", twipsRect(120, 0, 9720, 30));
-    Line1->setFrameShape(QFrame::HLine);
-    Line1->setFrameShadow(QFrame::Sunken);
+    auto* line = place(new QFrame(central), "Line1", twipsRect(120, 0, 9720, 30));
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
 
-    buildSourcePane(central);
-    buildTargetPane(central);
+    m_source = place(new DirectoryPane({.caption = "Source Directory",
+                                        .drives = "DriveSource",
+                                        .directories = "DirSource",
+                                        .files = "FileSource",
+                                        .total = "lblSourceTotal",
+                                        .selected = "lblSourceSelected",
+                                        .button = "cmdSelectAll",
+                                        .buttonCaption = "Select All",
+                                        .spokenAs = "Source",
+                                        .driveNotReady = "Drive is not available",
+                                        .countsSelection = true},
+                                       m_volumes, *m_prompter, central),
+                     "fraSource", twipsRect(120, 240, 6255, 3495));
+    m_target = place(new DirectoryPane({.caption = "Target Directory",
+                                        .drives = "DriveTarget",
+                                        .directories = "DirTarget",
+                                        .files = "FileTarget",
+                                        .total = "lblTargetTotal",
+                                        .selected = "lblTargetSelected",
+                                        .button = "cmdDirectoryMatch",
+                                        .buttonCaption = "Match Directory",
+                                        .spokenAs = "Target",
+                                        .driveNotReady = "Drive is not available!",
+                                        .countsSelection = false},
+                                       m_volumes, *m_prompter, central),
+                     "fraTarget", twipsRect(120, 4080, 6255, 3495));
     buildModeControls(central);
     buildMenu();
     applyTabOrder();
@@ -119,39 +98,6 @@ void FrmMain::buildControls()
     fitCaptions();
     resize(twipsToPixels(kClientWidth),
            twipsToPixels(kClientHeight) + menuBar()->sizeHint().height());
-}
-
-void FrmMain::buildSourcePane(QWidget* central)
-{
-    fraSource = place(new QGroupBox(QStringLiteral("Source Directory"), central), "fraSource",
-                      twipsRect(120, 240, 6255, 3495));
-    DirSource = place(new DirListBox(fraSource), "DirSource", twipsRect(240, 360, 3615, 2565));
-    DriveSource = place(new DriveListBox(m_volumes, fraSource), "DriveSource",
-                        twipsRect(240, 3000, 3615, 315));
-    FileSource = place(new FileListBox(fraSource), "FileSource", twipsRect(3960, 360, 2055, 2040));
-    lblSourceTotal =
-        makeLabel(fraSource, "lblSourceTotal", "Total Files:", twipsRect(3960, 2520, 2055, 255));
-    lblSourceSelected = makeLabel(fraSource, "lblSourceSelected",
-                                  "Selected Files:", twipsRect(3960, 2760, 2055, 255));
-    cmdSelectAll =
-        makeButton(fraSource, "cmdSelectAll", "Select All", twipsRect(3960, 3000, 2175, 315));
-}
-
-void FrmMain::buildTargetPane(QWidget* central)
-{
-    fraTarget = place(new QGroupBox(QStringLiteral("Target Directory"), central), "fraTarget",
-                      twipsRect(120, 4080, 6255, 3495));
-    DirTarget = place(new DirListBox(fraTarget), "DirTarget", twipsRect(240, 360, 3615, 2565));
-    DriveTarget = place(new DriveListBox(m_volumes, fraTarget), "DriveTarget",
-                        twipsRect(240, 3000, 3615, 315));
-    FileTarget = place(new FileListBox(fraTarget), "FileTarget", twipsRect(3960, 360, 2055, 2040));
-    FileTarget->setSingleSelection(true);
-    lblTargetTotal =
-        makeLabel(fraTarget, "lblTargetTotal", "Total Files:", twipsRect(3960, 2520, 2055, 255));
-    lblTargetSelected = makeLabel(fraTarget, "lblTargetSelected", "Selected Files: N/A",
-                                  twipsRect(3960, 2760, 2055, 255));
-    cmdDirectoryMatch = makeButton(fraTarget, "cmdDirectoryMatch", "Match Directory",
-                                   twipsRect(3960, 3000, 2175, 315));
 }
 
 void FrmMain::buildModeControls(QWidget* central)
@@ -214,9 +160,9 @@ void FrmMain::buildModeControls(QWidget* central)
     lblSeqPrefix->raise();
     txtSequentialPrefix->raise();
 
-    m_digitFilter = new DigitFilter(this);
+    auto* digitFilter = new DigitFilter(this);
     for (QLineEdit* field : {txtPrefixSize, txtFileLength, txtSequentialStart})
-        m_digitFilter->watch(field);
+        digitFilter->watch(field);
 
     chkDelete = makeCheckBox(central, "chkDelete", "Delete source file after copy",
                              twipsRect(6600, 4560, 2775, 375));
@@ -242,7 +188,7 @@ void FrmMain::buildModeControls(QWidget* central)
     cmdExit =
         makeButton(central, "cmdExit", "E&xit", twipsRect(8160, 6600, 1095, 735), kButtonPointSize);
 
-    // The design visibility is the Fixed length prefix column.
+    // The window opens in Fixed length prefix: only its fields and START are shown.
     for (QWidget* hidden : std::initializer_list<QWidget*>{
              lblFileLength, txtFileLength, lblFillChar, txtFillChar, lblSeqPrefix,
              txtSequentialPrefix, lblSeqStart, txtSequentialStart, lblSeqSuffix,
@@ -253,9 +199,9 @@ void FrmMain::buildModeControls(QWidget* central)
 
 void FrmMain::buildMenu()
 {
-    mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
+    QMenu* mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
-    const auto addItem = [this](const char* name, const char* caption) {
+    const auto addItem = [mnuHelp](const char* name, const char* caption) {
         QAction* item = mnuHelp->addAction(QString::fromUtf8(caption));
         item->setObjectName(QLatin1String(name));
         return item;
@@ -264,7 +210,7 @@ void FrmMain::buildMenu()
     mnuHelpCFA = addItem("mnuHelpCFA", "Character fill addition");
     mnuHelpCFS = addItem("mnuHelpCFS", "Character fill subtraction");
     mnuHelpSN = addItem("mnuHelpSN", "Sequential Numbering");
-    mnuDash = mnuHelp->addSeparator();
+    QAction* mnuDash = mnuHelp->addSeparator();
     mnuDash->setObjectName(QStringLiteral("mnuDash"));
     mnuHelpAbout = addItem("mnuHelpAbout", "About");
     mnuHelpTech = addItem("mnuHelpTech", "Tech Support");
@@ -272,7 +218,7 @@ void FrmMain::buildMenu()
 
 void FrmMain::applyTabOrder()
 {
-    const QWidget* order[] = {optLenPrefix,
+    QWidget* const order[] = {optLenPrefix,
                               optCharAdd,
                               optCharSub,
                               optSequential,
@@ -284,25 +230,25 @@ void FrmMain::applyTabOrder()
                               txtSequentialPrefix,
                               txtSequentialStart,
                               txtSequentialSuffix,
-                              DirSource,
-                              FileSource,
-                              DirTarget,
+                              m_source->directoryList(),
+                              m_source->fileList(),
+                              m_target->directoryList(),
                               cmdLenPrefix,
                               cmdCharSub,
                               cmdCharAdd,
                               cmdSequentialStart,
-                              FileTarget,
+                              m_target->fileList(),
                               cmdExit,
-                              DriveSource,
-                              DriveTarget,
+                              m_source->driveList(),
+                              m_target->driveList(),
                               chkDelete,
                               chkOverwrite,
                               chkFileLength,
                               chkFixedPrefix,
-                              cmdSelectAll,
-                              cmdDirectoryMatch};
+                              m_source->button(),
+                              m_target->button()};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
-        QWidget::setTabOrder(const_cast<QWidget*>(order[i]), const_cast<QWidget*>(order[i + 1]));
+        QWidget::setTabOrder(order[i], order[i + 1]);
     optLenPrefix->setFocus();
 }
 
@@ -316,12 +262,6 @@ void FrmMain::setAccessibleNames()
     nameAfterLabel(txtSequentialPrefix, lblSeqPrefix);
     nameAfterLabel(txtSequentialStart, lblSeqStart);
     nameAfterLabel(txtSequentialSuffix, lblSeqSuffix);
-    DirSource->setAccessibleName(QStringLiteral("Source directories"));
-    FileSource->setAccessibleName(QStringLiteral("Source files"));
-    DriveSource->setAccessibleName(QStringLiteral("Source drive"));
-    DirTarget->setAccessibleName(QStringLiteral("Target directories"));
-    FileTarget->setAccessibleName(QStringLiteral("Target files"));
-    DriveTarget->setAccessibleName(QStringLiteral("Target drive"));
     lblWorking->setAccessibleName(QStringLiteral("Progress"));
 }
 

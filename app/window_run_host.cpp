@@ -1,61 +1,55 @@
 #include "app/window_run_host.h"
 
-#include <QCheckBox>
 #include <QCoreApplication>
-#include <QLabel>
-#include <QLineEdit>
 
-#include "app/frm_main.h"
-#include "platform/dir_list_box.h"
-#include "platform/file_list_box.h"
+#include "app/directory_pane.h"
 #include "platform/wait_cursor.h"
 
 namespace varnholt {
 
 namespace {
 constexpr qint64 kFrameMilliseconds = 16;
-const QString kWorkingDashes = QStringLiteral("Working........--");
-const QString kWorkingBar = QStringLiteral("Working........|");
 } // namespace
 
-WindowRunHost::WindowRunHost(FrmMain& window) : m_window(window)
+WindowRunHost::WindowRunHost(DirectoryPane& source, DirectoryPane& target, RunWindow& window)
+    : m_source(source), m_target(target), m_window(window)
 {
     m_sincePaint.start();
 }
 
 int WindowRunHost::entryCount() const
 {
-    return m_window.FileSource->listCount();
+    return m_source.entryCount();
 }
 
 std::string WindowRunHost::entryName(int index) const
 {
-    return m_window.FileSource->list(index);
+    return m_source.entryName(index);
 }
 
 bool WindowRunHost::isSelected(int index) const
 {
-    return m_window.FileSource->selected(index);
+    return m_source.isEntrySelected(index);
 }
 
 std::filesystem::path WindowRunHost::sourceDirectory() const
 {
-    return m_window.DirSource->path();
+    return m_source.directory();
 }
 
 std::filesystem::path WindowRunHost::targetDirectory() const
 {
-    return m_window.DirTarget->path();
+    return m_target.directory();
 }
 
 bool WindowRunHost::deleteSourceTicked() const
 {
-    return m_window.chkDelete->isChecked();
+    return m_window.deleteSourceTicked();
 }
 
 bool WindowRunHost::overwriteTicked() const
 {
-    return m_window.chkOverwrite->isChecked();
+    return m_window.overwriteTicked();
 }
 
 void WindowRunHost::beginWait()
@@ -70,22 +64,18 @@ void WindowRunHost::endWait()
 
 void WindowRunHost::showProgress()
 {
-    m_window.lblWorking->setVisible(true);
+    m_window.setProgressShown(true);
 }
 
 void WindowRunHost::tickProgress()
 {
-    QLabel* label = m_window.lblWorking;
-    if (label->text() == kWorkingDashes)
-        label->setText(kWorkingBar);
-    else if (label->text() == kWorkingBar)
-        label->setText(kWorkingDashes);
+    m_window.stepProgress();
     paintIfDue();
 }
 
 void WindowRunHost::hideProgress()
 {
-    m_window.lblWorking->setVisible(false);
+    m_window.setProgressShown(false);
 }
 
 void WindowRunHost::repaintNow()
@@ -107,38 +97,31 @@ void WindowRunHost::paintIfDue()
 
 void WindowRunHost::focus(FocusTarget target)
 {
-    switch (target) {
-    case FocusTarget::SourceList:
-        m_window.FileSource->setFocus();
-        break;
-    case FocusTarget::FileLength:
-        m_window.txtFileLength->setFocus();
-        break;
-    case FocusTarget::FillChar:
-        m_window.txtFillChar->setFocus();
-        break;
-    }
+    if (target == FocusTarget::SourceList)
+        m_source.focusFiles();
+    else
+        m_window.focusField(target);
 }
 
 void WindowRunHost::rereadSourceList()
 {
-    m_window.FileSource->refresh();
+    m_source.rereadFiles();
 }
 
 void WindowRunHost::rereadTargetList()
 {
-    m_window.FileTarget->refresh();
+    m_target.rereadFiles();
 }
 
 void WindowRunHost::writeTotals()
 {
-    m_window.writeSourceTotal();
-    m_window.writeTargetTotal();
+    m_source.writeTotal();
+    m_target.writeTotal();
 }
 
 void WindowRunHost::recountSelection()
 {
-    m_window.recountSelection();
+    m_source.recountSelection();
 }
 
 } // namespace varnholt

@@ -1,6 +1,7 @@
-// The main window as a run sees it. Painting during a run is throttled to about 60 times
-// a second, with user input held back, so a long list is not slowed by painting and the
-// window never looks hung.
+// The main window as a run sees it: the two panes, and the few parts of the window
+// outside them that a run reads or changes. Painting during a run is throttled to about
+// 60 times a second, with user input held back, so a long list is not slowed by painting
+// and the window never looks hung.
 #pragma once
 
 #include <QElapsedTimer>
@@ -9,11 +10,26 @@
 
 namespace varnholt {
 
-class FrmMain;
+class DirectoryPane;
+
+// The window outside its panes, as far as a run is concerned.
+class RunWindow {
+public:
+    virtual bool deleteSourceTicked() const = 0;
+    virtual bool overwriteTicked() const = 0;
+    virtual void setProgressShown(bool shown) = 0;
+    // Moves the progress caption on by one step.
+    virtual void stepProgress() = 0;
+    // The field a failed check of the mode sends the user to (FileLength or FillChar).
+    virtual void focusField(FocusTarget field) = 0;
+
+protected:
+    ~RunWindow() = default;
+};
 
 class WindowRunHost : public RunHost {
 public:
-    explicit WindowRunHost(FrmMain& window);
+    WindowRunHost(DirectoryPane& source, DirectoryPane& target, RunWindow& window);
 
     int entryCount() const override;
     std::string entryName(int index) const override;
@@ -39,7 +55,9 @@ private:
     // Paints when the last paint is more than a frame ago.
     void paintIfDue();
 
-    FrmMain& m_window;
+    DirectoryPane& m_source;
+    DirectoryPane& m_target;
+    RunWindow& m_window;
     QElapsedTimer m_sincePaint;
 };
 

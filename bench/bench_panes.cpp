@@ -17,6 +17,14 @@ namespace {
 using varnholt::bench::fileCount;
 using varnholt::bench::largeDirectory;
 
+template <typename Control> Control* control(const QObject& window, const char* name)
+{
+    auto* found = window.findChild<Control*>(QLatin1String(name));
+    if (!found)
+        qFatal("the window has no %s", name);
+    return found;
+}
+
 // A window started in an empty folder, so only the measured steps meet the large one.
 std::unique_ptr<varnholt::FrmMain> windowInEmptyFolder()
 {
@@ -31,15 +39,16 @@ std::unique_ptr<varnholt::FrmMain> windowInEmptyFolder()
 void moveSourcePaneIntoLargeDirectory(benchmark::State& state)
 {
     auto window = windowInEmptyFolder();
-    const auto empty = window->DirSource->path();
+    auto* directories = control<varnholt::DirListBox>(*window, "DirSource");
+    const auto empty = directories->path();
     for (auto _ : state) {
-        window->DirSource->setPath(largeDirectory());
+        directories->setPath(largeDirectory());
         QCoreApplication::processEvents(); // layout and paint, as the user waits for them
         state.PauseTiming();
-        window->DirSource->setPath(empty);
+        directories->setPath(empty);
         state.ResumeTiming();
     }
-    if (window->lblSourceTotal->text() != QStringLiteral("Total Files: 0"))
+    if (control<QLabel>(*window, "lblSourceTotal")->text() != QStringLiteral("Total Files: 0"))
         state.SkipWithError("the source pane did not follow");
     state.SetItemsProcessed(state.iterations() * fileCount);
 }
@@ -48,15 +57,18 @@ BENCHMARK(moveSourcePaneIntoLargeDirectory)->Unit(benchmark::kMillisecond);
 void selectAllInLargeDirectory(benchmark::State& state)
 {
     auto window = windowInEmptyFolder();
-    window->DirSource->setPath(largeDirectory());
+    control<varnholt::DirListBox>(*window, "DirSource")->setPath(largeDirectory());
+    auto* files = control<varnholt::FileListBox>(*window, "FileSource");
+    auto* selectAll = control<QPushButton>(*window, "cmdSelectAll");
     for (auto _ : state) {
         state.PauseTiming();
-        window->FileSource->refresh();
+        files->refresh();
         state.ResumeTiming();
-        window->cmdSelectAll->click();
+        selectAll->click();
         QCoreApplication::processEvents();
     }
-    if (window->lblSourceSelected->text() != QStringLiteral("Selected Files: %1").arg(fileCount))
+    if (control<QLabel>(*window, "lblSourceSelected")->text() !=
+        QStringLiteral("Selected Files: %1").arg(fileCount))
         state.SkipWithError("Select All did not end at the full count");
     state.SetItemsProcessed(state.iterations() * fileCount);
 }

@@ -1,7 +1,7 @@
 // The file list keeps its names in a light list model of raw byte strings; the text shown
 // is made from them only when the view asks, so 100,000 entries cost one string each.
 // The selection model is the one truth about the selection: every change of it, from
-// whatever source, becomes one clicked, except while the list itself is rebuilt.
+// whatever source, becomes one selectionClicked, except while the list itself is rebuilt.
 #include "platform/file_list_box.h"
 
 #include <algorithm>
@@ -73,10 +73,11 @@ FileListBox::FileListBox(QWidget* parent)
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         m_selectedRowsValid = false;
         if (!m_quiet)
-            emit clicked();
+            emit selectionClicked();
     });
 
-    // Like the classic control, the list starts on the process's current directory.
+    // The list starts on the process's current directory, as the directory list does, so
+    // a new pane shows the same folder in both lists.
     std::error_code ignored;
     m_path = std::filesystem::current_path(ignored);
     try {
@@ -153,13 +154,6 @@ std::string FileListBox::list(int index) const
     return m_model->names()[static_cast<std::size_t>(index)];
 }
 
-QString FileListBox::displayName(int index) const
-{
-    if (index < 0 || index >= listCount())
-        return {};
-    return Model::displayText(m_model->names()[static_cast<std::size_t>(index)]);
-}
-
 bool FileListBox::selected(int index) const
 {
     if (index < 0 || index >= listCount())
@@ -199,7 +193,7 @@ void FileListBox::selectAll()
     selectionModel()->select(QItemSelection(m_model->index(0), m_model->index(count - 1)),
                              QItemSelectionModel::Select);
     m_quiet = false;
-    emit clicked();
+    emit selectionClicked();
 }
 
 int FileListBox::selectedCount() const

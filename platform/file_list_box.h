@@ -19,7 +19,7 @@ public:
     ~FileListBox() override;
 
     // Shows the directory: re-reads it, clears the selection and raises pathChanged (not
-    // clicked). Throws FileError and changes nothing when the directory cannot be read.
+    // selectionClicked). Throws FileError and changes nothing when the directory cannot be read.
     void setPath(const std::filesystem::path& directory);
     std::filesystem::path path() const;
 
@@ -36,19 +36,21 @@ public:
 
     int listCount() const;
     std::string list(int index) const; // the raw file name
-    QString displayName(int index) const;
 
     bool selected(int index) const;
-    void setSelected(int index, bool selected); // raises clicked when it changes
-    void selectAll() override;                  // one pass, raises clicked once (also for Ctrl+A)
+    // Raises selectionClicked when the selection changes.
+    void setSelected(int index, bool selected);
+    // One pass that raises selectionClicked once (also for Ctrl+A).
+    void selectAll() override;
     int selectedCount() const;
 
     // Extended multiple selection (default) or single selection.
     void setSingleSelection(bool single);
 
 signals:
-    // Raised whenever the selection changes: mouse, keyboard, code or accessibility.
-    void clicked();
+    // The file list's Click: raised whenever the selection changes, by mouse, keyboard,
+    // code or accessibility, but not when the list is re-read.
+    void selectionClicked();
     void pathChanged();
 
 private:
@@ -56,7 +58,7 @@ private:
 
     // The directory's names that pass the pattern, in natural order; throws FileError.
     std::vector<std::string> readShownNames(const std::filesystem::path& directory) const;
-    // Shows the names with nothing selected, without raising clicked.
+    // Shows the names with nothing selected, without raising selectionClicked.
     void replaceNames(std::vector<std::string> names);
 
     Model* m_model;

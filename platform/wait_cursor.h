@@ -1,17 +1,10 @@
-// The wait cursor, balanced by construction.
+// The hourglass of a run: the application's override cursor, so it shows over every
+// window of the program. Each begin is balanced by one end; waits may nest.
 #pragma once
 
 namespace varnholt {
 
 void beginWaitCursor();
 void endWaitCursor();
-
-class WaitCursor {
-public:
-    WaitCursor() { beginWaitCursor(); }
-    ~WaitCursor() { endWaitCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 } // namespace varnholt

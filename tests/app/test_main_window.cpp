@@ -26,10 +26,10 @@ private slots:
     void loadOnEmptyDirectoryKeepsSelectedCaption();
     void loadCountsFilesWithNothingSelected();
     void bothPanesStartOnTheCurrentDirectory();
-    void controlPlacesFromDesign_data();
-    void controlPlacesFromDesign();
+    void controlsSitAtFixedPlaces_data();
+    void controlsSitAtFixedPlaces();
     void startValues();
-    void tabOrderFollowsDesign();
+    void tabOrderIsFixedAndStartsOnTheFirstMode();
     void onlyDefaultModeControlsShown();
     void helpMenuItemsInOrder();
     void noCaptionIsClipped();
@@ -43,10 +43,10 @@ void MainWindowTest::loadOnEmptyDirectoryKeepsSelectedCaption()
 {
     TestDir dir;
     WindowFixture fixture(dir.path());
-    QCOMPARE(fixture.window->lblSourceTotal->text(), QStringLiteral("Total Files: 0"));
-    QCOMPARE(fixture.window->lblTargetTotal->text(), QStringLiteral("Total Files: 0"));
-    QCOMPARE(fixture.window->lblSourceSelected->text(), QStringLiteral("Selected Files:"));
-    QCOMPARE(fixture.window->lblTargetSelected->text(), QStringLiteral("Selected Files: N/A"));
+    QCOMPARE(fixture.ui.lblSourceTotal->text(), QStringLiteral("Total Files: 0"));
+    QCOMPARE(fixture.ui.lblTargetTotal->text(), QStringLiteral("Total Files: 0"));
+    QCOMPARE(fixture.ui.lblSourceSelected->text(), QStringLiteral("Selected Files:"));
+    QCOMPARE(fixture.ui.lblTargetSelected->text(), QStringLiteral("Selected Files: N/A"));
 }
 
 void MainWindowTest::loadCountsFilesWithNothingSelected()
@@ -57,10 +57,9 @@ void MainWindowTest::loadCountsFilesWithNothingSelected()
     dir.write(".hidden");
     dir.mkdir("folder");
     WindowFixture fixture(dir.path());
-    QCOMPARE(fixture.window->lblSourceTotal->text(), QStringLiteral("Total Files: 3"));
-    QCOMPARE(fixture.window->lblTargetTotal->text(), QStringLiteral("Total Files: 3"));
-    QCOMPARE(fixture.window->lblSourceSelected->text(), QStringLiteral("Selected Files: 0"));
-    QCOMPARE(fixture.window->selectedCount, 0);
+    QCOMPARE(fixture.ui.lblSourceTotal->text(), QStringLiteral("Total Files: 3"));
+    QCOMPARE(fixture.ui.lblTargetTotal->text(), QStringLiteral("Total Files: 3"));
+    QCOMPARE(fixture.ui.lblSourceSelected->text(), QStringLiteral("Selected Files: 0"));
 }
 
 void MainWindowTest::bothPanesStartOnTheCurrentDirectory()
@@ -68,13 +67,13 @@ void MainWindowTest::bothPanesStartOnTheCurrentDirectory()
     TestDir dir;
     WindowFixture fixture(dir.path());
     const auto expected = std::filesystem::canonical(dir.path());
-    QCOMPARE(std::filesystem::canonical(fixture.window->DirSource->path()), expected);
-    QCOMPARE(std::filesystem::canonical(fixture.window->DirTarget->path()), expected);
-    QCOMPARE(std::filesystem::canonical(fixture.window->FileSource->path()), expected);
-    QCOMPARE(std::filesystem::canonical(fixture.window->FileTarget->path()), expected);
+    QCOMPARE(std::filesystem::canonical(fixture.ui.DirSource->path()), expected);
+    QCOMPARE(std::filesystem::canonical(fixture.ui.DirTarget->path()), expected);
+    QCOMPARE(std::filesystem::canonical(fixture.ui.FileSource->path()), expected);
+    QCOMPARE(std::filesystem::canonical(fixture.ui.FileTarget->path()), expected);
 }
 
-void MainWindowTest::controlPlacesFromDesign_data()
+void MainWindowTest::controlsSitAtFixedPlaces_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("geometry");
@@ -91,7 +90,7 @@ void MainWindowTest::controlPlacesFromDesign_data()
     QTest::newRow("cmdExit") << "cmdExit" << QRect(544, 440, 73, 49);
 }
 
-void MainWindowTest::controlPlacesFromDesign()
+void MainWindowTest::controlsSitAtFixedPlaces()
 {
     QFETCH(QString, name);
     QFETCH(QRect, geometry);
@@ -107,60 +106,62 @@ void MainWindowTest::startValues()
     TestDir dir;
     WindowFixture fixture(dir.path());
     FrmMain& w = *fixture.window;
+    const WindowControls& ui = fixture.ui;
     QCOMPARE(w.windowTitle(), QStringLiteral("Varnholt"));
-    QCOMPARE(w.txtSearchPattern->text(), QStringLiteral("*.*"));
-    QCOMPARE(w.txtPrefixSize->text(), QStringLiteral("0"));
-    QCOMPARE(w.txtFileLength->text(), QStringLiteral("2"));
-    for (QLineEdit* empty : {w.txtReplacementPrefix, w.txtFillChar, w.txtSequentialPrefix,
-                             w.txtSequentialStart, w.txtSequentialSuffix})
+    QCOMPARE(ui.txtSearchPattern->text(), QStringLiteral("*.*"));
+    QCOMPARE(ui.txtPrefixSize->text(), QStringLiteral("0"));
+    QCOMPARE(ui.txtFileLength->text(), QStringLiteral("2"));
+    for (QLineEdit* empty : {ui.txtReplacementPrefix, ui.txtFillChar, ui.txtSequentialPrefix,
+                             ui.txtSequentialStart, ui.txtSequentialSuffix})
         QVERIFY2(empty->text().isEmpty(), qPrintable(empty->objectName()));
-    QCOMPARE(w.txtPrefixSize->maxLength(), 2);
-    QCOMPARE(w.txtFileLength->maxLength(), 2);
-    QCOMPARE(w.txtSequentialStart->maxLength(), 10);
-    QVERIFY(w.optLenPrefix->isChecked());
-    for (QCheckBox* box : {w.chkDelete, w.chkOverwrite, w.chkFixedPrefix, w.chkFileLength})
+    QCOMPARE(ui.txtPrefixSize->maxLength(), 2);
+    QCOMPARE(ui.txtFileLength->maxLength(), 2);
+    QCOMPARE(ui.txtSequentialStart->maxLength(), 10);
+    QVERIFY(ui.optLenPrefix->isChecked());
+    for (QCheckBox* box : {ui.chkDelete, ui.chkOverwrite, ui.chkFixedPrefix, ui.chkFileLength})
         QVERIFY(!box->isChecked());
-    QCOMPARE(w.lblWorking->text(), QStringLiteral("Working........--"));
-    QCOMPARE(w.cmdLenPrefix->text(), QStringLiteral("&START"));
-    QCOMPARE(w.cmdExit->text(), QStringLiteral("E&xit"));
-    QCOMPARE(w.chkFileLength->text(),
+    QCOMPARE(ui.lblWorking->text(), QStringLiteral("Working........--"));
+    QCOMPARE(ui.cmdLenPrefix->text(), QStringLiteral("&START"));
+    QCOMPARE(ui.cmdExit->text(), QStringLiteral("E&xit"));
+    QCOMPARE(ui.chkFileLength->text(),
              QStringLiteral("Ignore files larger then final file length "));
 }
 
-void MainWindowTest::tabOrderFollowsDesign()
+void MainWindowTest::tabOrderIsFixedAndStartsOnTheFirstMode()
 {
     TestDir dir;
     WindowFixture fixture(dir.path());
     FrmMain& w = *fixture.window;
-    const QList<QWidget*> order = {w.optLenPrefix,
-                                   w.optCharAdd,
-                                   w.optCharSub,
-                                   w.optSequential,
-                                   w.txtSearchPattern,
-                                   w.txtPrefixSize,
-                                   w.txtReplacementPrefix,
-                                   w.txtFileLength,
-                                   w.txtFillChar,
-                                   w.txtSequentialPrefix,
-                                   w.txtSequentialStart,
-                                   w.txtSequentialSuffix,
-                                   w.DirSource,
-                                   w.FileSource,
-                                   w.DirTarget,
-                                   w.cmdLenPrefix,
-                                   w.cmdCharSub,
-                                   w.cmdCharAdd,
-                                   w.cmdSequentialStart,
-                                   w.FileTarget,
-                                   w.cmdExit,
-                                   w.DriveSource,
-                                   w.DriveTarget,
-                                   w.chkDelete,
-                                   w.chkOverwrite,
-                                   w.chkFileLength,
-                                   w.chkFixedPrefix,
-                                   w.cmdSelectAll,
-                                   w.cmdDirectoryMatch};
+    const WindowControls& ui = fixture.ui;
+    const QList<QWidget*> order = {ui.optLenPrefix,
+                                   ui.optCharAdd,
+                                   ui.optCharSub,
+                                   ui.optSequential,
+                                   ui.txtSearchPattern,
+                                   ui.txtPrefixSize,
+                                   ui.txtReplacementPrefix,
+                                   ui.txtFileLength,
+                                   ui.txtFillChar,
+                                   ui.txtSequentialPrefix,
+                                   ui.txtSequentialStart,
+                                   ui.txtSequentialSuffix,
+                                   ui.DirSource,
+                                   ui.FileSource,
+                                   ui.DirTarget,
+                                   ui.cmdLenPrefix,
+                                   ui.cmdCharSub,
+                                   ui.cmdCharAdd,
+                                   ui.cmdSequentialStart,
+                                   ui.FileTarget,
+                                   ui.cmdExit,
+                                   ui.DriveSource,
+                                   ui.DriveTarget,
+                                   ui.chkDelete,
+                                   ui.chkOverwrite,
+                                   ui.chkFileLength,
+                                   ui.chkFixedPrefix,
+                                   ui.cmdSelectAll,
+                                   ui.cmdDirectoryMatch};
     for (int i = 0; i + 1 < order.size(); ++i) {
         QWidget* next = order[i]->nextInFocusChain();
         while (next->focusPolicy() == Qt::NoFocus || !order.contains(next))
@@ -170,24 +171,24 @@ void MainWindowTest::tabOrderFollowsDesign()
     }
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    QCOMPARE(QApplication::focusWidget(), w.optLenPrefix);
+    QCOMPARE(QApplication::focusWidget(), ui.optLenPrefix);
 }
 
 void MainWindowTest::onlyDefaultModeControlsShown()
 {
     TestDir dir;
     WindowFixture fixture(dir.path());
-    FrmMain& w = *fixture.window;
+    const WindowControls& ui = fixture.ui;
     for (QWidget* shown : std::initializer_list<QWidget*>{
-             w.lblPrefixSize, w.txtPrefixSize, w.lblReplacementPrefix, w.txtReplacementPrefix,
-             w.chkFixedPrefix, w.cmdLenPrefix, w.chkDelete, w.chkOverwrite, w.cmdExit,
-             w.txtSearchPattern})
+             ui.lblPrefixSize, ui.txtPrefixSize, ui.lblReplacementPrefix, ui.txtReplacementPrefix,
+             ui.chkFixedPrefix, ui.cmdLenPrefix, ui.chkDelete, ui.chkOverwrite, ui.cmdExit,
+             ui.txtSearchPattern})
         QVERIFY2(!shown->isHidden(), qPrintable(shown->objectName()));
     for (QWidget* hidden : std::initializer_list<QWidget*>{
-             w.lblFileLength, w.txtFileLength, w.lblFillChar, w.txtFillChar, w.lblSeqPrefix,
-             w.txtSequentialPrefix, w.lblSeqStart, w.txtSequentialStart, w.lblSeqSuffix,
-             w.txtSequentialSuffix, w.chkFileLength, w.lblWorking, w.cmdCharAdd, w.cmdCharSub,
-             w.cmdSequentialStart})
+             ui.lblFileLength, ui.txtFileLength, ui.lblFillChar, ui.txtFillChar, ui.lblSeqPrefix,
+             ui.txtSequentialPrefix, ui.lblSeqStart, ui.txtSequentialStart, ui.lblSeqSuffix,
+             ui.txtSequentialSuffix, ui.chkFileLength, ui.lblWorking, ui.cmdCharAdd, ui.cmdCharSub,
+             ui.cmdSequentialStart})
         QVERIFY2(hidden->isHidden(), qPrintable(hidden->objectName()));
 }
 
@@ -197,11 +198,11 @@ void MainWindowTest::helpMenuItemsInOrder()
     WindowFixture fixture(dir.path());
     QStringList names;
     QStringList captions;
-    for (QAction* item : fixture.window->mnuHelp->actions()) {
+    for (QAction* item : fixture.ui.mnuHelp->actions()) {
         names << item->objectName();
         captions << item->text();
     }
-    QCOMPARE(fixture.window->mnuHelp->title(), QStringLiteral("&Help"));
+    QCOMPARE(fixture.ui.mnuHelp->title(), QStringLiteral("&Help"));
     QCOMPARE(names, (strings({"mnuHelpFLP", "mnuHelpCFA", "mnuHelpCFS", "mnuHelpSN", "mnuDash",
                               "mnuHelpAbout", "mnuHelpTech"})));
     QCOMPARE(captions, (strings({"Fixed length prefix", "Character fill addition",
@@ -228,13 +229,13 @@ void MainWindowTest::fieldsAreNamedAfterTheirLabels()
 {
     TestDir dir;
     WindowFixture fixture(dir.path());
-    FrmMain& w = *fixture.window;
-    QCOMPARE(w.txtPrefixSize->accessibleName(), QStringLiteral("Removal prefix size"));
-    QCOMPARE(w.txtReplacementPrefix->accessibleName(), QStringLiteral("Replacement prefix"));
-    QCOMPARE(w.txtSequentialStart->accessibleName(), QStringLiteral("Sequential Start"));
-    QCOMPARE(w.FileSource->accessibleName(), QStringLiteral("Source files"));
-    QCOMPARE(w.DirTarget->accessibleName(), QStringLiteral("Target directories"));
-    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(w.chkDelete);
+    const WindowControls& ui = fixture.ui;
+    QCOMPARE(ui.txtPrefixSize->accessibleName(), QStringLiteral("Removal prefix size"));
+    QCOMPARE(ui.txtReplacementPrefix->accessibleName(), QStringLiteral("Replacement prefix"));
+    QCOMPARE(ui.txtSequentialStart->accessibleName(), QStringLiteral("Sequential Start"));
+    QCOMPARE(ui.FileSource->accessibleName(), QStringLiteral("Source files"));
+    QCOMPARE(ui.DirTarget->accessibleName(), QStringLiteral("Target directories"));
+    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(ui.chkDelete);
     QVERIFY(button);
     QCOMPARE(button->text(QAccessible::Name), QStringLiteral("Delete source file after copy"));
 }
@@ -253,11 +254,12 @@ void MainWindowTest::controlsDoNotMoveOnResize()
     TestDir dir;
     WindowFixture fixture(dir.path());
     FrmMain& w = *fixture.window;
+    const WindowControls& ui = fixture.ui;
     w.show();
-    const QRect before = w.cmdExit->geometry();
+    const QRect before = ui.cmdExit->geometry();
     w.resize(w.width() + 200, w.height() + 150);
-    QCOMPARE(w.cmdExit->geometry(), before);
-    QCOMPARE(w.FileSource->size(), QSize(137, 136));
+    QCOMPARE(ui.cmdExit->geometry(), before);
+    QCOMPARE(ui.FileSource->size(), QSize(137, 136));
 }
 
 void MainWindowTest::windowIsCentredWhenFirstShown()

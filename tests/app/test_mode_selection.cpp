@@ -14,25 +14,25 @@ using namespace varnholt::test;
 
 namespace {
 
-QRadioButton* option(FrmMain& w, const QString& mode)
+QRadioButton* option(const WindowControls& ui, const QString& mode)
 {
     if (mode == QLatin1String("prefix"))
-        return w.optLenPrefix;
+        return ui.optLenPrefix;
     if (mode == QLatin1String("add"))
-        return w.optCharAdd;
+        return ui.optCharAdd;
     if (mode == QLatin1String("sub"))
-        return w.optCharSub;
-    return w.optSequential;
+        return ui.optCharSub;
+    return ui.optSequential;
 }
 
-QStringList shownModeControls(FrmMain& w)
+QStringList shownModeControls(const WindowControls& ui)
 {
     const QList<QWidget*> twenty = {
-        w.cmdLenPrefix,         w.lblPrefixSize,  w.lblReplacementPrefix, w.txtPrefixSize,
-        w.txtReplacementPrefix, w.chkFixedPrefix, w.cmdCharAdd,           w.lblFileLength,
-        w.txtFileLength,        w.chkFileLength,  w.lblFillChar,          w.txtFillChar,
-        w.cmdCharSub,           w.lblSeqPrefix,   w.txtSequentialPrefix,  w.lblSeqStart,
-        w.txtSequentialStart,   w.lblSeqSuffix,   w.txtSequentialSuffix,  w.cmdSequentialStart};
+        ui.cmdLenPrefix,         ui.lblPrefixSize,  ui.lblReplacementPrefix, ui.txtPrefixSize,
+        ui.txtReplacementPrefix, ui.chkFixedPrefix, ui.cmdCharAdd,           ui.lblFileLength,
+        ui.txtFileLength,        ui.chkFileLength,  ui.lblFillChar,          ui.txtFillChar,
+        ui.cmdCharSub,           ui.lblSeqPrefix,   ui.txtSequentialPrefix,  ui.lblSeqStart,
+        ui.txtSequentialStart,   ui.lblSeqSuffix,   ui.txtSequentialSuffix,  ui.cmdSequentialStart};
     QStringList shown;
     for (QWidget* control : twenty)
         if (!control->isHidden())
@@ -46,8 +46,8 @@ class ModeSelectionTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void eachModeShowsItsColumn_data();
-    void eachModeShowsItsColumn();
+    void eachModeShowsOnlyItsOwnControls_data();
+    void eachModeShowsOnlyItsOwnControls();
     void modeChangeKeepsTextsChecksAndFocus();
     void fillCharacterIsSharedByBothFillModes();
     void sequentialPrefixIsDrawnAboveSearchPattern();
@@ -63,7 +63,7 @@ private slots:
     void closingTheWindowAsksNothing();
 };
 
-void ModeSelectionTest::eachModeShowsItsColumn_data()
+void ModeSelectionTest::eachModeShowsOnlyItsOwnControls_data()
 {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QStringList>("shown");
@@ -80,24 +80,25 @@ void ModeSelectionTest::eachModeShowsItsColumn_data()
                                             "txtSequentialSuffix", "cmdSequentialStart"});
 }
 
-void ModeSelectionTest::eachModeShowsItsColumn()
+void ModeSelectionTest::eachModeShowsOnlyItsOwnControls()
 {
     QFETCH(QString, mode);
     QFETCH(QStringList, shown);
     TestDir dir;
     WindowFixture fixture(dir.path());
     FrmMain& w = *fixture.window;
+    const WindowControls& ui = fixture.ui;
     w.show();
-    // From another mode first, so every column is really applied.
-    QTest::mouseClick(mode == QLatin1String("sequential") ? w.optCharAdd : w.optSequential,
+    // From another mode first, so that every control really changes.
+    QTest::mouseClick(mode == QLatin1String("sequential") ? ui.optCharAdd : ui.optSequential,
                       Qt::LeftButton);
-    QTest::mouseClick(option(w, mode), Qt::LeftButton);
-    QVERIFY(option(w, mode)->isChecked());
-    QCOMPARE(shownModeControls(w), shown);
-    QVERIFY(!w.txtSearchPattern->isHidden());
-    QVERIFY(!w.chkDelete->isHidden());
-    QVERIFY(!w.chkOverwrite->isHidden());
-    QVERIFY(w.lblWorking->isHidden());
+    QTest::mouseClick(option(ui, mode), Qt::LeftButton);
+    QVERIFY(option(ui, mode)->isChecked());
+    QCOMPARE(shownModeControls(ui), shown);
+    QVERIFY(!ui.txtSearchPattern->isHidden());
+    QVERIFY(!ui.chkDelete->isHidden());
+    QVERIFY(!ui.chkOverwrite->isHidden());
+    QVERIFY(ui.lblWorking->isHidden());
 }
 
 void ModeSelectionTest::modeChangeKeepsTextsChecksAndFocus()
@@ -105,30 +106,30 @@ void ModeSelectionTest::modeChangeKeepsTextsChecksAndFocus()
     TestDir dir;
     WindowFixture fixture(dir.path());
     FrmMain& w = *fixture.window;
+    const WindowControls& ui = fixture.ui;
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    QTest::mouseClick(w.optCharAdd, Qt::LeftButton);
-    w.txtFileLength->setText(QStringLiteral("7"));
-    w.chkFileLength->setChecked(true);
-    w.txtPrefixSize->setText(QStringLiteral("12"));
-    w.chkFixedPrefix->setChecked(true);
+    QTest::mouseClick(ui.optCharAdd, Qt::LeftButton);
+    ui.txtFileLength->setText(QStringLiteral("7"));
+    ui.chkFileLength->setChecked(true);
+    ui.txtPrefixSize->setText(QStringLiteral("12"));
+    ui.chkFixedPrefix->setChecked(true);
     // The handler itself moves no focus (the keyboard or mouse that chose the option may).
-    w.txtSearchPattern->setFocus();
-    w.optSequential->setChecked(true);
-    w.optSequentialClick();
-    QCOMPARE(QApplication::focusWidget(), w.txtSearchPattern);
-    QVERIFY(w.txtFileLength->isHidden());
-    QTest::mouseClick(w.optCharAdd, Qt::LeftButton);
-    QCOMPARE(w.txtFileLength->text(), QStringLiteral("7"));
-    QVERIFY(w.chkFileLength->isChecked());
-    QCOMPARE(w.txtPrefixSize->text(), QStringLiteral("12"));
-    QVERIFY(w.chkFixedPrefix->isChecked());
-    QCOMPARE(w.txtSearchPattern->text(), QStringLiteral("*.*"));
+    ui.txtSearchPattern->setFocus();
+    ui.optSequential->click();
+    QCOMPARE(QApplication::focusWidget(), ui.txtSearchPattern);
+    QVERIFY(ui.txtFileLength->isHidden());
+    QTest::mouseClick(ui.optCharAdd, Qt::LeftButton);
+    QCOMPARE(ui.txtFileLength->text(), QStringLiteral("7"));
+    QVERIFY(ui.chkFileLength->isChecked());
+    QCOMPARE(ui.txtPrefixSize->text(), QStringLiteral("12"));
+    QVERIFY(ui.chkFixedPrefix->isChecked());
+    QCOMPARE(ui.txtSearchPattern->text(), QStringLiteral("*.*"));
 
     // Choosing the mode that is already chosen changes nothing that can be seen.
-    const QStringList before = shownModeControls(w);
-    QTest::mouseClick(w.optCharAdd, Qt::LeftButton);
-    QCOMPARE(shownModeControls(w), before);
+    const QStringList before = shownModeControls(ui);
+    QTest::mouseClick(ui.optCharAdd, Qt::LeftButton);
+    QCOMPARE(shownModeControls(ui), before);
 }
 
 void ModeSelectionTest::fillCharacterIsSharedByBothFillModes()
@@ -136,12 +137,13 @@ void ModeSelectionTest::fillCharacterIsSharedByBothFillModes()
     TestDir dir;
     WindowFixture fixture(dir.path());
     FrmMain& w = *fixture.window;
+    const WindowControls& ui = fixture.ui;
     w.show();
-    QTest::mouseClick(w.optCharAdd, Qt::LeftButton);
-    QTest::keyClicks(w.txtFillChar, QStringLiteral("0"));
-    QTest::mouseClick(w.optCharSub, Qt::LeftButton);
-    QCOMPARE(w.txtFillChar->text(), QStringLiteral("0"));
-    QVERIFY(!w.txtFillChar->isHidden());
+    QTest::mouseClick(ui.optCharAdd, Qt::LeftButton);
+    QTest::keyClicks(ui.txtFillChar, QStringLiteral("0"));
+    QTest::mouseClick(ui.optCharSub, Qt::LeftButton);
+    QCOMPARE(ui.txtFillChar->text(), QStringLiteral("0"));
+    QVERIFY(!ui.txtFillChar->isHidden());
 }
 
 void ModeSelectionTest::sequentialPrefixIsDrawnAboveSearchPattern()
@@ -149,18 +151,19 @@ void ModeSelectionTest::sequentialPrefixIsDrawnAboveSearchPattern()
     TestDir dir;
     WindowFixture fixture(dir.path());
     FrmMain& w = *fixture.window;
+    const WindowControls& ui = fixture.ui;
     w.show();
-    QTest::mouseClick(w.optSequential, Qt::LeftButton);
-    QWidget* parent = w.txtSequentialPrefix->parentWidget();
-    const QPoint middle = w.txtSequentialPrefix->geometry().center();
-    QCOMPARE(parent->childAt(middle), w.txtSequentialPrefix);
-    const QPoint labelMiddle = w.lblSeqPrefix->geometry().center();
-    QCOMPARE(parent->childAt(labelMiddle), w.lblSeqPrefix);
-    QVERIFY(w.lblSeqPrefix->autoFillBackground());
-    QTest::mouseClick(w.txtSequentialPrefix, Qt::LeftButton);
-    QTest::keyClicks(w.txtSequentialPrefix, QStringLiteral("img_"));
-    QCOMPARE(w.txtSequentialPrefix->text(), QStringLiteral("img_"));
-    QCOMPARE(w.txtSearchPattern->text(), QStringLiteral("*.*"));
+    QTest::mouseClick(ui.optSequential, Qt::LeftButton);
+    QWidget* parent = ui.txtSequentialPrefix->parentWidget();
+    const QPoint middle = ui.txtSequentialPrefix->geometry().center();
+    QCOMPARE(parent->childAt(middle), ui.txtSequentialPrefix);
+    const QPoint labelMiddle = ui.lblSeqPrefix->geometry().center();
+    QCOMPARE(parent->childAt(labelMiddle), ui.lblSeqPrefix);
+    QVERIFY(ui.lblSeqPrefix->autoFillBackground());
+    QTest::mouseClick(ui.txtSequentialPrefix, Qt::LeftButton);
+    QTest::keyClicks(ui.txtSequentialPrefix, QStringLiteral("img_"));
+    QCOMPARE(ui.txtSequentialPrefix->text(), QStringLiteral("img_"));
+    QCOMPARE(ui.txtSearchPattern->text(), QStringLiteral("*.*"));
 }
 
 void ModeSelectionTest::digitFilter_data()
@@ -194,9 +197,10 @@ void ModeSelectionTest::digitFilter()
     TestDir dir;
     WindowFixture fixture(dir.path());
     FrmMain& w = *fixture.window;
+    const WindowControls& ui = fixture.ui;
     w.show();
-    QTest::mouseClick(w.optSequential, Qt::LeftButton);
-    QLineEdit* field = w.txtSequentialStart;
+    QTest::mouseClick(ui.optSequential, Qt::LeftButton);
+    QLineEdit* field = ui.txtSequentialStart;
     field->setText(QStringLiteral("12"));
     field->setFocus();
     if (key == Qt::Key_Delete)
@@ -215,29 +219,30 @@ void ModeSelectionTest::digitFilterAppliesToAllThreeNumericFields()
     TestDir dir;
     WindowFixture fixture(dir.path());
     FrmMain& w = *fixture.window;
+    const WindowControls& ui = fixture.ui;
     w.show();
-    for (QRadioButton* mode : {w.optLenPrefix, w.optCharAdd, w.optSequential}) {
+    for (QRadioButton* mode : {ui.optLenPrefix, ui.optCharAdd, ui.optSequential}) {
         QTest::mouseClick(mode, Qt::LeftButton);
-        QLineEdit* field = mode == w.optLenPrefix ? w.txtPrefixSize
-                           : mode == w.optCharAdd ? w.txtFileLength
-                                                  : w.txtSequentialStart;
+        QLineEdit* field = mode == ui.optLenPrefix ? ui.txtPrefixSize
+                           : mode == ui.optCharAdd ? ui.txtFileLength
+                                                   : ui.txtSequentialStart;
         field->clear();
         QTest::keyClicks(field, QStringLiteral("a-1 .b2\t"));
         QCOMPARE(field->text(), QStringLiteral("12"));
         // Free-text fields take everything.
-        QTest::keyClicks(w.txtSearchPattern, QStringLiteral("x"));
+        QTest::keyClicks(ui.txtSearchPattern, QStringLiteral("x"));
     }
-    QCOMPARE(w.txtSearchPattern->text(), QStringLiteral("*.*xxx"));
+    QCOMPARE(ui.txtSearchPattern->text(), QStringLiteral("*.*xxx"));
 }
 
 void ModeSelectionTest::numericFieldsTakeNoComposedText()
 {
     TestDir dir;
     WindowFixture fixture(dir.path());
-    FrmMain& w = *fixture.window;
-    for (QLineEdit* field : {w.txtPrefixSize, w.txtFileLength, w.txtSequentialStart})
+    const WindowControls& ui = fixture.ui;
+    for (QLineEdit* field : {ui.txtPrefixSize, ui.txtFileLength, ui.txtSequentialStart})
         QVERIFY2(!field->testAttribute(Qt::WA_InputMethodEnabled), qPrintable(field->objectName()));
-    QVERIFY(w.txtReplacementPrefix->testAttribute(Qt::WA_InputMethodEnabled));
+    QVERIFY(ui.txtReplacementPrefix->testAttribute(Qt::WA_InputMethodEnabled));
 }
 
 void ModeSelectionTest::tabInSequentialModeReachesTheShownPrefixField()
@@ -246,22 +251,23 @@ void ModeSelectionTest::tabInSequentialModeReachesTheShownPrefixField()
     dir.write("a.txt");
     WindowFixture fixture(dir.path());
     FrmMain& w = *fixture.window;
+    const WindowControls& ui = fixture.ui;
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    w.FileSource->setSelected(0, true);
-    QTest::mouseClick(w.optSequential, Qt::LeftButton);
-    w.optSequential->setFocus();
+    ui.FileSource->setSelected(0, true);
+    QTest::mouseClick(ui.optSequential, Qt::LeftButton);
+    ui.optSequential->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), w.txtSequentialPrefix);
-    QTest::keyClicks(w.txtSequentialPrefix, QStringLiteral("img_"));
-    QCOMPARE(w.txtSequentialPrefix->text(), QStringLiteral("img_"));
-    QCOMPARE(w.txtSearchPattern->text(), QStringLiteral("*.*"));
-    QVERIFY(w.FileSource->selected(0));
+    QCOMPARE(QApplication::focusWidget(), ui.txtSequentialPrefix);
+    QTest::keyClicks(ui.txtSequentialPrefix, QStringLiteral("img_"));
+    QCOMPARE(ui.txtSequentialPrefix->text(), QStringLiteral("img_"));
+    QCOMPARE(ui.txtSearchPattern->text(), QStringLiteral("*.*"));
+    QVERIFY(ui.FileSource->selected(0));
 
     // Back in another mode the search pattern takes the focus again.
-    QTest::mouseClick(w.optLenPrefix, Qt::LeftButton);
+    QTest::mouseClick(ui.optLenPrefix, Qt::LeftButton);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), w.txtSearchPattern);
+    QCOMPARE(QApplication::focusWidget(), ui.txtSearchPattern);
 }
 
 void ModeSelectionTest::maximumLengthsHold()
@@ -269,17 +275,18 @@ void ModeSelectionTest::maximumLengthsHold()
     TestDir dir;
     WindowFixture fixture(dir.path());
     FrmMain& w = *fixture.window;
+    const WindowControls& ui = fixture.ui;
     w.show();
-    w.txtPrefixSize->clear();
-    QTest::keyClicks(w.txtPrefixSize, QStringLiteral("123"));
-    QCOMPARE(w.txtPrefixSize->text(), QStringLiteral("12"));
-    QTest::mouseClick(w.optSequential, Qt::LeftButton);
-    QTest::keyClicks(w.txtSequentialStart, QStringLiteral("123456789012"));
-    QCOMPARE(w.txtSequentialStart->text(), QStringLiteral("1234567890"));
+    ui.txtPrefixSize->clear();
+    QTest::keyClicks(ui.txtPrefixSize, QStringLiteral("123"));
+    QCOMPARE(ui.txtPrefixSize->text(), QStringLiteral("12"));
+    QTest::mouseClick(ui.optSequential, Qt::LeftButton);
+    QTest::keyClicks(ui.txtSequentialStart, QStringLiteral("123456789012"));
+    QCOMPARE(ui.txtSequentialStart->text(), QStringLiteral("1234567890"));
     // Pasted text is not filtered but still cut at the maximum length.
-    w.txtFileLength->clear();
-    w.txtFileLength->insert(QStringLiteral("x5y"));
-    QCOMPARE(w.txtFileLength->text(), QStringLiteral("x5"));
+    ui.txtFileLength->clear();
+    ui.txtFileLength->insert(QStringLiteral("x5y"));
+    QCOMPARE(ui.txtFileLength->text(), QStringLiteral("x5"));
 }
 
 void ModeSelectionTest::fillCharacterHoldsOneCodePoint()
@@ -287,17 +294,18 @@ void ModeSelectionTest::fillCharacterHoldsOneCodePoint()
     TestDir dir;
     WindowFixture fixture(dir.path());
     FrmMain& w = *fixture.window;
+    const WindowControls& ui = fixture.ui;
     w.show();
-    QTest::mouseClick(w.optCharSub, Qt::LeftButton);
+    QTest::mouseClick(ui.optCharSub, Qt::LeftButton);
     const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // two UTF-16 units
-    QTest::sendKeyEvent(QTest::Press, w.txtFillChar, Qt::Key_unknown, emoji, Qt::NoModifier);
-    QTest::sendKeyEvent(QTest::Release, w.txtFillChar, Qt::Key_unknown, emoji, Qt::NoModifier);
-    QCOMPARE(w.txtFillChar->text(), emoji);
-    QTest::keyClicks(w.txtFillChar, QStringLiteral("a"));
-    QCOMPARE(w.txtFillChar->text(), emoji);
-    w.txtFillChar->clear();
-    QTest::keyClicks(w.txtFillChar, QStringLiteral("ab"));
-    QCOMPARE(w.txtFillChar->text(), QStringLiteral("a"));
+    QTest::sendKeyEvent(QTest::Press, ui.txtFillChar, Qt::Key_unknown, emoji, Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Release, ui.txtFillChar, Qt::Key_unknown, emoji, Qt::NoModifier);
+    QCOMPARE(ui.txtFillChar->text(), emoji);
+    QTest::keyClicks(ui.txtFillChar, QStringLiteral("a"));
+    QCOMPARE(ui.txtFillChar->text(), emoji);
+    ui.txtFillChar->clear();
+    QTest::keyClicks(ui.txtFillChar, QStringLiteral("ab"));
+    QCOMPARE(ui.txtFillChar->text(), QStringLiteral("a"));
 }
 
 void ModeSelectionTest::exitAnsweredNoChangesNothing()
@@ -306,21 +314,21 @@ void ModeSelectionTest::exitAnsweredNoChangesNothing()
     dir.write("a.txt");
     WindowFixture fixture(dir.path());
     FrmMain& w = *fixture.window;
+    const WindowControls& ui = fixture.ui;
     w.show();
-    QTest::mouseClick(w.optCharAdd, Qt::LeftButton);
-    w.txtFillChar->setText(QStringLiteral("0"));
-    w.chkDelete->setChecked(true);
-    w.FileSource->setSelected(0, true);
+    QTest::mouseClick(ui.optCharAdd, Qt::LeftButton);
+    ui.txtFillChar->setText(QStringLiteral("0"));
+    ui.chkDelete->setChecked(true);
+    ui.FileSource->setSelected(0, true);
     fixture.prompter.expect("Are you sure you want to exit the program?", MessageStyle::Question,
                             "Exit?", Answer::No);
-    QTest::mouseClick(w.cmdExit, Qt::LeftButton);
+    QTest::mouseClick(ui.cmdExit, Qt::LeftButton);
     QVERIFY(fixture.prompter.satisfied());
     QCOMPARE(fixture.ender.calls, 0);
-    QCOMPARE(w.overwriteAnswer, Answer::No);
-    QVERIFY(w.optCharAdd->isChecked());
-    QCOMPARE(w.txtFillChar->text(), QStringLiteral("0"));
-    QVERIFY(w.chkDelete->isChecked());
-    QVERIFY(w.FileSource->selected(0));
+    QVERIFY(ui.optCharAdd->isChecked());
+    QCOMPARE(ui.txtFillChar->text(), QStringLiteral("0"));
+    QVERIFY(ui.chkDelete->isChecked());
+    QVERIFY(ui.FileSource->selected(0));
     QVERIFY(w.isVisible());
 }
 
@@ -329,10 +337,11 @@ void ModeSelectionTest::exitAnsweredYesEndsTheProgram()
     TestDir dir;
     WindowFixture fixture(dir.path());
     FrmMain& w = *fixture.window;
+    const WindowControls& ui = fixture.ui;
     w.show();
     fixture.prompter.expect("Are you sure you want to exit the program?", MessageStyle::Question,
                             "Exit?", Answer::Yes);
-    QTest::mouseClick(w.cmdExit, Qt::LeftButton);
+    QTest::mouseClick(ui.cmdExit, Qt::LeftButton);
     QVERIFY(fixture.prompter.satisfied());
     QCOMPARE(fixture.ender.calls, 1);
 }

@@ -59,43 +59,42 @@ void PanesTest::choosingDirectoryRewritesBothSourceLabels()
 {
     Tree tree;
     WindowFixture fixture(tree.dir.path());
-    FrmMain& w = *fixture.window;
-    QCOMPARE(w.lblSourceTotal->text(), QStringLiteral("Total Files: 0"));
-    w.DirSource->setPath(tree.dir / "src");
-    QCOMPARE(w.FileSource->listCount(), 3);
-    QCOMPARE(w.lblSourceTotal->text(), QStringLiteral("Total Files: 3"));
-    QCOMPARE(w.lblSourceSelected->text(), QStringLiteral("Selected Files: 0"));
-    QCOMPARE(w.lblTargetTotal->text(), QStringLiteral("Total Files: 0"));
+    const WindowControls& ui = fixture.ui;
+    QCOMPARE(ui.lblSourceTotal->text(), QStringLiteral("Total Files: 0"));
+    ui.DirSource->setPath(tree.dir / "src");
+    QCOMPARE(ui.FileSource->listCount(), 3);
+    QCOMPARE(ui.lblSourceTotal->text(), QStringLiteral("Total Files: 3"));
+    QCOMPARE(ui.lblSourceSelected->text(), QStringLiteral("Selected Files: 0"));
+    QCOMPARE(ui.lblTargetTotal->text(), QStringLiteral("Total Files: 0"));
 }
 
 void PanesTest::emptyDirectoryKeepsSelectedLabel()
 {
     Tree tree;
     WindowFixture fixture(tree.dir / "src");
-    FrmMain& w = *fixture.window;
-    w.FileSource->setSelected(0, true);
-    w.FileSource->setSelected(2, true);
-    QCOMPARE(w.lblSourceSelected->text(), QStringLiteral("Selected Files: 2"));
-    w.DirSource->setPath(tree.dir / "empty");
-    QCOMPARE(w.lblSourceTotal->text(), QStringLiteral("Total Files: 0"));
-    QCOMPARE(w.lblSourceSelected->text(), QStringLiteral("Selected Files: 2"));
+    const WindowControls& ui = fixture.ui;
+    ui.FileSource->setSelected(0, true);
+    ui.FileSource->setSelected(2, true);
+    QCOMPARE(ui.lblSourceSelected->text(), QStringLiteral("Selected Files: 2"));
+    ui.DirSource->setPath(tree.dir / "empty");
+    QCOMPARE(ui.lblSourceTotal->text(), QStringLiteral("Total Files: 0"));
+    QCOMPARE(ui.lblSourceSelected->text(), QStringLiteral("Selected Files: 2"));
 }
 
 void PanesTest::selectAllOnThreeAndOnNone()
 {
     Tree tree;
     WindowFixture fixture(tree.dir / "src");
-    FrmMain& w = *fixture.window;
-    QTest::mouseClick(w.cmdSelectAll, Qt::LeftButton);
-    QCOMPARE(w.FileSource->selectedCount(), 3);
-    QCOMPARE(w.lblSourceSelected->text(), QStringLiteral("Selected Files: 3"));
-    QCOMPARE(w.selectedCount, 3);
+    const WindowControls& ui = fixture.ui;
+    QTest::mouseClick(ui.cmdSelectAll, Qt::LeftButton);
+    QCOMPARE(ui.FileSource->selectedCount(), 3);
+    QCOMPARE(ui.lblSourceSelected->text(), QStringLiteral("Selected Files: 3"));
 
     // On an empty list nothing happens: the label keeps what the last count wrote.
-    w.DirSource->setPath(tree.dir / "empty");
-    QTest::mouseClick(w.cmdSelectAll, Qt::LeftButton);
-    QCOMPARE(w.lblSourceSelected->text(), QStringLiteral("Selected Files: 3"));
-    QCOMPARE(w.lblSourceTotal->text(), QStringLiteral("Total Files: 0"));
+    ui.DirSource->setPath(tree.dir / "empty");
+    QTest::mouseClick(ui.cmdSelectAll, Qt::LeftButton);
+    QCOMPARE(ui.lblSourceSelected->text(), QStringLiteral("Selected Files: 3"));
+    QCOMPARE(ui.lblSourceTotal->text(), QStringLiteral("Total Files: 0"));
 }
 
 void PanesTest::keyboardSelectionRecounts()
@@ -103,47 +102,48 @@ void PanesTest::keyboardSelectionRecounts()
     Tree tree;
     WindowFixture fixture(tree.dir / "src");
     FrmMain& w = *fixture.window;
+    const WindowControls& ui = fixture.ui;
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    w.FileSource->setFocus();
-    w.FileSource->setSelected(0, true);
-    QTest::keyClick(w.FileSource, Qt::Key_Down, Qt::ShiftModifier);
-    QTest::keyClick(w.FileSource, Qt::Key_Down, Qt::ShiftModifier);
-    QCOMPARE(w.lblSourceSelected->text(), QStringLiteral("Selected Files: 3"));
+    ui.FileSource->setFocus();
+    ui.FileSource->setSelected(0, true);
+    QTest::keyClick(ui.FileSource, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(ui.FileSource, Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(ui.lblSourceSelected->text(), QStringLiteral("Selected Files: 3"));
 }
 
 void PanesTest::patternFiltersButLabelsWait()
 {
     Tree tree;
     WindowFixture fixture(tree.dir / "src");
-    FrmMain& w = *fixture.window;
-    w.FileSource->setSelected(2, true);
-    QCOMPARE(w.lblSourceSelected->text(), QStringLiteral("Selected Files: 1"));
-    w.txtSearchPattern->setText(QStringLiteral("*.TXT"));
-    QCOMPARE(w.FileSource->listCount(), 2);
-    QCOMPARE(w.lblSourceTotal->text(), QStringLiteral("Total Files: 3"));
-    QCOMPARE(w.lblSourceSelected->text(), QStringLiteral("Selected Files: 1"));
+    const WindowControls& ui = fixture.ui;
+    ui.FileSource->setSelected(2, true);
+    QCOMPARE(ui.lblSourceSelected->text(), QStringLiteral("Selected Files: 1"));
+    ui.txtSearchPattern->setText(QStringLiteral("*.TXT"));
+    QCOMPARE(ui.FileSource->listCount(), 2);
+    QCOMPARE(ui.lblSourceTotal->text(), QStringLiteral("Total Files: 3"));
+    QCOMPARE(ui.lblSourceSelected->text(), QStringLiteral("Selected Files: 1"));
     // Every text is a usable pattern: no message while typing.
-    w.txtSearchPattern->setText(QStringLiteral("[*;"));
-    w.txtSearchPattern->clear();
-    QCOMPARE(w.FileSource->listCount(), 3);
+    ui.txtSearchPattern->setText(QStringLiteral("[*;"));
+    ui.txtSearchPattern->clear();
+    QCOMPARE(ui.FileSource->listCount(), 3);
     QVERIFY(fixture.prompter.shown().empty());
     // The next click counts again.
-    w.FileSource->setSelected(0, true);
-    QCOMPARE(w.lblSourceSelected->text(), QStringLiteral("Selected Files: 1"));
+    ui.FileSource->setSelected(0, true);
+    QCOMPARE(ui.lblSourceSelected->text(), QStringLiteral("Selected Files: 1"));
 }
 
 void PanesTest::matchDirectoryMovesTargetPane()
 {
     Tree tree;
     WindowFixture fixture(tree.dir.path());
-    FrmMain& w = *fixture.window;
-    w.DirSource->setPath(tree.dir / "src");
-    QTest::mouseClick(w.cmdDirectoryMatch, Qt::LeftButton);
-    QCOMPARE(w.DirTarget->path(), w.DirSource->path());
-    QCOMPARE(w.FileTarget->path(), w.DirSource->path());
-    QCOMPARE(w.DriveTarget->drive(), w.DriveSource->drive());
-    QCOMPARE(w.lblTargetTotal->text(), QStringLiteral("Total Files: 3"));
+    const WindowControls& ui = fixture.ui;
+    ui.DirSource->setPath(tree.dir / "src");
+    QTest::mouseClick(ui.cmdDirectoryMatch, Qt::LeftButton);
+    QCOMPARE(ui.DirTarget->path(), ui.DirSource->path());
+    QCOMPARE(ui.FileTarget->path(), ui.DirSource->path());
+    QCOMPARE(ui.DriveTarget->drive(), ui.DriveSource->drive());
+    QCOMPARE(ui.lblTargetTotal->text(), QStringLiteral("Total Files: 3"));
     QVERIFY(fixture.prompter.shown().empty());
 }
 
@@ -151,10 +151,10 @@ void PanesTest::targetSelectionChangesNothing()
 {
     Tree tree;
     WindowFixture fixture(tree.dir / "src");
-    FrmMain& w = *fixture.window;
-    w.FileTarget->setSelected(1, true);
-    QCOMPARE(w.lblTargetSelected->text(), QStringLiteral("Selected Files: N/A"));
-    QCOMPARE(w.lblSourceSelected->text(), QStringLiteral("Selected Files: 0"));
+    const WindowControls& ui = fixture.ui;
+    ui.FileTarget->setSelected(1, true);
+    QCOMPARE(ui.lblTargetSelected->text(), QStringLiteral("Selected Files: N/A"));
+    QCOMPARE(ui.lblSourceSelected->text(), QStringLiteral("Selected Files: 0"));
 }
 
 void PanesTest::driveNotReady_data()
@@ -179,9 +179,10 @@ void PanesTest::driveNotReady()
     ScriptedPrompter prompter;
     RecordingEnder ender;
     FrmMain w(FrmMainServices{&prompter, nullptr, &ender, volumes});
-    DriveListBox* drives = target ? w.DriveTarget : w.DriveSource;
-    DirListBox* directories = target ? w.DirTarget : w.DirSource;
-    FileListBox* files = target ? w.FileTarget : w.FileSource;
+    const WindowControls ui(w);
+    DriveListBox* drives = target ? ui.DriveTarget : ui.DriveSource;
+    DirListBox* directories = target ? ui.DirTarget : ui.DirSource;
+    FileListBox* files = target ? ui.FileTarget : ui.FileSource;
     const auto before = directories->path();
 
     prompter.expect(message.toStdString(), MessageStyle::Stop);
@@ -190,7 +191,6 @@ void PanesTest::driveNotReady()
     drives->setCurrentIndex(stickIndex);
     QVERIFY(prompter.satisfied());
     QCOMPARE(drives->listIndex(), stickIndex); // the choice stays, nothing is undone
-    QCOMPARE(w.driveIndex, stickIndex);
     QCOMPARE(directories->path(), before);
     QCOMPARE(files->listCount(), 3);
     QDir::setCurrent(QDir::tempPath());
@@ -202,18 +202,18 @@ void PanesTest::vanishedDirectoryIsReportedOnceAndLeft()
     const auto doomed = tree.dir.mkdir("src/doomed");
     tree.dir.write("src/doomed/z.txt");
     WindowFixture fixture(doomed);
-    FrmMain& w = *fixture.window;
+    const WindowControls& ui = fixture.ui;
     std::filesystem::remove_all(doomed);
 
     // Typing a pattern meets the missing folder: one message, then the pane moves up.
     QCOMPARE(fixture.prompter.shown().size(), std::size_t(0));
     fixture.prompter.expectContaining(doomed.string(), MessageStyle::Exclamation);
-    w.txtSearchPattern->setText(QStringLiteral("*.txt"));
+    ui.txtSearchPattern->setText(QStringLiteral("*.txt"));
     QCOMPARE(fixture.prompter.shown().size(), std::size_t(1));
-    QCOMPARE(std::filesystem::canonical(w.DirSource->path()),
+    QCOMPARE(std::filesystem::canonical(ui.DirSource->path()),
              std::filesystem::canonical(tree.dir / "src"));
-    QCOMPARE(w.FileSource->listCount(), 2);
-    w.txtSearchPattern->setText(QStringLiteral("*"));
+    QCOMPARE(ui.FileSource->listCount(), 2);
+    ui.txtSearchPattern->setText(QStringLiteral("*"));
     QCOMPARE(fixture.prompter.shown().size(), std::size_t(1));
 }
 
@@ -221,8 +221,8 @@ void PanesTest::openingAVanishedFolderIsReported()
 {
     Tree tree;
     WindowFixture fixture(tree.dir.path());
-    FrmMain& w = *fixture.window;
-    QAbstractItemModel* folders = w.DirSource->model();
+    const WindowControls& ui = fixture.ui;
+    QAbstractItemModel* folders = ui.DirSource->model();
     int row = -1;
     for (int i = 0; i < folders->rowCount(); ++i)
         if (folders->index(i, 0).data().toString() == QLatin1String("other"))
@@ -231,10 +231,10 @@ void PanesTest::openingAVanishedFolderIsReported()
     std::filesystem::remove_all(tree.dir / "other");
 
     fixture.prompter.expectContaining("other", MessageStyle::Exclamation);
-    w.DirSource->setCurrentIndex(folders->index(row, 0));
-    QTest::keyClick(w.DirSource, Qt::Key_Return);
+    ui.DirSource->setCurrentIndex(folders->index(row, 0));
+    QTest::keyClick(ui.DirSource, Qt::Key_Return);
     QVERIFY(fixture.prompter.satisfied());
-    QCOMPARE(w.DirSource->path(), std::filesystem::path(tree.dir.path()));
+    QCOMPARE(ui.DirSource->path(), std::filesystem::path(tree.dir.path()));
     for (int i = 0; i < folders->rowCount(); ++i)
         QVERIFY(folders->index(i, 0).data().toString() != QLatin1String("other"));
 }

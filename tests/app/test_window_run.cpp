@@ -31,26 +31,27 @@ void WindowRunTest::startRenamesSelectedFilesInPlace()
     dir.write("abc_3.txt", "three");
     WindowFixture fixture(dir.path());
     FrmMain& w = *fixture.window;
+    const WindowControls& ui = fixture.ui;
     w.show();
-    w.FileSource->setSelected(0, true);
-    w.FileSource->setSelected(2, true);
-    QCOMPARE(w.lblSourceSelected->text(), QStringLiteral("Selected Files: 2"));
-    w.txtPrefixSize->setText(QStringLiteral("4"));
-    w.txtReplacementPrefix->setText(QStringLiteral("x"));
-    w.chkDelete->setChecked(true);
+    ui.FileSource->setSelected(0, true);
+    ui.FileSource->setSelected(2, true);
+    QCOMPARE(ui.lblSourceSelected->text(), QStringLiteral("Selected Files: 2"));
+    ui.txtPrefixSize->setText(QStringLiteral("4"));
+    ui.txtReplacementPrefix->setText(QStringLiteral("x"));
+    ui.chkDelete->setChecked(true);
 
-    QTest::mouseClick(w.cmdLenPrefix, Qt::LeftButton);
+    QTest::mouseClick(ui.cmdLenPrefix, Qt::LeftButton);
 
     QVERIFY(fixture.prompter.satisfied());
     QCOMPARE(dir.names(), (std::vector<std::string>{"abc_2.txt", "x1.txt", "x3.txt"}));
     QCOMPARE(dir.read("x3.txt"), std::string("three"));
-    QCOMPARE(w.lblSourceTotal->text(), QStringLiteral("Total Files: 3"));
-    QCOMPARE(w.lblTargetTotal->text(), QStringLiteral("Total Files: 3"));
-    QCOMPARE(w.lblSourceSelected->text(), QStringLiteral("Selected Files: 0"));
-    QCOMPARE(w.FileSource->selectedCount(), 0);
-    QVERIFY(w.lblWorking->isHidden());
+    QCOMPARE(ui.lblSourceTotal->text(), QStringLiteral("Total Files: 3"));
+    QCOMPARE(ui.lblTargetTotal->text(), QStringLiteral("Total Files: 3"));
+    QCOMPARE(ui.lblSourceSelected->text(), QStringLiteral("Selected Files: 0"));
+    QCOMPARE(ui.FileSource->selectedCount(), 0);
+    QVERIFY(ui.lblWorking->isHidden());
     // One toggle per entry: three entries from "--" end on "|".
-    QCOMPARE(w.lblWorking->text(), QStringLiteral("Working........|"));
+    QCOMPARE(ui.lblWorking->text(), QStringLiteral("Working........|"));
     QVERIFY(!QApplication::overrideCursor());
 }
 
@@ -60,13 +61,14 @@ void WindowRunTest::startWithNothingSelectedStopsEarly()
     dir.write("a.txt");
     WindowFixture fixture(dir.path());
     FrmMain& w = *fixture.window;
+    const WindowControls& ui = fixture.ui;
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     fixture.prompter.expect("No files selected.", MessageStyle::Exclamation);
-    QTest::mouseClick(w.cmdLenPrefix, Qt::LeftButton);
+    QTest::mouseClick(ui.cmdLenPrefix, Qt::LeftButton);
     QVERIFY(fixture.prompter.satisfied());
-    QCOMPARE(QApplication::focusWidget(), w.FileSource);
-    QVERIFY(w.lblWorking->isHidden());
+    QCOMPARE(QApplication::focusWidget(), ui.FileSource);
+    QVERIFY(ui.lblWorking->isHidden());
     QVERIFY(!QApplication::overrideCursor());
 }
 
@@ -78,18 +80,19 @@ void WindowRunTest::startCopiesIntoTheTargetPane()
     dir.mkdir("dst");
     WindowFixture fixture(dir / "src");
     FrmMain& w = *fixture.window;
+    const WindowControls& ui = fixture.ui;
     w.show();
-    w.DirTarget->setPath(dir / "dst");
-    QCOMPARE(w.lblTargetTotal->text(), QStringLiteral("Total Files: 0"));
-    QTest::mouseClick(w.optCharAdd, Qt::LeftButton);
-    w.txtFillChar->setText(QStringLiteral("0"));
-    QTest::mouseClick(w.cmdSelectAll, Qt::LeftButton);
-    QTest::mouseClick(w.cmdCharAdd, Qt::LeftButton);
+    ui.DirTarget->setPath(dir / "dst");
+    QCOMPARE(ui.lblTargetTotal->text(), QStringLiteral("Total Files: 0"));
+    QTest::mouseClick(ui.optCharAdd, Qt::LeftButton);
+    ui.txtFillChar->setText(QStringLiteral("0"));
+    QTest::mouseClick(ui.cmdSelectAll, Qt::LeftButton);
+    QTest::mouseClick(ui.cmdCharAdd, Qt::LeftButton);
     QVERIFY(fixture.prompter.satisfied());
     QCOMPARE(dir.names("dst"), (std::vector<std::string>{"07.txt", "12.txt"}));
     QCOMPARE(dir.names("src"), (std::vector<std::string>{"12.txt", "7.txt"}));
-    QCOMPARE(w.lblTargetTotal->text(), QStringLiteral("Total Files: 2"));
-    QCOMPARE(w.lblSourceSelected->text(), QStringLiteral("Selected Files: 0"));
+    QCOMPARE(ui.lblTargetTotal->text(), QStringLiteral("Total Files: 2"));
+    QCOMPARE(ui.lblSourceSelected->text(), QStringLiteral("Selected Files: 0"));
 }
 
 // Tries to close the window from inside a prompt, that is while the run is going.
@@ -112,9 +115,10 @@ void WindowRunTest::closeRequestDuringARunIsIgnored()
     ClosingPrompter prompter;
     RecordingEnder ender;
     FrmMain w(FrmMainServices{&prompter, nullptr, &ender, rootVolumeOnly()});
+    const WindowControls ui(w);
     prompter.window = &w;
     w.show();
-    QTest::mouseClick(w.cmdLenPrefix, Qt::LeftButton); // nothing selected: one message
+    QTest::mouseClick(ui.cmdLenPrefix, Qt::LeftButton); // nothing selected: one message
     QVERIFY(!prompter.closedDuringRun);
     QVERIFY(w.isVisible());
     QVERIFY(!w.isRunning());

@@ -1,14 +1,25 @@
 // A real main window on a temporary directory, with a scripted prompter, a volume list
-// the test controls and an ender that only records that it was asked.
+// the test controls and an ender that only records that it was asked; its controls are
+// found by their objectNames, as assistive technology finds them.
 #pragma once
 
 #include <memory>
 
+#include <QAction>
+#include <QCheckBox>
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QStringList>
 
 #include "app/application_ender.h"
 #include "app/frm_main.h"
+#include "platform/dir_list_box.h"
+#include "platform/drive_list_box.h"
+#include "platform/file_list_box.h"
 #include "platform/volume_provider.h"
 #include "support/fake_volumes.h"
 #include "support/scripted_prompter.h"
@@ -37,12 +48,121 @@ inline std::shared_ptr<FakeVolumes> rootVolumeOnly()
     return volumes;
 }
 
+// The window's child with this objectName; a name the window does not hold ends the test
+// program, since every check after it would be meaningless.
+template <typename Control> Control* control(const QObject& window, const char* name)
+{
+    auto* found = window.findChild<Control*>(QLatin1String(name));
+    if (!found)
+        qFatal("the window has no %s", name);
+    return found;
+}
+
+// The window's controls by objectName.
+struct WindowControls {
+    explicit WindowControls(const QObject& w)
+        : DriveSource(control<DriveListBox>(w, "DriveSource")),
+          DirSource(control<DirListBox>(w, "DirSource")),
+          FileSource(control<FileListBox>(w, "FileSource")),
+          lblSourceTotal(control<QLabel>(w, "lblSourceTotal")),
+          lblSourceSelected(control<QLabel>(w, "lblSourceSelected")),
+          cmdSelectAll(control<QPushButton>(w, "cmdSelectAll")),
+          DriveTarget(control<DriveListBox>(w, "DriveTarget")),
+          DirTarget(control<DirListBox>(w, "DirTarget")),
+          FileTarget(control<FileListBox>(w, "FileTarget")),
+          lblTargetTotal(control<QLabel>(w, "lblTargetTotal")),
+          lblTargetSelected(control<QLabel>(w, "lblTargetSelected")),
+          cmdDirectoryMatch(control<QPushButton>(w, "cmdDirectoryMatch")),
+          optLenPrefix(control<QRadioButton>(w, "optLenPrefix")),
+          optCharAdd(control<QRadioButton>(w, "optCharAdd")),
+          optCharSub(control<QRadioButton>(w, "optCharSub")),
+          optSequential(control<QRadioButton>(w, "optSequential")),
+          lblSearchPattern(control<QLabel>(w, "lblSearchPattern")),
+          txtSearchPattern(control<QLineEdit>(w, "txtSearchPattern")),
+          lblPrefixSize(control<QLabel>(w, "lblPrefixSize")),
+          txtPrefixSize(control<QLineEdit>(w, "txtPrefixSize")),
+          lblReplacementPrefix(control<QLabel>(w, "lblReplacementPrefix")),
+          txtReplacementPrefix(control<QLineEdit>(w, "txtReplacementPrefix")),
+          lblFileLength(control<QLabel>(w, "lblFileLength")),
+          txtFileLength(control<QLineEdit>(w, "txtFileLength")),
+          lblFillChar(control<QLabel>(w, "lblFillChar")),
+          txtFillChar(control<QLineEdit>(w, "txtFillChar")),
+          lblSeqPrefix(control<QLabel>(w, "lblSeqPrefix")),
+          txtSequentialPrefix(control<QLineEdit>(w, "txtSequentialPrefix")),
+          lblSeqStart(control<QLabel>(w, "lblSeqStart")),
+          txtSequentialStart(control<QLineEdit>(w, "txtSequentialStart")),
+          lblSeqSuffix(control<QLabel>(w, "lblSeqSuffix")),
+          txtSequentialSuffix(control<QLineEdit>(w, "txtSequentialSuffix")),
+          chkDelete(control<QCheckBox>(w, "chkDelete")),
+          chkOverwrite(control<QCheckBox>(w, "chkOverwrite")),
+          chkFixedPrefix(control<QCheckBox>(w, "chkFixedPrefix")),
+          chkFileLength(control<QCheckBox>(w, "chkFileLength")),
+          lblWorking(control<QLabel>(w, "lblWorking")),
+          cmdLenPrefix(control<QPushButton>(w, "cmdLenPrefix")),
+          cmdCharAdd(control<QPushButton>(w, "cmdCharAdd")),
+          cmdCharSub(control<QPushButton>(w, "cmdCharSub")),
+          cmdSequentialStart(control<QPushButton>(w, "cmdSequentialStart")),
+          cmdExit(control<QPushButton>(w, "cmdExit")), mnuHelp(control<QMenu>(w, "mnuHelp"))
+    {
+    }
+
+    DriveListBox* DriveSource;
+    DirListBox* DirSource;
+    FileListBox* FileSource;
+    QLabel* lblSourceTotal;
+    QLabel* lblSourceSelected;
+    QPushButton* cmdSelectAll;
+    DriveListBox* DriveTarget;
+    DirListBox* DirTarget;
+    FileListBox* FileTarget;
+    QLabel* lblTargetTotal;
+    QLabel* lblTargetSelected;
+    QPushButton* cmdDirectoryMatch;
+    QRadioButton* optLenPrefix;
+    QRadioButton* optCharAdd;
+    QRadioButton* optCharSub;
+    QRadioButton* optSequential;
+    QLabel* lblSearchPattern;
+    QLineEdit* txtSearchPattern;
+    QLabel* lblPrefixSize;
+    QLineEdit* txtPrefixSize;
+    QLabel* lblReplacementPrefix;
+    QLineEdit* txtReplacementPrefix;
+    QLabel* lblFileLength;
+    QLineEdit* txtFileLength;
+    QLabel* lblFillChar;
+    QLineEdit* txtFillChar;
+    QLabel* lblSeqPrefix;
+    QLineEdit* txtSequentialPrefix;
+    QLabel* lblSeqStart;
+    QLineEdit* txtSequentialStart;
+    QLabel* lblSeqSuffix;
+    QLineEdit* txtSequentialSuffix;
+    QCheckBox* chkDelete;
+    QCheckBox* chkOverwrite;
+    QCheckBox* chkFixedPrefix;
+    QCheckBox* chkFileLength;
+    QLabel* lblWorking;
+    QPushButton* cmdLenPrefix;
+    QPushButton* cmdCharAdd;
+    QPushButton* cmdCharSub;
+    QPushButton* cmdSequentialStart;
+    QPushButton* cmdExit;
+    QMenu* mnuHelp;
+};
+
+inline std::unique_ptr<FrmMain> windowIn(const std::filesystem::path& start,
+                                         FrmMainServices services)
+{
+    QDir::setCurrent(QString::fromStdString(start.string()));
+    return std::make_unique<FrmMain>(std::move(services));
+}
+
 // Makes the window with the process's current directory set to start.
 struct WindowFixture {
     explicit WindowFixture(const std::filesystem::path& start)
+        : window(windowIn(start, FrmMainServices{&prompter, nullptr, &ender, volumes})), ui(*window)
     {
-        QDir::setCurrent(QString::fromStdString(start.string()));
-        window = std::make_unique<FrmMain>(FrmMainServices{&prompter, nullptr, &ender, volumes});
     }
     ~WindowFixture() { QDir::setCurrent(QDir::tempPath()); }
 
@@ -50,6 +170,7 @@ struct WindowFixture {
     RecordingEnder ender;
     std::shared_ptr<FakeVolumes> volumes = rootVolumeOnly();
     std::unique_ptr<FrmMain> window;
+    const WindowControls ui;
 };
 
 } // namespace varnholt::test

@@ -1,5 +1,5 @@
 // The file list on real directories: what it lists, in which order, and when it raises
-// clicked and pathChanged, whoever changes the selection.
+// selectionClicked and pathChanged, whoever changes the selection.
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -28,6 +28,12 @@ std::vector<std::string> entries(const FileListBox& box)
     for (int i = 0; i < box.listCount(); ++i)
         names.push_back(box.list(i));
     return names;
+}
+
+// The text the list shows for the entry.
+QString shownText(const FileListBox& box, int row)
+{
+    return box.model()->index(row, 0).data().toString();
 }
 
 int countSelectedOneByOne(const FileListBox& box)
@@ -83,7 +89,7 @@ void TestFileListBox::listsFilesHiddenFilesAndLinksToFilesInNaturalOrder()
     TestDir dir;
     makeMixedDirectory(dir);
     FileListBox box;
-    QSignalSpy clicked(&box, &FileListBox::clicked);
+    QSignalSpy clicked(&box, &FileListBox::selectionClicked);
     QSignalSpy pathChanged(&box, &FileListBox::pathChanged);
 
     box.setPath(dir.path());
@@ -91,7 +97,7 @@ void TestFileListBox::listsFilesHiddenFilesAndLinksToFilesInNaturalOrder()
     QCOMPARE(entries(box),
              (std::vector<std::string>{".hidden", "a9.txt", "a10.txt", "b.txt", "link-to-file"}));
     QCOMPARE(box.path(), dir.path());
-    QCOMPARE(box.displayName(2), QStringLiteral("a10.txt"));
+    QCOMPARE(shownText(box, 2), QStringLiteral("a10.txt"));
     QCOMPARE(pathChanged.count(), 1);
     QCOMPARE(clicked.count(), 0);
     QCOMPARE(box.selectedCount(), 0);
@@ -142,7 +148,7 @@ void TestFileListBox::rereadingClearsTheSelectionWithoutClick()
     box.setSelected(2, true);
     QCOMPARE(box.selectedCount(), 2);
 
-    QSignalSpy clicked(&box, &FileListBox::clicked);
+    QSignalSpy clicked(&box, &FileListBox::selectionClicked);
     QSignalSpy pathChanged(&box, &FileListBox::pathChanged);
     dir.write("4.txt");
     box.refresh();
@@ -173,7 +179,7 @@ void TestFileListBox::setSelectedRaisesClickedWhenItChanges()
     dir.write("b");
     FileListBox box;
     box.setPath(dir.path());
-    QSignalSpy clicked(&box, &FileListBox::clicked);
+    QSignalSpy clicked(&box, &FileListBox::selectionClicked);
 
     box.setSelected(1, true);
     QCOMPARE(clicked.count(), 1);
@@ -199,7 +205,7 @@ void TestFileListBox::keyboardSelectionRaisesClicked()
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     box.selectionModel()->setCurrentIndex(box.model()->index(0, 0), QItemSelectionModel::NoUpdate);
-    QSignalSpy clicked(&box, &FileListBox::clicked);
+    QSignalSpy clicked(&box, &FileListBox::selectionClicked);
 
     QTest::keyClick(&box, Qt::Key_Down);
     QCOMPARE(clicked.count(), 1);
@@ -225,7 +231,7 @@ void TestFileListBox::mouseSelectionRaisesClicked()
     box.setPath(dir.path());
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
-    QSignalSpy clicked(&box, &FileListBox::clicked);
+    QSignalSpy clicked(&box, &FileListBox::selectionClicked);
     const auto centre = [&](int row) {
         return box.visualRect(box.model()->index(row, 0)).center();
     };
@@ -250,7 +256,7 @@ void TestFileListBox::accessibleSelectionRaisesClicked()
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&box);
     if (!accessible || !accessible->tableInterface())
         QSKIP("no accessible table interface for list views here");
-    QSignalSpy clicked(&box, &FileListBox::clicked);
+    QSignalSpy clicked(&box, &FileListBox::selectionClicked);
 
     QVERIFY(accessible->tableInterface()->selectRow(1));
     QCOMPARE(clicked.count(), 1);
@@ -265,7 +271,7 @@ void TestFileListBox::selectAllSelectsEveryEntryWithOneClick()
     FileListBox box;
     box.setPath(dir.path());
     box.setSelected(7, true);
-    QSignalSpy clicked(&box, &FileListBox::clicked);
+    QSignalSpy clicked(&box, &FileListBox::selectionClicked);
 
     box.selectAll();
     QCOMPARE(clicked.count(), 1);
@@ -278,7 +284,7 @@ void TestFileListBox::selectAllOnAnEmptyListRaisesNothing()
     TestDir dir;
     FileListBox box;
     box.setPath(dir.path());
-    QSignalSpy clicked(&box, &FileListBox::clicked);
+    QSignalSpy clicked(&box, &FileListBox::selectionClicked);
     box.selectAll();
     QCOMPARE(clicked.count(), 0);
     QCOMPARE(box.selectedCount(), 0);
@@ -313,7 +319,7 @@ void TestFileListBox::singleSelectionKeepsOneEntry()
     FileListBox box;
     box.setSingleSelection(true);
     box.setPath(dir.path());
-    QSignalSpy clicked(&box, &FileListBox::clicked);
+    QSignalSpy clicked(&box, &FileListBox::selectionClicked);
 
     box.setSelected(0, true);
     box.setSelected(2, true);
@@ -333,7 +339,7 @@ void TestFileListBox::patternFiltersTheList()
     box.setPath(dir.path());
     QCOMPARE(box.pattern(), QStringLiteral("*.*"));
     QCOMPARE(box.listCount(), 5);
-    QSignalSpy clicked(&box, &FileListBox::clicked);
+    QSignalSpy clicked(&box, &FileListBox::selectionClicked);
     QSignalSpy pathChanged(&box, &FileListBox::pathChanged);
 
     box.setPattern(QStringLiteral("*.txt"));
@@ -373,8 +379,8 @@ void TestFileListBox::nameThatIsNotUtf8KeepsItsBytes()
 
     QCOMPARE(box.listCount(), 2);
     QCOMPARE(box.list(0), name);
-    QVERIFY(box.displayName(0).contains(QChar::ReplacementCharacter));
-    QVERIFY(box.displayName(0).startsWith(QStringLiteral("bad")));
+    QVERIFY(shownText(box, 0).contains(QChar::ReplacementCharacter));
+    QVERIFY(shownText(box, 0).startsWith(QStringLiteral("bad")));
     QCOMPARE(test::readFile(dir.path() / box.list(0)), std::string("contents"));
     box.setPattern(QStringLiteral("bad*"));
     QCOMPARE(entries(box), std::vector<std::string>{name});
@@ -388,7 +394,7 @@ void TestFileListBox::missingDirectoryThrowsAndLeavesTheListAsItWas()
     FileListBox box;
     box.setPath(dir.path());
     box.setSelected(1, true);
-    QSignalSpy clicked(&box, &FileListBox::clicked);
+    QSignalSpy clicked(&box, &FileListBox::selectionClicked);
     QSignalSpy pathChanged(&box, &FileListBox::pathChanged);
 
     const auto missing = dir / "missing";
@@ -413,7 +419,7 @@ void TestFileListBox::refreshOfVanishedDirectoryEmptiesTheListAndThrows()
     FileListBox box;
     box.setPath(folder);
     box.setSelected(0, true);
-    QSignalSpy clicked(&box, &FileListBox::clicked);
+    QSignalSpy clicked(&box, &FileListBox::selectionClicked);
     fs::remove_all(folder);
 
     QVERIFY_THROWS_EXCEPTION(FileError, box.refresh());

@@ -200,12 +200,11 @@ void TestMessageBoxPrompter::arrowShowsOverTheBoxDuringAWait()
         box->button(QMessageBox::Ok)->click();
     });
 
-    {
-        WaitCursor wait;
-        QCOMPARE(MessageBoxPrompter().show("No files selected.", 48), Answer::Ok);
-        QCOMPARE(shapeWhileOpen, Qt::ArrowCursor);
-        QCOMPARE(overrideShape(), Qt::WaitCursor);
-    }
+    beginWaitCursor();
+    QCOMPARE(MessageBoxPrompter().show("No files selected.", 48), Answer::Ok);
+    QCOMPARE(shapeWhileOpen, Qt::ArrowCursor);
+    QCOMPARE(overrideShape(), Qt::WaitCursor);
+    endWaitCursor();
     QVERIFY(!QApplication::overrideCursor());
 }
 

@@ -1,7 +1,5 @@
-// The run's hourglass: shown while a WaitCursor lives, and gone again however the scope
-// ends, so a run that ends by a trap never leaves the pointer busy.
-#include <stdexcept>
-
+// The run's hourglass: shown from begin to end, and a wait inside another gives the outer
+// cursor back when it ends.
 #include <QApplication>
 #include <QCursor>
 #include <QTest>
@@ -14,19 +12,17 @@ class TestWaitCursor : public QObject {
     Q_OBJECT
 
 private slots:
-    void hourglassShowsUntilTheScopeEnds();
+    void hourglassShowsFromBeginToEnd();
     void nestedWaitsRestoreTheOuterOne();
-    void hourglassGoesWhenTheScopeEndsByAFailure();
 };
 
-void TestWaitCursor::hourglassShowsUntilTheScopeEnds()
+void TestWaitCursor::hourglassShowsFromBeginToEnd()
 {
     QVERIFY(!QApplication::overrideCursor());
-    {
-        WaitCursor wait;
-        QVERIFY(QApplication::overrideCursor());
-        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
-    }
+    beginWaitCursor();
+    QVERIFY(QApplication::overrideCursor());
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    endWaitCursor();
     QVERIFY(!QApplication::overrideCursor());
 }
 
@@ -38,16 +34,6 @@ void TestWaitCursor::nestedWaitsRestoreTheOuterOne()
     endWaitCursor();
     QCOMPARE(QApplication::overrideCursor()->shape(), Qt::IBeamCursor);
     QApplication::restoreOverrideCursor();
-    QVERIFY(!QApplication::overrideCursor());
-}
-
-void TestWaitCursor::hourglassGoesWhenTheScopeEndsByAFailure()
-{
-    try {
-        WaitCursor wait;
-        throw std::runtime_error("a file service failed");
-    } catch (const std::runtime_error&) {
-    }
     QVERIFY(!QApplication::overrideCursor());
 }
 

@@ -1,0 +1,37 @@
+// Making the main window's controls: each one gets its objectName (the name assistive
+// technology, the tests and the handlers know it by), its place in twips and the dialog
+// font.
+#pragma once
+
+#include <QRect>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QWidget;
+
+namespace varnholt {
+
+// Captions, check boxes and small buttons.
+inline constexpr double kDefaultPointSize = 8.0;
+
+template <typename Widget> Widget* place(Widget* widget, const char* name, QRect geometry)
+{
+    widget->setObjectName(QLatin1String(name));
+    widget->setGeometry(geometry);
+    return widget;
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, const char* caption, QRect geometry,
+                  double pointSize = kDefaultPointSize);
+QLineEdit* makeField(QWidget* parent, const char* name, const char* text, QRect geometry,
+                     double pointSize);
+// A push button that never becomes the default: Enter in a field starts nothing.
+QPushButton* makeButton(QWidget* parent, const char* name, const char* caption, QRect geometry,
+                        double pointSize = kDefaultPointSize);
+QCheckBox* makeCheckBox(QWidget* parent, const char* name, const char* caption, QRect geometry);
+QRadioButton* makeOption(QWidget* parent, const char* name, const char* caption, QRect geometry);
+
+} // namespace varnholt
