@@ -1,5 +1,5 @@
 // The help browser window: its opening steps, layout, address box, busy caption and
-// toolbar commands. Places and sizes come from the design in twips (15 twips = 1 px).
+// toolbar commands. Places and sizes are in twips (platform/twips.h).
 #include "help/frm_browser.h"
 
 #include <algorithm>
@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QScreen>
 #include <QStyle>
-#include <QTimer>
 #include <QToolBar>
 
 #include "platform/task_bar.h"
@@ -53,15 +52,6 @@ constexpr ToolbarButton toolbarButtons[] = {
 QString defaultStartAddress()
 {
     return QStringLiteral("https://www.debian.org/");
-}
-
-QStringList FrmBrowser::toolbarKeys()
-{
-    QStringList keys;
-    for (const ToolbarButton& button : toolbarButtons) {
-        keys << QString::fromLatin1(button.key);
-    }
-    return keys;
 }
 
 FrmBrowser::FrmBrowser(PageView* pageView) : QWidget(nullptr)
@@ -121,18 +111,14 @@ FrmBrowser::FrmBrowser(PageView* pageView) : QWidget(nullptr)
     connect(brwWebBrowser, &PageView::downloadComplete, this,
             &FrmBrowser::brwWebBrowserDownloadComplete);
 
-    timTimer = new QTimer(this);
-    timTimer->setObjectName(QStringLiteral("timTimer"));
-    timTimer->setInterval(5);
-    connect(timTimer, &QTimer::timeout, this, &FrmBrowser::timTimerTimer);
-
     setTabOrder(cboAddress, brwWebBrowser);
 
-    // Design size, centred on the screen: the place the window takes when not maximised.
-    const QSize designSize(twipsToPixels(6540), twipsToPixels(5130));
-    QRect area = QRect(QPoint(0, 0), designSize);
+    // The place the window takes when not maximised: small enough for any screen,
+    // centred on it.
+    const QSize normalSize(twipsToPixels(6540), twipsToPixels(5130));
+    QRect area = QRect(QPoint(0, 0), normalSize);
     if (QScreen* shown = screen()) {
-        area = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, designSize,
+        area = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, normalSize,
                                    shown->availableGeometry());
     }
     setGeometry(area);
@@ -194,23 +180,20 @@ void FrmBrowser::formResize()
 
 void FrmBrowser::cboAddressClick()
 {
-    timTimer->start();
     brwWebBrowser->navigate(cboAddress->currentText());
+    showBusyCaption();
 }
 
-void FrmBrowser::timTimerTimer()
+// Called after each request to the page view; the page view's downloadComplete ends the
+// busy caption.
+void FrmBrowser::showBusyCaption()
 {
-    if (brwWebBrowser->busy()) {
-        setWindowTitle(QStringLiteral("Working..."));
-        return;
-    }
-    timTimer->stop();
-    setWindowTitle(brwWebBrowser->locationName());
+    setWindowTitle(brwWebBrowser->busy() ? QStringLiteral("Working...")
+                                         : brwWebBrowser->locationName());
 }
 
 void FrmBrowser::tbToolBarButtonClick(QAction* button)
 {
-    timTimer->start();
     const QString key = button->data().toString();
     if (key == QLatin1String("Back")) {
         brwWebBrowser->goBack();
@@ -223,10 +206,11 @@ void FrmBrowser::tbToolBarButtonClick(QAction* button)
     } else if (key == QLatin1String("Search")) {
         brwWebBrowser->goSearch();
     } else if (key == QLatin1String("Stop")) {
-        timTimer->stop();
         brwWebBrowser->stop();
         setWindowTitle(brwWebBrowser->locationName());
+        return;
     }
+    showBusyCaption();
 }
 
 void FrmBrowser::brwWebBrowserDownloadComplete()

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 #include <QWidget>
 
 #include "help/page_view.h"
@@ -11,7 +10,6 @@
 class QAction;
 class QComboBox;
 class QLabel;
-class QTimer;
 class QToolBar;
 
 namespace varnholt {
@@ -32,9 +30,6 @@ public:
     // A further help page while the window is open: it comes to the front and shows it.
     void showAddress(const QString& addressPath);
 
-    // The toolbar's keys, in the order of its buttons.
-    static QStringList toolbarKeys();
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -42,7 +37,8 @@ protected:
 private:
     void formResize();
     void cboAddressClick();
-    void timTimerTimer();
+    // "Working..." while the page view is busy, else the page's name.
+    void showBusyCaption();
     void tbToolBarButtonClick(QAction* button);
     void brwWebBrowserDownloadComplete();
 
@@ -51,7 +47,6 @@ private:
     QLabel* lblAddress = nullptr;
     QComboBox* cboAddress = nullptr;
     PageView* brwWebBrowser = nullptr;
-    QTimer* timTimer = nullptr;
 };
 
 } // namespace varnholt

@@ -29,7 +29,8 @@ public:
     virtual void stop() = 0;
 
 signals:
-    // A download has finished (a page loaded, or its loading failed or was stopped).
+    // A download has finished (a page loaded, or its loading failed, was stopped or never
+    // started): busy() is false again, unless a new one has begun.
     void downloadComplete();
 };
 

@@ -126,7 +126,11 @@ WebEnginePageView::WebEnginePageView(const QString& homeAddress, const QString& 
     m_expectGuard = new QTimer(this);
     m_expectGuard->setSingleShot(true);
     m_expectGuard->setInterval(expectStartMilliseconds);
-    connect(m_expectGuard, &QTimer::timeout, this, [this] { m_expecting = false; });
+    // A navigation that never started is over too: the window stops showing "Working...".
+    connect(m_expectGuard, &QTimer::timeout, this, [this] {
+        m_expecting = false;
+        emit downloadComplete();
+    });
 
     if (!m_startProblem.isEmpty()) {
         showMessage(m_startProblem);

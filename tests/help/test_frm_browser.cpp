@@ -1,5 +1,5 @@
-// The help browser's own logic over a fake page view: opening steps, busy caption and
-// its timer, toolbar keys, address box, layout, and the one window that HelpWindows keeps.
+// The help browser's own logic over a fake page view: opening steps, the busy caption,
+// toolbar keys, address box, layout, and the one window that HelpWindows keeps.
 #include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
@@ -86,16 +86,16 @@ private slots:
         QVERIFY(m_view.isNull());
     }
 
-    void opensMaximisedOnTheAddressWithTheTimerOn()
+    void opensMaximisedOnTheAddressWithTheBusyCaption()
     {
+        m_view->isBusy = true;
         m_browser->formLoad(QStringLiteral("/opt/varnholt//fixed_length_prefix.htm"));
 
         QCOMPARE(m_view->calls,
                  QStringList{QStringLiteral("navigate:/opt/varnholt//fixed_length_prefix.htm")});
         auto* address = control<QComboBox>(m_browser, "cboAddress");
         QCOMPARE(address->currentText(), QStringLiteral("/opt/varnholt//fixed_length_prefix.htm"));
-        QVERIFY(control<QTimer>(m_browser, "timTimer")->isActive());
-        QCOMPARE(control<QTimer>(m_browser, "timTimer")->interval(), 5);
+        QCOMPARE(m_browser->windowTitle(), QStringLiteral("Working..."));
         QVERIFY(m_browser->isVisible());
         QVERIFY(m_browser->windowState().testFlag(Qt::WindowMaximized));
         QCOMPARE(m_browser->objectName(), QStringLiteral("frmBrowser"));
@@ -114,7 +114,6 @@ private slots:
         QVERIFY(m_browser->testAttribute(Qt::WA_DeleteOnClose));
         QVERIFY(m_browser->testAttribute(Qt::WA_QuitOnClose));
         QVERIFY(m_browser->windowTitle().isEmpty());
-        QVERIFY(!control<QTimer>(m_browser, "timTimer")->isActive());
     }
 
     void addressBoxOffersTheStartAddressOnly()
@@ -154,22 +153,18 @@ private slots:
         m_view->isBusy = true;
         m_view->name = QStringLiteral("Old page");
         m_browser->formLoad(QStringLiteral("/a.htm"));
-        auto* timer = control<QTimer>(m_browser, "timTimer");
+        QCOMPARE(m_browser->windowTitle(), QStringLiteral("Working..."));
 
-        QTRY_COMPARE(m_browser->windowTitle(), QStringLiteral("Working..."));
-        QVERIFY(timer->isActive());
-
-        m_view->isBusy = false;
-        m_view->name = QStringLiteral("Fixed length prefix");
-        QTRY_COMPARE(m_browser->windowTitle(), QStringLiteral("Fixed length prefix"));
-        QTRY_VERIFY(!timer->isActive());
+        m_view->finishLoading(QStringLiteral("Fixed length prefix"));
+        QCOMPARE(m_browser->windowTitle(), QStringLiteral("Fixed length prefix"));
     }
 
-    void downloadCompleteSetsTheCaption()
+    // A link followed inside the page loads without the window asking for it.
+    void pageLoadedFromInsideThePageSetsTheCaption()
     {
-        m_view->isBusy = true;
+        m_view->name = QStringLiteral("Contents");
         m_browser->formLoad(QStringLiteral("/a.htm"));
-        QTRY_COMPARE(m_browser->windowTitle(), QStringLiteral("Working..."));
+        QCOMPARE(m_browser->windowTitle(), QStringLiteral("Contents"));
 
         m_view->finishLoading(QStringLiteral("Sequential Numbering"));
         QCOMPARE(m_browser->windowTitle(), QStringLiteral("Sequential Numbering"));
@@ -180,17 +175,15 @@ private slots:
         m_view->isBusy = true;
         m_view->name = QStringLiteral("Half loaded");
         m_browser->formLoad(QStringLiteral("/a.htm"));
-        auto* timer = control<QTimer>(m_browser, "timTimer");
-        QTRY_COMPARE(m_browser->windowTitle(), QStringLiteral("Working..."));
+        QCOMPARE(m_browser->windowTitle(), QStringLiteral("Working..."));
 
         QTest::mouseClick(toolButton(m_browser, QStringLiteral("Stop")), Qt::LeftButton);
 
-        QVERIFY(!timer->isActive());
         QCOMPARE(m_browser->windowTitle(), QStringLiteral("Half loaded"));
         QCOMPARE(m_view->calls.last(), QStringLiteral("stop"));
     }
 
-    void toolbarKeyCallsItsOperationWithTheTimerOn_data()
+    void toolbarKeyCallsItsOperationAndShowsTheBusyCaption_data()
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("operation");
@@ -200,14 +193,12 @@ private slots:
         QTest::newRow("Home") << QStringLiteral("Home") << QStringLiteral("goHome");
         QTest::newRow("Search") << QStringLiteral("Search") << QStringLiteral("goSearch");
     }
-    void toolbarKeyCallsItsOperationWithTheTimerOn()
+    void toolbarKeyCallsItsOperationAndShowsTheBusyCaption()
     {
         QFETCH(QString, key);
         QFETCH(QString, operation);
         m_view->name = QStringLiteral("First");
         m_browser->formLoad(QStringLiteral("/a.htm"));
-        auto* timer = control<QTimer>(m_browser, "timTimer");
-        QTRY_VERIFY(!timer->isActive());
         QCOMPARE(m_browser->windowTitle(), QStringLiteral("First"));
 
         m_view->isBusy = true;
@@ -215,8 +206,7 @@ private slots:
 
         QCOMPARE(m_view->calls.last(), operation);
         QCOMPARE(m_view->calls.size(), 2);
-        QVERIFY(timer->isActive());
-        QTRY_COMPARE(m_browser->windowTitle(), QStringLiteral("Working..."));
+        QCOMPARE(m_browser->windowTitle(), QStringLiteral("Working..."));
     }
 
     // Back with no earlier page does nothing in the view, yet the caption is read anew.
@@ -224,15 +214,12 @@ private slots:
     {
         m_view->name = QStringLiteral("Before");
         m_browser->formLoad(QStringLiteral("/a.htm"));
-        auto* timer = control<QTimer>(m_browser, "timTimer");
-        QTRY_VERIFY(!timer->isActive());
         QCOMPARE(m_browser->windowTitle(), QStringLiteral("Before"));
 
         m_view->name = QStringLiteral("After");
         QTest::mouseClick(toolButton(m_browser, QStringLiteral("Back")), Qt::LeftButton);
 
-        QTRY_COMPARE(m_browser->windowTitle(), QStringLiteral("After"));
-        QTRY_VERIFY(!timer->isActive());
+        QCOMPARE(m_browser->windowTitle(), QStringLiteral("After"));
     }
 
     void enterInTheAddressBoxNavigatesWithItsText_data()
@@ -246,16 +233,15 @@ private slots:
     {
         QFETCH(QString, text);
         m_browser->formLoad(QStringLiteral("/a.htm"));
-        auto* timer = control<QTimer>(m_browser, "timTimer");
-        QTRY_VERIFY(!timer->isActive());
         auto* address = control<QComboBox>(m_browser, "cboAddress");
         address->setEditText(text);
 
+        m_view->isBusy = true;
         QTest::keyClick(address, Qt::Key_Return);
 
         QCOMPARE(m_view->calls.last(), QStringLiteral("navigate:") + text);
         QCOMPARE(m_view->calls.size(), 2);
-        QVERIFY(timer->isActive());
+        QCOMPARE(m_browser->windowTitle(), QStringLiteral("Working..."));
     }
 
     void typingOtherKeysGoesIntoTheBoxWithoutNavigating()
@@ -276,6 +262,7 @@ private slots:
         auto* address = control<QComboBox>(m_browser, "cboAddress");
         QCOMPARE(address->currentText(), QStringLiteral("/a.htm"));
 
+        m_view->isBusy = true;
         address->showPopup();
         QAbstractItemView* list = address->view();
         QTRY_VERIFY(list->isVisible());
@@ -284,10 +271,10 @@ private slots:
 
         QCOMPARE(m_view->calls.last(), QStringLiteral("navigate:") + defaultStartAddress());
         QCOMPARE(address->currentText(), defaultStartAddress());
-        QVERIFY(control<QTimer>(m_browser, "timTimer")->isActive());
+        QCOMPARE(m_browser->windowTitle(), QStringLiteral("Working..."));
     }
 
-    void notMaximisedItTakesTheDesignSizeCentred()
+    void notMaximisedItTakesItsNormalSizeCentred()
     {
         m_browser->formLoad(QStringLiteral("/a.htm"));
         m_browser->showNormal();
@@ -301,7 +288,7 @@ private slots:
         QTest::addColumn<QSize>("window");
         QTest::addColumn<int>("viewWidth");
         QTest::addColumn<int>("viewHeight");
-        QTest::newRow("design size") << QSize(436, 342) << 429 << 254;
+        QTest::newRow("normal size") << QSize(436, 342) << 429 << 254;
         QTest::newRow("larger") << QSize(600, 500) << 593 << 412;
         QTest::newRow("lower than the address bar") << QSize(120, 60) << 113 << 0;
         QTest::newRow("tiny") << QSize(4, 3) << 0 << 0;
@@ -371,7 +358,6 @@ private slots:
                               QStringLiteral("navigate:/p/techsupport.htm")}));
         QCOMPARE(control<QComboBox>(first, "cboAddress")->currentText(),
                  QStringLiteral("/p/techsupport.htm"));
-        QVERIFY(control<QTimer>(first, "timTimer")->isActive());
         QTRY_VERIFY(first->isActiveWindow());
     }
 

@@ -7,7 +7,6 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QPointer>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWebEngineView>
@@ -81,7 +80,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(browser->windowTitle(),
                                   QStringLiteral("Varnholt Help - Fixed length prefix"),
                                   loadTimeout);
-        QTRY_VERIFY(!browser->findChild<QTimer*>(QStringLiteral("timTimer"))->isActive());
+        QVERIFY(!browser->findChild<PageView*>(QStringLiteral("brwWebBrowser"))->busy());
     }
 
     void backAndForwardMoveThroughTheVisitedPages()
@@ -127,9 +126,10 @@ private slots:
     {
         m_windows.showPage(pagesDirectory() + QStringLiteral("/no_such_page.htm"));
         FrmBrowser* browser = m_windows.browser();
-        auto* timer = browser->findChild<QTimer*>(QStringLiteral("timTimer"));
-        QTRY_VERIFY_WITH_TIMEOUT(!timer->isActive(), loadTimeout);
-        QVERIFY(browser->windowTitle() != QStringLiteral("Working..."));
+        QCOMPARE(browser->windowTitle(), QStringLiteral("Working..."));
+        QTRY_VERIFY_WITH_TIMEOUT(browser->windowTitle() != QStringLiteral("Working..."),
+                                 loadTimeout);
+        QVERIFY(!browser->findChild<PageView*>(QStringLiteral("brwWebBrowser"))->busy());
     }
 
     void supportFormComposesAnEmailToSupport()
