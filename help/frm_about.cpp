@@ -1,4 +1,4 @@
-// The About box. Places and sizes come from the design in twips (15 twips = 1 px).
+// The About box: a fixed size, its controls at fixed places in twips (platform/twips.h).
 #include "help/frm_about.h"
 
 #include <QLabel>

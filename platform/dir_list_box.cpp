@@ -135,7 +135,8 @@ DirListBox::DirListBox(QWidget* parent) : QListView(parent), m_model(new Model(t
     connect(this, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { openEntry(index.row()); });
 
-    // Like the classic control, the list starts on the process's current directory.
+    // The list starts on the process's current directory: the folder the program was
+    // started in is the first one the user sees.
     std::error_code ignored;
     const auto start = std::filesystem::current_path(ignored);
     try {

@@ -1,7 +1,7 @@
-// A directory list in the classic style: the chain of folders from the root down to the
-// current one, indented, then the current folder's sub-folders. Double-click or Enter on
-// an entry opens it; a folder that cannot be opened leaves the list where it was. The list
-// starts on the process's current directory.
+// A directory list that shows where the user is and where they can go: the chain of
+// folders from the root down to the current one, indented, then the current folder's
+// sub-folders. Double-click or Enter on an entry opens it; a folder that cannot be opened
+// leaves the list where it was. The list starts on the process's current directory.
 #pragma once
 
 #include <filesystem>
@@ -18,8 +18,8 @@ public:
     explicit DirListBox(QWidget* parent = nullptr);
     ~DirListBox() override;
 
-    // The current directory (the classic entry -1): absolute, lexically normal, ending in
-    // "/" only when it is "/".
+    // The current directory (the open folder at the end of the chain): absolute, lexically
+    // normal, ending in "/" only when it is "/".
     std::filesystem::path path() const;
 
     // Moves to the directory and raises changed when it differs from the current one.

@@ -1,5 +1,6 @@
-// The window designs are given in twips: 15 twips make one logical pixel at 96 dpi, and
-// Qt scales logical pixels on high-dpi screens.
+// The windows place their controls at fixed spots measured in twips: 15 twips make one
+// logical pixel at 96 dpi, and Qt scales logical pixels on high-dpi screens, so the
+// places stay in proportion with the dialog font on any screen.
 #pragma once
 
 #include <QRect>

@@ -1,5 +1,5 @@
 // The About box: one instance, focus on OK when it opens, a disclaimer that can be read
-// and selected but not changed, and the fixed size and caption of its design.
+// and selected but not changed, and its fixed size, place and caption.
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -96,7 +96,7 @@ private slots:
         QVERIFY(text.count(QStringLiteral("ORSENDI")) >= 3);
     }
 
-    void captionSizeLabelsAndOkFollowTheDesign()
+    void fixedSizeCentredWithItsCaptionTextsAndOk()
     {
         m_windows.showAbout();
         FrmAbout* about = m_windows.about();
