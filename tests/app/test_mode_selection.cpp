@@ -170,7 +170,8 @@ void ModeSelectionTest::digitFilter_data()
 {
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
-    QTest::addColumn<QString>("expected"); // typed into "12" with the cursor at its end
+    // Typed into "12" with the cursor at its end, or at its start for Delete.
+    QTest::addColumn<QString>("expected");
 
     const int none = Qt::NoModifier;
     QTest::newRow("digit") << int(Qt::Key_3) << none << "123";
