@@ -1,5 +1,7 @@
 #include "convert/naming_modes.h"
 
+#include <exception>
+#include <optional>
 #include <utility>
 
 #include "convert/batch_run.h"
@@ -22,6 +24,20 @@ bool reportNameProblem(const std::string& problem, ModeContext& context)
     context.state.continueAnswer =
         context.prompter.show(kContinueQuestion, MessageStyle::Question, kFileNameErrorTitle);
     return context.state.continueAnswer == Answer::Yes;
+}
+
+// The rule's new name when it is one the run could give; nothing when the rule or the name
+// fails.
+template <typename Rule> std::optional<std::string> validName(Rule rule)
+{
+    try {
+        auto name = rule();
+        if (name)
+            checkNewName(*name);
+        return name;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 // Removes a number of characters from the front of the name and puts the replacement in
@@ -57,6 +73,15 @@ public:
     }
 
     bool trapsFailures() const override { return true; }
+
+    std::optional<std::string> plannedName(const std::string& name, int) override
+    {
+        return validName([&] {
+            const auto result = fixedLengthPrefixRule(name, m_sizeText, m_replacement);
+            return result.verdict == RuleVerdict::NewName ? std::optional(result.newName)
+                                                          : std::nullopt;
+        });
+    }
 
     // A failure of the rule itself needs no more words; any other failure says what
     // failed, so the user can act on it.
@@ -125,6 +150,15 @@ public:
         return NameVerdict::NewName;
     }
 
+    std::optional<std::string> plannedName(const std::string& name, int) override
+    {
+        return validName([&] {
+            const auto result = fillAdditionRule(name, m_finalLength, m_fillChar);
+            return result.verdict == RuleVerdict::NewName ? std::optional(result.newName)
+                                                          : std::nullopt;
+        });
+    }
+
 private:
     std::string m_lengthText;
     std::string m_fillChar;
@@ -156,6 +190,15 @@ public:
             "Naming " + name + " to " + withoutFirstCharacter(name) + " is invalid", context);
     }
 
+    std::optional<std::string> plannedName(const std::string& name, int) override
+    {
+        return validName([&] {
+            const auto result = fillSubtractionRule(name, m_fillChar);
+            return result.verdict == RuleVerdict::NewName ? std::optional(result.newName)
+                                                          : std::nullopt;
+        });
+    }
+
 private:
     std::string m_fillChar;
 };
@@ -179,7 +222,16 @@ public:
             return false;
         }
         context.state.sequenceNumber = start.sequenceNumber;
+        m_numberBeforeFirst = start.sequenceNumber;
         return true;
+    }
+
+    std::optional<std::string> plannedName(const std::string& name, int ordinal) override
+    {
+        return validName([&] {
+            return std::optional(
+                sequenceRule(name, m_prefix, m_suffix, m_numberBeforeFirst + ordinal).newName);
+        });
     }
 
     NameVerdict nameRule(const std::string& name, ModeContext& context) override
@@ -196,6 +248,7 @@ private:
     std::string m_prefix;
     std::string m_startText;
     std::string m_suffix;
+    std::int32_t m_numberBeforeFirst = 0;
 };
 
 } // namespace

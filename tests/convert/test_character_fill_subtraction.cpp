@@ -148,13 +148,15 @@ private slots:
         QCOMPARE(m_dir.names("src").size(), std::size_t(3));
     }
 
-    void twoNamesReducingToOneMeetTheOverwriteQuestion_data()
+    // The second file would replace what the run itself just wrote: its entry fails instead,
+    // box ticked or not, and the first file's copy stays.
+    void twoNamesReducingToOneNeverReplaceEachOther_data()
     {
         QTest::addColumn<bool>("ticked");
-        QTest::newRow("asked") << false;
+        QTest::newRow("box clear") << false;
         QTest::newRow("box ticked") << true;
     }
-    void twoNamesReducingToOneMeetTheOverwriteQuestion()
+    void twoNamesReducingToOneNeverReplaceEachOther()
     {
         QFETCH(bool, ticked);
         m_dir.writeSources({"01.txt", "001.txt"});
@@ -162,14 +164,15 @@ private slots:
         host.setEntries({"01.txt", "001.txt"});
         host.overwrite = ticked;
         ScriptedPrompter prompter;
-        if (!ticked)
-            prompter.expect(overwriteQuestion(m_dir.dst() / "1.txt"),
-                            MessageStyle::ExclamationYesNo, "Warning!", Answer::Yes);
+        prompter.expect("Two files of this run would get the name: " +
+                            (m_dir.dst() / "1.txt").string() + kErrorTrapTail,
+                        MessageStyle::OkOnly);
         const auto mode = makeCharacterFillSubtraction("0");
-        QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::Completed);
+        QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::ErrorTrap);
         QVERIFY(prompter.satisfied());
         QCOMPARE(m_dir.names("dst"), std::vector<std::string>{"1.txt"});
-        QCOMPARE(m_dir.read("dst/1.txt"), std::string("content of 001.txt"));
+        QCOMPARE(m_dir.read("dst/1.txt"), std::string("content of 01.txt"));
+        QCOMPARE(m_dir.names("src"), (std::vector<std::string>{"001.txt", "01.txt"}));
     }
 
     void renamesInPlaceWithDeleteTicked()
