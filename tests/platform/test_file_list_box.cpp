@@ -12,7 +12,7 @@
 #include <QTest>
 
 #include "convert/file_services.h"
-#include "platform/directory_reader.h"
+#include "names/directory_reader.h"
 #include "platform/file_list_box.h"
 #include "support/test_dir.h"
 

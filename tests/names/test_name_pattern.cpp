@@ -4,7 +4,7 @@
 
 #include <QTest>
 
-#include "platform/name_pattern.h"
+#include "names/name_pattern.h"
 
 using namespace varnholt;
 

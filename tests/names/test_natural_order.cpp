@@ -7,7 +7,7 @@
 
 #include <QTest>
 
-#include "platform/natural_order.h"
+#include "names/natural_order.h"
 
 using namespace varnholt;
 

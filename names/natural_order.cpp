@@ -4,7 +4,7 @@
 // marker, its significant length and its significant digits; the second holds the number
 // of leading zeros of each run. Keys equal, the raw bytes decide, so the order is total
 // and the same on every machine.
-#include "platform/natural_order.h"
+#include "names/natural_order.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // is not valid UTF-8 is matched, never rejected), and case is folded with Unicode's simple
 // folding. A wildcard ending in ".*" also matches the name without any extension, as the
 // pattern "*.*" always has: "report.*" lists "report" too.
-#include "platform/name_pattern.h"
+#include "names/name_pattern.h"
 
 #include <algorithm>
 #include <string_view>
