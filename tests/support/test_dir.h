@@ -29,6 +29,10 @@ private:
     QTemporaryDir m_dir;
 };
 
+// Plain files, a hidden one, a folder, a link to a file, a link to a folder, a link that
+// leads nowhere and a named pipe: only the first three kinds are files to copy.
+void makeMixedDirectory(const TestDir& dir);
+
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::string& contents);
 
