@@ -309,11 +309,6 @@ void TestFileListBox::nameThatIsNotUtf8KeepsItsBytes()
     TestDir dir;
     const std::string name = "bad\xff\xfe.txt";
     dir.write(name, "contents");
-    // QTemporaryDir removes by QString and cannot name this file.
-    struct Remover {
-        fs::path path;
-        ~Remover() { fs::remove(path); }
-    } remover{dir / name};
     dir.write("good.txt");
     FileListBox box;
     box.setPath(dir.path());

@@ -15,6 +15,17 @@ TestDir::TestDir()
         throw std::runtime_error("cannot make a temporary directory");
 }
 
+TestDir::~TestDir()
+{
+    std::error_code ignored;
+    std::vector<std::filesystem::path> entries;
+    for (auto it = std::filesystem::directory_iterator(path(), ignored);
+         it != std::filesystem::directory_iterator(); it.increment(ignored))
+        entries.push_back(it->path());
+    for (const auto& entry : entries)
+        std::filesystem::remove_all(entry, ignored);
+}
+
 std::filesystem::path TestDir::path() const
 {
     return std::filesystem::path(m_dir.path().toStdString());

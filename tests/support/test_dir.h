@@ -12,6 +12,11 @@ namespace varnholt::test {
 class TestDir {
 public:
     TestDir();
+    // Empties the directory by raw bytes first: QTemporaryDir removes by QString and cannot
+    // name a file whose name is not valid UTF-8.
+    ~TestDir();
+    TestDir(const TestDir&) = delete;
+    TestDir& operator=(const TestDir&) = delete;
 
     std::filesystem::path path() const;
     std::filesystem::path operator/(const std::string& name) const { return path() / name; }
