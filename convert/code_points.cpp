@@ -18,16 +18,22 @@ template <typename Visit> void forEachCodePoint(std::string_view text, Visit vis
     const char* it = text.data();
     const char* const end = it + text.size();
     while (it != end) {
-        const char* const invalid = utf8::find_invalid(it, end);
-        while (it != invalid) {
-            const char* const start = it;
-            const auto value = static_cast<char32_t>(utf8::unchecked::next(it));
-            visit(std::string_view(start, static_cast<std::size_t>(it - start)), value);
-        }
-        if (it != end) {
-            visit(std::string_view(it, 1), kStrayByte + static_cast<unsigned char>(*it));
+        const char* const start = it;
+        const auto lead = static_cast<unsigned char>(*it);
+        if (lead < 0x80) { // most names are ASCII
             ++it;
+            visit(std::string_view(start, 1), static_cast<char32_t>(lead));
+            continue;
         }
+        // utfcpp judges the one sequence that starts here; it is at most four bytes long.
+        const char* const window = end - it < 4 ? end : it + 4;
+        if (utf8::find_invalid(it, window) == it) {
+            ++it;
+            visit(std::string_view(start, 1), kStrayByte + lead);
+            continue;
+        }
+        const auto value = static_cast<char32_t>(utf8::unchecked::next(it));
+        visit(std::string_view(start, static_cast<std::size_t>(it - start)), value);
     }
 }
 
