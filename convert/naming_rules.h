@@ -11,7 +11,8 @@
 namespace varnholt {
 
 // A failure of a naming rule itself: a name without ".", a field text that is no number,
-// a cut out of range. A name that is not valid UTF-8 is a plain FileError instead.
+// a cut out of range. Names are counted in characters as convert/code_points.h takes them
+// apart, so a name that is not valid UTF-8 is converted like any other.
 class NameRuleError : public FileError {
 public:
     using FileError::FileError;

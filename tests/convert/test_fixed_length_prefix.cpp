@@ -107,9 +107,40 @@ private slots:
         row("non-ASCII replacement", "abc.txt", "1", "\xc3\xbc",
             "new \xc3\xbc"
             "bc.txt");
-        row("name not UTF-8", "ab\xff.txt", "1", "",
-            "failure: Invalid or incomplete multibyte "
-            "or wide character: ab\xff.txt");
+        // Each byte outside a valid sequence is one character; literals are split where a
+        // letter follows a hex escape.
+        row("byte 0xFF counts once", "ab\xff.txt", "1", "", "new b\xff.txt");
+        row("byte 0xFF in the cut",
+            "\xff"
+            "ab.txt",
+            "1", "x", "new xab.txt");
+        row("lone continuation byte counts once",
+            "\x80"
+            "ab.txt",
+            "1", "", "new ab.txt");
+        row("cut sequence, two characters",
+            "\xe6\x97"
+            "a.txt",
+            "2", "", "new a.txt");
+        row("cut sequence, cut between its bytes",
+            "\xe6\x97"
+            "a.txt",
+            "1", "x",
+            "new x\x97"
+            "a.txt");
+        row("overlong form, one character a byte",
+            "\xc0\xaf"
+            "a.txt",
+            "2", "", "new a.txt");
+        row("overlong form is no slash", "\xc0\xaf.txt", "1", "", "new \xaf.txt");
+        row("surrogate, three characters", "\xed\xa0\x80.txt", "3", "x", "new x.txt");
+        row("surrogate, size beyond its bytes", "\xed\xa0\x80.txt", "4", "x", "problem");
+        row("overlong dot is no dot", "ab\xc0\xae", "1", "x",
+            "rule failure: Invalid procedure call or argument");
+        row("stray byte beside a letter",
+            "\xff\xc3\xa4"
+            "b.txt",
+            "2", "", "new b.txt");
     }
     void nameRule()
     {
@@ -117,12 +148,7 @@ private slots:
         QFETCH(QByteArray, size);
         QFETCH(QByteArray, replacement);
         QFETCH(QByteArray, expected);
-        QByteArray actual = ruleOutcome(name, size, replacement);
-        // The system's own text for EILSEQ follows the language; compare it as the system says.
-        expected.replace(
-            "Invalid or incomplete multibyte or wide character",
-            QByteArray::fromStdString(std::error_code(EILSEQ, std::generic_category()).message()));
-        QCOMPARE(actual, expected);
+        QCOMPARE(ruleOutcome(name, size, replacement), expected);
     }
 
     void nameProblemIsAskedAbout_data() { addAnswerRows("Yes goes on", "No stops"); }
@@ -252,21 +278,37 @@ private slots:
         QCOMPARE(m_dir.names("src"), std::vector<std::string>{name.toStdString()});
     }
 
-    void nameThatIsNotUtf8IsReportedAndLeftAlone()
+    void namesThatAreNotUtf8AreRenamedWithTheirBytesKept()
     {
-        const std::string badName = "ab\xff.txt";
-        m_dir.writeSources({badName, "ac.txt"});
+        const std::vector<std::string> names{"a\xe6\x97x.txt", "ab\xff.txt", "ac.txt"};
+        m_dir.writeSources(names);
         FakeRunHost host(m_dir.src(), m_dir.src());
-        host.setEntries({badName, "ac.txt"});
+        host.listSource();
         host.deleteSource = true;
         ScriptedPrompter prompter;
-        const std::string invalid = std::error_code(EILSEQ, std::generic_category()).message();
-        prompter.expect(kTrapMessage + "\r\n" + invalid + ": " + badName, MessageStyle::Stop,
-                        kFileNameErrorTitle);
         const auto mode = makeFixedLengthPrefix("1", "", false);
         QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::Completed);
         QVERIFY(prompter.satisfied());
-        QCOMPARE(m_dir.names("src"), (std::vector<std::string>{badName, "c.txt"}));
+        QCOMPARE(m_dir.names("src"),
+                 (std::vector<std::string>{"b\xff.txt", "c.txt", "\xe6\x97x.txt"}));
+        QCOMPARE(m_dir.read("src/b\xff.txt"), "content of " + names[1]);
+        QCOMPARE(m_dir.read("src/\xe6\x97x.txt"), "content of " + names[0]);
+    }
+
+    void nameProblemMessageShowsTheNameThatIsNotUtf8AsItIs()
+    {
+        const std::string name = "a\xff.txt";
+        m_dir.writeSources({name});
+        FakeRunHost host(m_dir.src(), m_dir.dst());
+        host.listSource();
+        ScriptedPrompter prompter;
+        prompter.expect(removalMessage(name, "2"), MessageStyle::Stop);
+        prompter.expect(kContinueQuestion, MessageStyle::Question, kFileNameErrorTitle,
+                        Answer::Yes);
+        const auto mode = makeFixedLengthPrefix("2", "", false);
+        QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::Completed);
+        QVERIFY(prompter.satisfied());
+        QCOMPARE(m_dir.names("dst"), std::vector<std::string>());
     }
 
     void renamesInPlaceWithDeleteTicked()
