@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "convert/code_points.h"
+#include "convert/messages.h"
 #include "convert/number_conversion.h"
 
 namespace varnholt {
@@ -111,12 +112,12 @@ SequenceStart checkSequenceStart(std::string_view startText, int entryCount)
 {
     SequenceStart result;
     if (startText.empty()) {
-        result.message = "Sequential start cannot be null.";
+        result.message = messages::kSequentialStartNull;
         return result;
     }
     const double start = textToNumber(startText);
     if (start + entryCount > 2147483647.0) {
-        result.message = "Sequential numbering cannnot be larger then 2,147,483,647.";
+        result.message = messages::kSequenceTooLarge;
         return result;
     }
     result.sequenceNumber = toInt32(start - 1);
