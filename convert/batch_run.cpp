@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "convert/messages.h"
 #include "convert/naming_mode.h"
 #include "convert/own_files.h"
 
@@ -9,12 +10,7 @@ namespace varnholt {
 
 namespace {
 
-const std::string kNoFilesSelected = "No files selected.";
-const std::string kCheckPermissions = "Check user permissions to directory or files";
-const std::string kReadOnlyHint = "Existing files may be set to 'Read-only'";
-const std::string kOverwriteTitle = "Warning!";
-const std::string kContinueQuestion = "Would you like to continue with the conversion process?";
-const std::string kFileNameErrorTitle = "File Name Error";
+using namespace messages;
 
 // The frame of one run. Its steps keep the order the user sees: start, selection check,
 // mode checks, the file loop (name rule, paths, transfer, name-problem step, progress
@@ -208,10 +204,8 @@ private:
             m_state.overwriteAnswer = Answer::Yes;
         } else {
             m_state.overwriteAnswer =
-                m_prompter.show("File " + target.string() +
-                                    " already exists.\r\n"
-                                    "Would you like to overwrite this file?",
-                                MessageStyle::ExclamationYesNo, kOverwriteTitle);
+                m_prompter.show(overwriteQuestion(target.string()), MessageStyle::ExclamationYesNo,
+                                kOverwriteTitle);
         }
         if (m_state.overwriteAnswer == Answer::No) {
             ++m_tally.leftAlone;
@@ -258,9 +252,7 @@ private:
     RunOutcome errorTrap(const std::exception& failure)
     {
         ignoreFailure([&] {
-            m_prompter.show(describeFailure(failure) + "\r" + kCheckPermissions + "\r" +
-                                kReadOnlyHint,
-                            MessageStyle::OkOnly);
+            m_prompter.show(errorTrapMessage(describeFailure(failure)), MessageStyle::OkOnly);
         });
         restorePointerAndLabel();
         ignoreFailure([&] { m_host.repaintNow(); });
@@ -331,7 +323,7 @@ void checkNewName(const std::string& name)
 {
     if (name.empty() || name == "." || name == ".." ||
         name.find_first_of(std::string("/\0", 2)) != std::string::npos)
-        throw FileError("Invalid file name", std::filesystem::path(name));
+        throw FileError(messages::kInvalidFileName, std::filesystem::path(name));
 }
 
 } // namespace varnholt

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "convert/batch_run.h"
+#include "convert/messages.h"
 #include "convert/naming_rules.h"
 #include "convert/number_conversion.h"
 #include "convert/prompter.h"
@@ -14,8 +15,7 @@ namespace varnholt {
 
 namespace {
 
-const std::string kContinueQuestion = "Would you like to continue with the conversion process?";
-const std::string kFileNameErrorTitle = "File Name Error";
+using namespace messages;
 
 // Shows what is wrong with a name, then asks whether the run goes on; keeps the answer.
 bool reportNameProblem(const std::string& problem, ModeContext& context)
@@ -67,9 +67,7 @@ public:
             context.state.continueAnswer = Answer::Yes;
             return true;
         }
-        return reportNameProblem("Removal prefix cannot be larger then file length.\r\n" + name +
-                                     " is < " + m_sizeText,
-                                 context);
+        return reportNameProblem(removalPrefixProblem(name, m_sizeText), context);
     }
 
     bool trapsFailures() const override { return true; }
@@ -87,10 +85,9 @@ public:
     // failed, so the user can act on it.
     void reportFailure(const std::exception& failure, ModeContext& context) override
     {
-        std::string text = "Target file name can not be null or less the zero in length.";
-        if (dynamic_cast<const NameRuleError*>(&failure) == nullptr)
-            text += "\r\n" + describeFailure(failure);
-        context.prompter.show(text, MessageStyle::Stop, kFileNameErrorTitle);
+        const bool ruleFailure = dynamic_cast<const NameRuleError*>(&failure) != nullptr;
+        context.prompter.show(ruleFailure ? kNameTrap : nameTrapMessage(describeFailure(failure)),
+                              MessageStyle::Stop, kFileNameErrorTitle);
     }
 
 private:
@@ -104,7 +101,7 @@ bool checkFillChar(const std::string& fillChar, ModeContext& context)
 {
     if (!fillChar.empty())
         return true;
-    context.prompter.show("Fill character cannot be null.", MessageStyle::Exclamation);
+    context.prompter.show(kFillCharNull, MessageStyle::Exclamation);
     context.host.focus(FocusTarget::FillChar);
     return false;
 }
@@ -123,7 +120,7 @@ public:
     {
         m_finalLength = textToNumber(m_lengthText);
         if (m_finalLength < 1) {
-            context.prompter.show("File lenght can not be less then 1.", MessageStyle::Exclamation);
+            context.prompter.show(kFileLengthBelowOne, MessageStyle::Exclamation);
             context.host.focus(FocusTarget::FileLength);
             return false;
         }
@@ -139,9 +136,7 @@ public:
                 context.state.overwriteAnswer = Answer::Yes;
             } else {
                 context.state.overwriteAnswer = context.prompter.show(
-                    "The file " + name + " is larger then the fixed file length.\r\n" +
-                        kContinueQuestion,
-                    MessageStyle::Question, kFileNameErrorTitle);
+                    tooLongQuestion(name), MessageStyle::Question, kFileNameErrorTitle);
             }
             return context.state.overwriteAnswer == Answer::Yes ? NameVerdict::LeaveAlone
                                                                 : NameVerdict::Stop;
@@ -186,8 +181,7 @@ public:
 
     bool handleNameProblem(const std::string& name, ModeContext& context) override
     {
-        return reportNameProblem(
-            "Naming " + name + " to " + withoutFirstCharacter(name) + " is invalid", context);
+        return reportNameProblem(subtractionProblem(name, withoutFirstCharacter(name)), context);
     }
 
     std::optional<std::string> plannedName(const std::string& name, int) override

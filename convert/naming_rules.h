@@ -24,9 +24,10 @@ enum class RuleVerdict {
     TooLong      // the name is already longer than the rule makes names
 };
 
-// Fixed length prefix: with P the size text as a number and L the length of the part of
-// the name before its first ".", P > L, or P == L with an empty replacement, is a name
-// problem; otherwise the first P characters give way to the replacement.
+// Fixed length prefix: with P the size text as a number rounded half-to-even and L the
+// length of the part of the name before its first ".", P > L, or P == L with an empty
+// replacement, is a name problem; otherwise the first P characters give way to the
+// replacement.
 struct PrefixRuleResult {
     RuleVerdict verdict = RuleVerdict::NewName;
     std::string newName;

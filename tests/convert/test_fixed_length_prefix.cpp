@@ -78,7 +78,20 @@ private slots:
         row("size no number", "a.txt", "two", "x", "rule failure: Type mismatch");
         row("fraction rounds half to even down", "abcd.txt", "2.5", "", "new cd.txt");
         row("fraction rounds half to even up", "abcd.txt", "1.5", "", "new cd.txt");
-        row("size compared before rounding", "ab.txt", "2.4", "x", "problem");
+        // A pasted fraction is compared once rounded, as the cut is made: the cut never
+        // reaches the first ".".
+        row("fraction reaching the dot", "a.txt", ".6", "", "problem");
+        row("fraction rounding to 0", "a.txt", ".4", "", "new a.txt");
+        row("below the half, empty replacement", "ab.txt", "1.49", "", "new b.txt");
+        row("above the half, empty replacement", "ab.txt", "1.51", "", "problem");
+        row("half to even reaches the base name, empty replacement", "ab.txt", "1.5", "",
+            "problem");
+        row("below the half, with a replacement", "ab.txt", "2.49", "x", "new x.txt");
+        row("above the half, with a replacement", "ab.txt", "2.51", "x", "problem");
+        row("half to even stays at the base name, with a replacement", "ab.txt", "2.5", "x",
+            "new x.txt");
+        row("half to even beyond the base name", "abc.txt", "3.5", "x", "problem");
+        row("huge size", "ab.txt", "1e12", "x", "problem");
         row("negative size is a cut out of range", "abc.txt", "-1", "x",
             "rule failure: Invalid procedure call or argument");
         row("tiny negative size rounds to 0", "abc.txt", "-0.4", "x", "new xabc.txt");
@@ -174,6 +187,24 @@ private slots:
             QVERIFY(!host.called("writeTotals"));
         }
         QCOMPARE(m_dir.names("src").size(), std::size_t(3));
+    }
+
+    // A pasted fraction that rounds up to the whole base name would hide the file as
+    // ".txt": it is asked about like any other size too large, with the size as typed.
+    void fractionReachingTheDotIsANameProblem()
+    {
+        m_dir.writeSources({"a.txt", "bc.txt"});
+        FakeRunHost host(m_dir.src(), m_dir.src());
+        host.listSource();
+        host.deleteSource = true;
+        ScriptedPrompter prompter;
+        prompter.expect(removalMessage("a.txt", ".6"), MessageStyle::Stop);
+        prompter.expect(kContinueQuestion, MessageStyle::Question, kFileNameErrorTitle,
+                        Answer::Yes);
+        const auto mode = makeFixedLengthPrefix(".6", "", false);
+        QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::Completed);
+        QVERIFY(prompter.satisfied());
+        QCOMPARE(m_dir.names("src"), (std::vector<std::string>{"a.txt", "c.txt"}));
     }
 
     void nameProblemIsPassedOverSilentlyWithTheBoxTicked()
