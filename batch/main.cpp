@@ -13,8 +13,8 @@
 
 #include "convert/batch_run.h"
 #include "convert/naming_modes.h"
-#include "platform/directory_reader.h"
-#include "platform/natural_order.h"
+#include "names/directory_reader.h"
+#include "names/natural_order.h"
 #include "platform/posix_file_services.h"
 
 namespace {

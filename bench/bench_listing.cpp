@@ -20,10 +20,10 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/large_directory.h"
-#include "platform/directory_reader.h"
+#include "names/directory_reader.h"
+#include "names/name_pattern.h"
+#include "names/natural_order.h"
 #include "platform/file_list_box.h"
-#include "platform/name_pattern.h"
-#include "platform/natural_order.h"
 
 namespace {
 

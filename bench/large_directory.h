@@ -15,7 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/directory_reader.h"
+#include "names/directory_reader.h"
 
 namespace varnholt::bench {
 

@@ -2,18 +2,15 @@
 
 #include <exception>
 
+#include "convert/messages.h"
 #include "convert/naming_mode.h"
+#include "convert/own_files.h"
 
 namespace varnholt {
 
 namespace {
 
-const std::string kNoFilesSelected = "No files selected.";
-const std::string kCheckPermissions = "Check user permissions to directory or files";
-const std::string kReadOnlyHint = "Existing files may be set to 'Read-only'";
-const std::string kOverwriteTitle = "Warning!";
-const std::string kContinueQuestion = "Would you like to continue with the conversion process?";
-const std::string kFileNameErrorTitle = "File Name Error";
+using namespace messages;
 
 // The frame of one run. Its steps keep the order the user sees: start, selection check,
 // mode checks, the file loop (name rule, paths, transfer, name-problem step, progress
@@ -22,7 +19,7 @@ class RunFrame : private CopyObserver {
 public:
     RunFrame(NamingMode& mode, RunHost& host, FileServices& files, Prompter& prompter)
         : m_mode(mode), m_host(host), m_files(files),
-          m_prompter(prompter), m_context{m_state, host, prompter}
+          m_prompter(prompter), m_context{m_state, host, prompter}, m_ownFiles(host, files, mode)
     {
     }
 
@@ -104,14 +101,40 @@ private:
         m_host.copyProgressed(done, total);
     }
 
-    // False when the run is to stop early.
+    // False when the run is to stop early. However the loop ends, files moved aside to make
+    // room are back under their own names before anything is re-read.
     bool fileLoop()
     {
         const OpenDirectories directories(m_files, m_host, *this);
+        bool finished = false;
+        try {
+            finished = convertEntries();
+        } catch (const std::exception&) {
+            putBackFilesMovedAside();
+            throw;
+        }
+        putBackFilesMovedAside();
+        return finished;
+    }
+
+    void putBackFilesMovedAside()
+    {
+        for (const auto& [name, aside] : m_ownFiles.putBack()) {
+            ignoreFailure([&] {
+                m_prompter.show("The file " + name + " was kept as " + aside.string() +
+                                    " because its name was taken meanwhile.",
+                                MessageStyle::Exclamation);
+            });
+        }
+    }
+
+    bool convertEntries()
+    {
         const int lastIndex = m_host.entryCount() - 1;
         for (m_state.fileIndex = 0; m_state.fileIndex <= lastIndex; ++m_state.fileIndex) {
             std::string name;
             if (m_host.isSelected(m_state.fileIndex)) {
+                ++m_ordinal;
                 name = m_host.entryName(m_state.fileIndex);
                 try {
                     if (!convertEntry(name))
@@ -150,23 +173,29 @@ private:
             break;
         }
         checkNewName(m_state.newName);
-        m_state.sourcePath = joinPath(m_host.sourceDirectory(), name);
+        m_state.sourcePath = m_ownFiles.sourceOf(m_state.fileIndex, name);
         m_state.targetPath = joinPath(m_host.targetDirectory(), m_state.newName);
         return transfer();
     }
 
     // Tried first, asked on conflict: only a taken name leads to the same-file test, the
-    // directory check and the overwrite question.
+    // directory check and the overwrite question. A name taken by a file this run has still
+    // to rename is made free first; a name this run produced is never replaced.
     bool transfer()
     {
         const auto& source = m_state.sourcePath;
         const auto& target = m_state.targetPath;
-        if (placeFile(false) == Placement::Done) {
-            ++m_tally.placed;
+        Placement placement = placeFile(false);
+        while (placement == Placement::NameTaken &&
+               m_ownFiles.makeRoom(m_state.fileIndex, m_ordinal, target))
+            placement = placeFile(false);
+        if (placement == Placement::Done) {
+            placed();
             return true;
         }
         if (m_files.sameFile(source, target)) {
             ++m_tally.leftAlone;
+            m_ownFiles.keptName(std::move(m_state.newName));
             return true;
         }
         if (m_files.entryAt(target) == EntryKind::Directory)
@@ -175,10 +204,8 @@ private:
             m_state.overwriteAnswer = Answer::Yes;
         } else {
             m_state.overwriteAnswer =
-                m_prompter.show("File " + target.string() +
-                                    " already exists.\r\n"
-                                    "Would you like to overwrite this file?",
-                                MessageStyle::ExclamationYesNo, kOverwriteTitle);
+                m_prompter.show(overwriteQuestion(target.string()), MessageStyle::ExclamationYesNo,
+                                kOverwriteTitle);
         }
         if (m_state.overwriteAnswer == Answer::No) {
             ++m_tally.leftAlone;
@@ -187,8 +214,15 @@ private:
             return m_state.overwriteAnswer == Answer::Yes;
         }
         placeFile(true);
-        ++m_tally.placed;
+        placed();
         return true;
+    }
+
+    void placed()
+    {
+        ++m_tally.placed;
+        m_ownFiles.placed(m_state.fileIndex, std::move(m_state.newName),
+                          !m_host.deleteSourceTicked());
     }
 
     // The copy, or the move when the source is to be deleted: either way the old target
@@ -218,9 +252,7 @@ private:
     RunOutcome errorTrap(const std::exception& failure)
     {
         ignoreFailure([&] {
-            m_prompter.show(describeFailure(failure) + "\r" + kCheckPermissions + "\r" +
-                                kReadOnlyHint,
-                            MessageStyle::OkOnly);
+            m_prompter.show(errorTrapMessage(describeFailure(failure)), MessageStyle::OkOnly);
         });
         restorePointerAndLabel();
         ignoreFailure([&] { m_host.repaintNow(); });
@@ -256,6 +288,8 @@ private:
     RunState m_state;
     ModeContext m_context;
     RunTally m_tally;
+    OwnFiles m_ownFiles;
+    int m_ordinal = -1; // of the selected entry at hand, from 0
     bool m_waiting = false;
     bool m_progressShown = false;
 };
@@ -289,7 +323,7 @@ void checkNewName(const std::string& name)
 {
     if (name.empty() || name == "." || name == ".." ||
         name.find_first_of(std::string("/\0", 2)) != std::string::npos)
-        throw FileError("Invalid file name", std::filesystem::path(name));
+        throw FileError(messages::kInvalidFileName, std::filesystem::path(name));
 }
 
 } // namespace varnholt

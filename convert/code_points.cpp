@@ -1,24 +1,40 @@
+// Decoding is utfcpp's: it decides which byte sequences are valid UTF-8 (shortest form,
+// no surrogates, nothing beyond U+10FFFF). This file adds only the one rule of its own,
+// that a byte outside every valid sequence is a character by itself.
 #include "convert/code_points.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <system_error>
+#include <iterator>
 
-#include "convert/file_services.h"
+#include <utf8.h>
 
 namespace varnholt {
 
 namespace {
 
-[[noreturn]] void invalidText(std::string_view text)
+// Calls visit(bytes, value) for each character of the text, in order.
+template <typename Visit> void forEachCodePoint(std::string_view text, Visit visit)
 {
-    throw FileError(std::error_code(EILSEQ, std::generic_category()),
-                    std::filesystem::path(std::string(text)));
-}
-
-bool isContinuation(unsigned char c)
-{
-    return (c & 0xC0) == 0x80;
+    const char* it = text.data();
+    const char* const end = it + text.size();
+    while (it != end) {
+        const char* const start = it;
+        const auto lead = static_cast<unsigned char>(*it);
+        if (lead < 0x80) { // most names are ASCII
+            ++it;
+            visit(std::string_view(start, 1), static_cast<char32_t>(lead));
+            continue;
+        }
+        // utfcpp judges the one sequence that starts here; it is at most four bytes long.
+        const char* const window = end - it < 4 ? end : it + 4;
+        if (utf8::find_invalid(it, window) == it) {
+            ++it;
+            visit(std::string_view(start, 1), kStrayByte + lead);
+            continue;
+        }
+        const auto value = static_cast<char32_t>(utf8::unchecked::next(it));
+        visit(std::string_view(start, static_cast<std::size_t>(it - start)), value);
+    }
 }
 
 } // namespace
@@ -27,44 +43,22 @@ std::vector<std::string_view> splitCodePoints(std::string_view text)
 {
     std::vector<std::string_view> result;
     result.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = 0;
-        char32_t value = 0;
-        char32_t smallest = 0;
-        if (lead < 0x80) {
-            length = 1;
-            value = lead;
-        } else if ((lead & 0xE0) == 0xC0) {
-            length = 2;
-            value = lead & 0x1F;
-            smallest = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3;
-            value = lead & 0x0F;
-            smallest = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4;
-            value = lead & 0x07;
-            smallest = 0x10000;
-        } else {
-            invalidText(text);
-        }
-        if (i + length > text.size())
-            invalidText(text);
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if (!isContinuation(next))
-                invalidText(text);
-            value = (value << 6) | (next & 0x3F);
-        }
-        if (value < smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-            invalidText(text);
-        result.push_back(text.substr(i, length));
-        i += length;
-    }
+    forEachCodePoint(text, [&](std::string_view bytes, char32_t) { result.push_back(bytes); });
     return result;
+}
+
+void decodeCodePoints(std::string_view text, std::u32string& out)
+{
+    out.clear();
+    forEachCodePoint(text, [&](std::string_view, char32_t value) { out.push_back(value); });
+}
+
+void appendCodePoint(char32_t value, std::string& out)
+{
+    if (isStrayByte(value))
+        out.push_back(static_cast<char>(value - kStrayByte));
+    else
+        utf8::unchecked::append(value, std::back_inserter(out));
 }
 
 int firstDotPosition(const std::vector<std::string_view>& codePoints)

@@ -1,5 +1,9 @@
-// Names are counted and cut by Unicode code points over their UTF-8 bytes, so a rule never
-// leaves a broken character in a new name.
+// The program's one view of names as characters. File names are bytes: a character is
+// one valid UTF-8 sequence, or one byte that belongs to no valid sequence (a lone
+// continuation byte, a cut sequence, an overlong form, a surrogate, 0xFF). So a name
+// that is not valid UTF-8 is counted, cut and matched like any other, its bytes kept, and
+// a rule never leaves half a valid character in a new name. Nothing else in the program
+// takes UTF-8 apart by hand.
 #pragma once
 
 #include <cstddef>
@@ -9,15 +13,30 @@
 
 namespace varnholt {
 
-// The code points of a UTF-8 text, each as a view of its own bytes. Text that is not
-// valid UTF-8 (a cut sequence, an overlong form, a surrogate, a value beyond U+10FFFF)
-// throws FileError with the system's text for EILSEQ and the text as its path.
+// What a stray byte decodes to: kStrayByte + the byte, a value beyond every code point, so
+// it equals only the same stray byte and never a valid character.
+inline constexpr char32_t kStrayByte = 0x110000;
+
+constexpr bool isStrayByte(char32_t value)
+{
+    return value >= kStrayByte;
+}
+
+// The characters of a text, each as a view of its own bytes; joined again they give the
+// text back byte for byte.
 std::vector<std::string_view> splitCodePoints(std::string_view text);
 
-// The 1-based position of the first "." among the code points, 0 when there is none.
+// The characters of a text as values (stray bytes as kStrayByte + byte), into out.
+void decodeCodePoints(std::string_view text, std::u32string& out);
+
+// Appends the bytes of one value that decodeCodePoints gives: UTF-8 for a code point, the
+// byte itself for a stray byte.
+void appendCodePoint(char32_t value, std::string& out);
+
+// The 1-based position of the first "." among the characters, 0 when there is none.
 int firstDotPosition(const std::vector<std::string_view>& codePoints);
 
-// The code points from index `from` (0-based) to the end, joined again.
+// The characters from index `from` (0-based) to the end, or `count` of them, joined again.
 std::string joinCodePoints(const std::vector<std::string_view>& codePoints, std::size_t from,
                            std::size_t count = std::string_view::npos);
 

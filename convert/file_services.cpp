@@ -1,6 +1,7 @@
 #include "convert/file_services.h"
 
 #include <algorithm>
+#include <random>
 #include <utility>
 
 namespace varnholt {
@@ -35,6 +36,18 @@ bool isTemporaryName(std::string_view name)
            std::all_of(tail.begin(), tail.end(), [](char c) {
                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
            });
+}
+
+std::string makeTemporaryName()
+{
+    static constexpr std::string_view kLetters =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937 random(std::random_device{}());
+    std::uniform_int_distribution<std::size_t> pick(0, kLetters.size() - 1);
+    std::string name(kTemporaryPrefix);
+    for (std::size_t i = 0; i < kTemporarySuffixLength; ++i)
+        name += kLetters[pick(random)];
+    return name;
 }
 
 std::string FileError::fullText() const

@@ -53,6 +53,8 @@ public:
 inline constexpr std::string_view kTemporaryPrefix = ".varnholt-";
 inline constexpr std::size_t kTemporarySuffixLength = 6;
 bool isTemporaryName(std::string_view name);
+// A fresh temporary name.
+std::string makeTemporaryName();
 
 class FileServices {
 public:

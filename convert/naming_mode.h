@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace varnholt {
@@ -63,6 +64,12 @@ public:
     // run. True: the mode's own trap reports a failure of an entry (reportFailure) and the
     // run goes on at that entry's name-problem step.
     virtual bool trapsFailures() const { return false; }
+
+    // The new name the rule will give the selected entry `name`, the `ordinal`-th selected
+    // entry of the list (from 0), once the field checks passed; nothing when the entry will
+    // keep its name (a name problem, a name too long, a failure). Asks nothing, touches
+    // nothing: the run uses it to know whether a file it has still to reach will move away.
+    virtual std::optional<std::string> plannedName(const std::string& name, int ordinal) = 0;
     virtual void reportFailure(const std::exception&, ModeContext&) {}
 };
 

@@ -1,8 +1,11 @@
 #include "convert/naming_modes.h"
 
+#include <exception>
+#include <optional>
 #include <utility>
 
 #include "convert/batch_run.h"
+#include "convert/messages.h"
 #include "convert/naming_rules.h"
 #include "convert/number_conversion.h"
 #include "convert/prompter.h"
@@ -12,8 +15,7 @@ namespace varnholt {
 
 namespace {
 
-const std::string kContinueQuestion = "Would you like to continue with the conversion process?";
-const std::string kFileNameErrorTitle = "File Name Error";
+using namespace messages;
 
 // Shows what is wrong with a name, then asks whether the run goes on; keeps the answer.
 bool reportNameProblem(const std::string& problem, ModeContext& context)
@@ -22,6 +24,20 @@ bool reportNameProblem(const std::string& problem, ModeContext& context)
     context.state.continueAnswer =
         context.prompter.show(kContinueQuestion, MessageStyle::Question, kFileNameErrorTitle);
     return context.state.continueAnswer == Answer::Yes;
+}
+
+// The rule's new name when it is one the run could give; nothing when the rule or the name
+// fails.
+template <typename Rule> std::optional<std::string> validName(Rule rule)
+{
+    try {
+        auto name = rule();
+        if (name)
+            checkNewName(*name);
+        return name;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 // Removes a number of characters from the front of the name and puts the replacement in
@@ -51,21 +67,27 @@ public:
             context.state.continueAnswer = Answer::Yes;
             return true;
         }
-        return reportNameProblem("Removal prefix cannot be larger then file length.\r\n" + name +
-                                     " is < " + m_sizeText,
-                                 context);
+        return reportNameProblem(removalPrefixProblem(name, m_sizeText), context);
     }
 
     bool trapsFailures() const override { return true; }
+
+    std::optional<std::string> plannedName(const std::string& name, int) override
+    {
+        return validName([&] {
+            const auto result = fixedLengthPrefixRule(name, m_sizeText, m_replacement);
+            return result.verdict == RuleVerdict::NewName ? std::optional(result.newName)
+                                                          : std::nullopt;
+        });
+    }
 
     // A failure of the rule itself needs no more words; any other failure says what
     // failed, so the user can act on it.
     void reportFailure(const std::exception& failure, ModeContext& context) override
     {
-        std::string text = "Target file name can not be null or less the zero in length.";
-        if (dynamic_cast<const NameRuleError*>(&failure) == nullptr)
-            text += "\r\n" + describeFailure(failure);
-        context.prompter.show(text, MessageStyle::Stop, kFileNameErrorTitle);
+        const bool ruleFailure = dynamic_cast<const NameRuleError*>(&failure) != nullptr;
+        context.prompter.show(ruleFailure ? kNameTrap : nameTrapMessage(describeFailure(failure)),
+                              MessageStyle::Stop, kFileNameErrorTitle);
     }
 
 private:
@@ -79,7 +101,7 @@ bool checkFillChar(const std::string& fillChar, ModeContext& context)
 {
     if (!fillChar.empty())
         return true;
-    context.prompter.show("Fill character cannot be null.", MessageStyle::Exclamation);
+    context.prompter.show(kFillCharNull, MessageStyle::Exclamation);
     context.host.focus(FocusTarget::FillChar);
     return false;
 }
@@ -98,7 +120,7 @@ public:
     {
         m_finalLength = textToNumber(m_lengthText);
         if (m_finalLength < 1) {
-            context.prompter.show("File lenght can not be less then 1.", MessageStyle::Exclamation);
+            context.prompter.show(kFileLengthBelowOne, MessageStyle::Exclamation);
             context.host.focus(FocusTarget::FileLength);
             return false;
         }
@@ -114,15 +136,22 @@ public:
                 context.state.overwriteAnswer = Answer::Yes;
             } else {
                 context.state.overwriteAnswer = context.prompter.show(
-                    "The file " + name + " is larger then the fixed file length.\r\n" +
-                        kContinueQuestion,
-                    MessageStyle::Question, kFileNameErrorTitle);
+                    tooLongQuestion(name), MessageStyle::Question, kFileNameErrorTitle);
             }
             return context.state.overwriteAnswer == Answer::Yes ? NameVerdict::LeaveAlone
                                                                 : NameVerdict::Stop;
         }
         context.state.newName = result.newName;
         return NameVerdict::NewName;
+    }
+
+    std::optional<std::string> plannedName(const std::string& name, int) override
+    {
+        return validName([&] {
+            const auto result = fillAdditionRule(name, m_finalLength, m_fillChar);
+            return result.verdict == RuleVerdict::NewName ? std::optional(result.newName)
+                                                          : std::nullopt;
+        });
     }
 
 private:
@@ -152,8 +181,16 @@ public:
 
     bool handleNameProblem(const std::string& name, ModeContext& context) override
     {
-        return reportNameProblem(
-            "Naming " + name + " to " + withoutFirstCharacter(name) + " is invalid", context);
+        return reportNameProblem(subtractionProblem(name, withoutFirstCharacter(name)), context);
+    }
+
+    std::optional<std::string> plannedName(const std::string& name, int) override
+    {
+        return validName([&] {
+            const auto result = fillSubtractionRule(name, m_fillChar);
+            return result.verdict == RuleVerdict::NewName ? std::optional(result.newName)
+                                                          : std::nullopt;
+        });
     }
 
 private:
@@ -179,7 +216,16 @@ public:
             return false;
         }
         context.state.sequenceNumber = start.sequenceNumber;
+        m_numberBeforeFirst = start.sequenceNumber;
         return true;
+    }
+
+    std::optional<std::string> plannedName(const std::string& name, int ordinal) override
+    {
+        return validName([&] {
+            return std::optional(
+                sequenceRule(name, m_prefix, m_suffix, m_numberBeforeFirst + ordinal).newName);
+        });
     }
 
     NameVerdict nameRule(const std::string& name, ModeContext& context) override
@@ -196,6 +242,7 @@ private:
     std::string m_prefix;
     std::string m_startText;
     std::string m_suffix;
+    std::int32_t m_numberBeforeFirst = 0;
 };
 
 } // namespace

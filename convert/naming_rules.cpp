@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "convert/code_points.h"
+#include "convert/messages.h"
 #include "convert/number_conversion.h"
 
 namespace varnholt {
@@ -40,11 +41,15 @@ PrefixRuleResult fixedLengthPrefixRule(std::string_view name, std::string_view s
         throw NameRuleError(kInvalidArgument, std::string(name));
     const double size = ruleNumber(sizeText);
     const int baseLength = result.dotPosition - 1;
-    if (size > baseLength || (size == baseLength && replacement.empty())) {
+    // The cut is made with the rounded size, so the rounded size is what must stay inside
+    // the base name: a pasted fraction may not reach the first ".". A size beyond the base
+    // name by more than one counts as one past it, so that it never overflows.
+    const std::int32_t rounded = size > baseLength + 1 ? baseLength + 1 : ruleInt32(size);
+    if (rounded > baseLength || (rounded == baseLength && replacement.empty())) {
         result.verdict = RuleVerdict::NameProblem;
         return result;
     }
-    result.prefixSize = ruleInt32(size);
+    result.prefixSize = rounded;
     if (result.prefixSize < 0)
         throw NameRuleError(kInvalidArgument, std::string(name));
     result.newName = std::string(replacement) +
@@ -107,12 +112,12 @@ SequenceStart checkSequenceStart(std::string_view startText, int entryCount)
 {
     SequenceStart result;
     if (startText.empty()) {
-        result.message = "Sequential start cannot be null.";
+        result.message = messages::kSequentialStartNull;
         return result;
     }
     const double start = textToNumber(startText);
     if (start + entryCount > 2147483647.0) {
-        result.message = "Sequential numbering cannnot be larger then 2,147,483,647.";
+        result.message = messages::kSequenceTooLarge;
         return result;
     }
     result.sequenceNumber = toInt32(start - 1);

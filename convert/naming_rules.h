@@ -11,7 +11,8 @@
 namespace varnholt {
 
 // A failure of a naming rule itself: a name without ".", a field text that is no number,
-// a cut out of range. A name that is not valid UTF-8 is a plain FileError instead.
+// a cut out of range. Names are counted in characters as convert/code_points.h takes them
+// apart, so a name that is not valid UTF-8 is converted like any other.
 class NameRuleError : public FileError {
 public:
     using FileError::FileError;
@@ -23,9 +24,10 @@ enum class RuleVerdict {
     TooLong      // the name is already longer than the rule makes names
 };
 
-// Fixed length prefix: with P the size text as a number and L the length of the part of
-// the name before its first ".", P > L, or P == L with an empty replacement, is a name
-// problem; otherwise the first P characters give way to the replacement.
+// Fixed length prefix: with P the size text as a number rounded half-to-even and L the
+// length of the part of the name before its first ".", P > L, or P == L with an empty
+// replacement, is a name problem; otherwise the first P characters give way to the
+// replacement.
 struct PrefixRuleResult {
     RuleVerdict verdict = RuleVerdict::NewName;
     std::string newName;

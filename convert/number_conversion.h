@@ -5,11 +5,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "convert/messages.h"
+
 namespace varnholt {
 
-inline constexpr const char* kTypeMismatch = "Type mismatch";
-inline constexpr const char* kOverflow = "Overflow";
-inline constexpr const char* kInvalidArgument = "Invalid procedure call or argument";
+// The descriptions of the failures below.
+using messages::kInvalidArgument;
+using messages::kOverflow;
+using messages::kTypeMismatch;
 
 // Surrounding blanks are ignored; then an optional sign, digits with an optional fraction,
 // and an optional exponent. Anything else, the empty text included, throws

@@ -18,8 +18,8 @@
 #include <QStyledItemDelegate>
 
 #include "convert/file_services.h"
-#include "platform/directory_reader.h"
-#include "platform/natural_order.h"
+#include "names/directory_reader.h"
+#include "names/natural_order.h"
 #include "platform/normal_path.h"
 
 namespace varnholt {

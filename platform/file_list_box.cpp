@@ -13,9 +13,9 @@
 #include <QItemSelectionModel>
 
 #include "convert/file_services.h"
-#include "platform/directory_reader.h"
-#include "platform/name_pattern.h"
-#include "platform/natural_order.h"
+#include "names/directory_reader.h"
+#include "names/name_pattern.h"
+#include "names/natural_order.h"
 
 namespace varnholt {
 

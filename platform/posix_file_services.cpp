@@ -220,7 +220,7 @@ private:
     void createNamed()
     {
         for (int attempt = 0; attempt < 100; ++attempt) {
-            m_temporaryName = m_services.temporaryName();
+            m_temporaryName = makeTemporaryName();
             m_fd = UniqueFd(::openat(m_target.directory, pathInDirectory().c_str(),
                                      O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
             if (m_fd.valid())
@@ -241,7 +241,7 @@ private:
             return;
         const std::string self = "/proc/self/fd/" + std::to_string(m_fd.get());
         for (int attempt = 0; attempt < 100; ++attempt) {
-            std::string name = m_services.temporaryName();
+            std::string name = makeTemporaryName();
             m_temporaryName = name;
             if (m_services.m_calls.linkat(AT_FDCWD, self.c_str(), m_target.directory,
                                           pathInDirectory().c_str(), AT_SYMLINK_FOLLOW) == 0)
@@ -310,10 +310,7 @@ private:
     std::string m_temporaryName;
 };
 
-PosixFileServices::PosixFileServices(SystemCalls& calls)
-    : m_calls(calls), m_random(std::random_device{}())
-{
-}
+PosixFileServices::PosixFileServices(SystemCalls& calls) : m_calls(calls) {}
 
 void PosixFileServices::open(OpenDirectory& directory, const fs::path& path)
 {
@@ -520,17 +517,6 @@ void PosixFileServices::flushDirectoryOf(const fs::path& path)
     }
     if (m_calls.fsync(directory) != 0 && errno != EINVAL)
         fail(errno, path);
-}
-
-std::string PosixFileServices::temporaryName()
-{
-    static constexpr std::string_view kLetters =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::string name(kTemporaryPrefix);
-    std::uniform_int_distribution<std::size_t> pick(0, kLetters.size() - 1);
-    for (std::size_t i = 0; i < kTemporarySuffixLength; ++i)
-        name += kLetters[pick(m_random)];
-    return name;
 }
 
 Placement PosixFileServices::move(const fs::path& source, const fs::path& target, bool replace)

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <random>
 #include <string>
 
 #include "convert/file_services.h"
@@ -52,7 +51,6 @@ private:
     Placement renameWithoutReplace(const std::filesystem::path& source,
                                    const std::filesystem::path& target);
     void flushDirectoryOf(const std::filesystem::path& path);
-    std::string temporaryName();
 
     // One run directory held open; the path as given, without a trailing separator.
     struct OpenDirectory {
@@ -65,7 +63,6 @@ private:
     CopyObserver* m_observer = nullptr;
     OpenDirectory m_source;
     OpenDirectory m_target;
-    std::minstd_rand m_random;
 };
 
 } // namespace varnholt

@@ -3,6 +3,7 @@
 // naming rules so that only the frame is under test.
 #include <cerrno>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <system_error>
@@ -48,6 +49,12 @@ public:
         return goOnAfterProblem;
     }
     bool trapsFailures() const override { return traps; }
+    std::optional<std::string> plannedName(const std::string& name, int) override
+    {
+        if (problems.count(name) || failures.count(name))
+            return std::nullopt;
+        return newNames.at(name);
+    }
     void reportFailure(const std::exception& failure, ModeContext&) override
     {
         reported.push_back(describeFailure(failure));

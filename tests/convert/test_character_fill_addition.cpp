@@ -79,6 +79,19 @@ private slots:
             "new \xc3\xa4\xc3\xa4"
             "7.txt");
         row("target length beyond 16 bits", "7.txt", 40000, "0", "failure: Overflow");
+        // Each byte outside a valid sequence is one character; literals are split where a
+        // letter follows a hex escape.
+        row("byte 0xFF counts once", "7\xff.txt", 3, "0", "new 07\xff.txt");
+        row("lone continuation byte counts once", "\x80.txt", 3, "0", "new 00\x80.txt");
+        row("cut sequence, two characters", "\xe6\x97.txt", 3, "0", "new 0\xe6\x97.txt");
+        row("overlong form, two characters", "\xc0\xaf.txt", 2, "0", "new \xc0\xaf.txt");
+        row("overlong form, too long", "\xc0\xaf.txt", 1, "0", "too long");
+        row("surrogate, three characters", "\xed\xa0\x80.txt", 3, "0", "new \xed\xa0\x80.txt");
+        row("surrogate, too long", "\xed\xa0\x80.txt", 2, "0", "too long");
+        row("overlong dot is no dot", "a\xc0\xae", 1, "0", "new 00a\xc0\xae");
+        row("byte 0xFF as fill", "7.txt", 3, "\xff",
+            "new \xff\xff"
+            "7.txt");
     }
     void nameRule()
     {
@@ -210,6 +223,23 @@ private slots:
         QCOMPARE(m_dir.names("src"), (std::vector<std::string>{"000README", "07.txt", "12.txt"}));
         QCOMPARE(m_dir.read("src/07.txt"), std::string("content of 7.txt"));
         QCOMPARE(m_dir.read("src/12.txt"), std::string("content of 12.txt"));
+    }
+
+    void namesThatAreNotUtf8AreRenamedWithTheirBytesKept()
+    {
+        const std::vector<std::string> names{"12.txt", "7\xff.txt", "\xe9.txt"};
+        m_dir.writeSources(names);
+        FakeRunHost host(m_dir.src(), m_dir.src());
+        host.listSource();
+        host.deleteSource = true;
+        ScriptedPrompter prompter;
+        const auto mode = makeCharacterFillAddition("3", "0", false);
+        QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::Completed);
+        QVERIFY(prompter.satisfied());
+        QCOMPARE(m_dir.names("src"),
+                 (std::vector<std::string>{"00\xe9.txt", "012.txt", "07\xff.txt"}));
+        QCOMPARE(m_dir.read("src/07\xff.txt"), "content of " + names[1]);
+        QCOMPARE(m_dir.read("src/00\xe9.txt"), "content of " + names[2]);
     }
 
     void copyFailureEndsTheRunAfterTheEarlierFiles()

@@ -79,6 +79,26 @@ private slots:
             "\xc3",
             "new \xc3\xa4"
             "1.txt");
+        // Each byte outside a valid sequence is one character; literals are split where a
+        // letter follows a hex escape.
+        row("byte 0xFF counts once", "00\xff.txt", "0", "new \xff.txt");
+        row("lone continuation byte counts once",
+            "0\x80"
+            "1.txt",
+            "0",
+            "new \x80"
+            "1.txt");
+        row("cut sequence, two characters", "0\xe6\x97.txt", "0", "new \xe6\x97.txt");
+        row("overlong form, two characters", "00\xc0\xaf.txt", "0", "new \xc0\xaf.txt");
+        row("surrogate, three characters", "0\xed\xa0\x80.txt", "0", "new \xed\xa0\x80.txt");
+        row("byte 0xFF after the dot, problem", "0.\xff", "0",
+            "problem: Naming 0.\xff to .\xff is invalid");
+        row("byte 0xFF as fill",
+            "\xff\xff"
+            "a.txt",
+            "\xff", "new a.txt");
+        row("stray byte as fill is not the letter of its value", "\xc3\xa4\xc3\xa4.txt", "\xe4",
+            "new \xc3\xa4\xc3\xa4.txt");
     }
     void nameRule()
     {
@@ -86,13 +106,6 @@ private slots:
         QFETCH(QByteArray, fill);
         QFETCH(QByteArray, expected);
         QCOMPARE(ruleOutcome(name, fill), expected);
-    }
-
-    void nameThatIsNotUtf8Fails()
-    {
-        const std::string invalid = std::error_code(EILSEQ, std::generic_category()).message();
-        QCOMPARE(ruleOutcome("00\xff.txt", "0"),
-                 "failure: " + QByteArray::fromStdString(invalid) + ": 00\xff.txt");
     }
 
     void modeCheckComesAfterTheSelectionCheck_data()
@@ -148,13 +161,15 @@ private slots:
         QCOMPARE(m_dir.names("src").size(), std::size_t(3));
     }
 
-    void twoNamesReducingToOneMeetTheOverwriteQuestion_data()
+    // The second file would replace what the run itself just wrote: its entry fails instead,
+    // box ticked or not, and the first file's copy stays.
+    void twoNamesReducingToOneNeverReplaceEachOther_data()
     {
         QTest::addColumn<bool>("ticked");
-        QTest::newRow("asked") << false;
+        QTest::newRow("box clear") << false;
         QTest::newRow("box ticked") << true;
     }
-    void twoNamesReducingToOneMeetTheOverwriteQuestion()
+    void twoNamesReducingToOneNeverReplaceEachOther()
     {
         QFETCH(bool, ticked);
         m_dir.writeSources({"01.txt", "001.txt"});
@@ -162,14 +177,15 @@ private slots:
         host.setEntries({"01.txt", "001.txt"});
         host.overwrite = ticked;
         ScriptedPrompter prompter;
-        if (!ticked)
-            prompter.expect(overwriteQuestion(m_dir.dst() / "1.txt"),
-                            MessageStyle::ExclamationYesNo, "Warning!", Answer::Yes);
+        prompter.expect("Two files of this run would get the name: " +
+                            (m_dir.dst() / "1.txt").string() + kErrorTrapTail,
+                        MessageStyle::OkOnly);
         const auto mode = makeCharacterFillSubtraction("0");
-        QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::Completed);
+        QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::ErrorTrap);
         QVERIFY(prompter.satisfied());
         QCOMPARE(m_dir.names("dst"), std::vector<std::string>{"1.txt"});
-        QCOMPARE(m_dir.read("dst/1.txt"), std::string("content of 001.txt"));
+        QCOMPARE(m_dir.read("dst/1.txt"), std::string("content of 01.txt"));
+        QCOMPARE(m_dir.names("src"), (std::vector<std::string>{"001.txt", "01.txt"}));
     }
 
     void renamesInPlaceWithDeleteTicked()
@@ -184,6 +200,23 @@ private slots:
         QVERIFY(prompter.satisfied());
         QCOMPARE(m_dir.names("src"), (std::vector<std::string>{"10.txt", "7.txt", "8.txt"}));
         QCOMPARE(m_dir.read("src/7.txt"), std::string("content of 007.txt"));
+    }
+
+    void namesThatAreNotUtf8AreRenamedWithTheirBytesKept()
+    {
+        const std::vector<std::string> names{"007.txt", "00\xff.txt", "0\xe6\x97.txt"};
+        m_dir.writeSources(names);
+        FakeRunHost host(m_dir.src(), m_dir.src());
+        host.listSource();
+        host.deleteSource = true;
+        ScriptedPrompter prompter;
+        const auto mode = makeCharacterFillSubtraction("0");
+        QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::Completed);
+        QVERIFY(prompter.satisfied());
+        QCOMPARE(m_dir.names("src"),
+                 (std::vector<std::string>{"7.txt", "\xe6\x97.txt", "\xff.txt"}));
+        QCOMPARE(m_dir.read("src/\xff.txt"), "content of " + names[1]);
+        QCOMPARE(m_dir.read("src/\xe6\x97.txt"), "content of " + names[2]);
     }
 
     void fileServiceFailureEndsTheRun()

@@ -78,7 +78,20 @@ private slots:
         row("size no number", "a.txt", "two", "x", "rule failure: Type mismatch");
         row("fraction rounds half to even down", "abcd.txt", "2.5", "", "new cd.txt");
         row("fraction rounds half to even up", "abcd.txt", "1.5", "", "new cd.txt");
-        row("size compared before rounding", "ab.txt", "2.4", "x", "problem");
+        // A pasted fraction is compared once rounded, as the cut is made: the cut never
+        // reaches the first ".".
+        row("fraction reaching the dot", "a.txt", ".6", "", "problem");
+        row("fraction rounding to 0", "a.txt", ".4", "", "new a.txt");
+        row("below the half, empty replacement", "ab.txt", "1.49", "", "new b.txt");
+        row("above the half, empty replacement", "ab.txt", "1.51", "", "problem");
+        row("half to even reaches the base name, empty replacement", "ab.txt", "1.5", "",
+            "problem");
+        row("below the half, with a replacement", "ab.txt", "2.49", "x", "new x.txt");
+        row("above the half, with a replacement", "ab.txt", "2.51", "x", "problem");
+        row("half to even stays at the base name, with a replacement", "ab.txt", "2.5", "x",
+            "new x.txt");
+        row("half to even beyond the base name", "abc.txt", "3.5", "x", "problem");
+        row("huge size", "ab.txt", "1e12", "x", "problem");
         row("negative size is a cut out of range", "abc.txt", "-1", "x",
             "rule failure: Invalid procedure call or argument");
         row("tiny negative size rounds to 0", "abc.txt", "-0.4", "x", "new xabc.txt");
@@ -107,9 +120,40 @@ private slots:
         row("non-ASCII replacement", "abc.txt", "1", "\xc3\xbc",
             "new \xc3\xbc"
             "bc.txt");
-        row("name not UTF-8", "ab\xff.txt", "1", "",
-            "failure: Invalid or incomplete multibyte "
-            "or wide character: ab\xff.txt");
+        // Each byte outside a valid sequence is one character; literals are split where a
+        // letter follows a hex escape.
+        row("byte 0xFF counts once", "ab\xff.txt", "1", "", "new b\xff.txt");
+        row("byte 0xFF in the cut",
+            "\xff"
+            "ab.txt",
+            "1", "x", "new xab.txt");
+        row("lone continuation byte counts once",
+            "\x80"
+            "ab.txt",
+            "1", "", "new ab.txt");
+        row("cut sequence, two characters",
+            "\xe6\x97"
+            "a.txt",
+            "2", "", "new a.txt");
+        row("cut sequence, cut between its bytes",
+            "\xe6\x97"
+            "a.txt",
+            "1", "x",
+            "new x\x97"
+            "a.txt");
+        row("overlong form, one character a byte",
+            "\xc0\xaf"
+            "a.txt",
+            "2", "", "new a.txt");
+        row("overlong form is no slash", "\xc0\xaf.txt", "1", "", "new \xaf.txt");
+        row("surrogate, three characters", "\xed\xa0\x80.txt", "3", "x", "new x.txt");
+        row("surrogate, size beyond its bytes", "\xed\xa0\x80.txt", "4", "x", "problem");
+        row("overlong dot is no dot", "ab\xc0\xae", "1", "x",
+            "rule failure: Invalid procedure call or argument");
+        row("stray byte beside a letter",
+            "\xff\xc3\xa4"
+            "b.txt",
+            "2", "", "new b.txt");
     }
     void nameRule()
     {
@@ -117,12 +161,7 @@ private slots:
         QFETCH(QByteArray, size);
         QFETCH(QByteArray, replacement);
         QFETCH(QByteArray, expected);
-        QByteArray actual = ruleOutcome(name, size, replacement);
-        // The system's own text for EILSEQ follows the language; compare it as the system says.
-        expected.replace(
-            "Invalid or incomplete multibyte or wide character",
-            QByteArray::fromStdString(std::error_code(EILSEQ, std::generic_category()).message()));
-        QCOMPARE(actual, expected);
+        QCOMPARE(ruleOutcome(name, size, replacement), expected);
     }
 
     void nameProblemIsAskedAbout_data() { addAnswerRows("Yes goes on", "No stops"); }
@@ -148,6 +187,24 @@ private slots:
             QVERIFY(!host.called("writeTotals"));
         }
         QCOMPARE(m_dir.names("src").size(), std::size_t(3));
+    }
+
+    // A pasted fraction that rounds up to the whole base name would hide the file as
+    // ".txt": it is asked about like any other size too large, with the size as typed.
+    void fractionReachingTheDotIsANameProblem()
+    {
+        m_dir.writeSources({"a.txt", "bc.txt"});
+        FakeRunHost host(m_dir.src(), m_dir.src());
+        host.listSource();
+        host.deleteSource = true;
+        ScriptedPrompter prompter;
+        prompter.expect(removalMessage("a.txt", ".6"), MessageStyle::Stop);
+        prompter.expect(kContinueQuestion, MessageStyle::Question, kFileNameErrorTitle,
+                        Answer::Yes);
+        const auto mode = makeFixedLengthPrefix(".6", "", false);
+        QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::Completed);
+        QVERIFY(prompter.satisfied());
+        QCOMPARE(m_dir.names("src"), (std::vector<std::string>{"a.txt", "c.txt"}));
     }
 
     void nameProblemIsPassedOverSilentlyWithTheBoxTicked()
@@ -252,21 +309,37 @@ private slots:
         QCOMPARE(m_dir.names("src"), std::vector<std::string>{name.toStdString()});
     }
 
-    void nameThatIsNotUtf8IsReportedAndLeftAlone()
+    void namesThatAreNotUtf8AreRenamedWithTheirBytesKept()
     {
-        const std::string badName = "ab\xff.txt";
-        m_dir.writeSources({badName, "ac.txt"});
+        const std::vector<std::string> names{"a\xe6\x97x.txt", "ab\xff.txt", "ac.txt"};
+        m_dir.writeSources(names);
         FakeRunHost host(m_dir.src(), m_dir.src());
-        host.setEntries({badName, "ac.txt"});
+        host.listSource();
         host.deleteSource = true;
         ScriptedPrompter prompter;
-        const std::string invalid = std::error_code(EILSEQ, std::generic_category()).message();
-        prompter.expect(kTrapMessage + "\r\n" + invalid + ": " + badName, MessageStyle::Stop,
-                        kFileNameErrorTitle);
         const auto mode = makeFixedLengthPrefix("1", "", false);
         QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::Completed);
         QVERIFY(prompter.satisfied());
-        QCOMPARE(m_dir.names("src"), (std::vector<std::string>{badName, "c.txt"}));
+        QCOMPARE(m_dir.names("src"),
+                 (std::vector<std::string>{"b\xff.txt", "c.txt", "\xe6\x97x.txt"}));
+        QCOMPARE(m_dir.read("src/b\xff.txt"), "content of " + names[1]);
+        QCOMPARE(m_dir.read("src/\xe6\x97x.txt"), "content of " + names[0]);
+    }
+
+    void nameProblemMessageShowsTheNameThatIsNotUtf8AsItIs()
+    {
+        const std::string name = "a\xff.txt";
+        m_dir.writeSources({name});
+        FakeRunHost host(m_dir.src(), m_dir.dst());
+        host.listSource();
+        ScriptedPrompter prompter;
+        prompter.expect(removalMessage(name, "2"), MessageStyle::Stop);
+        prompter.expect(kContinueQuestion, MessageStyle::Question, kFileNameErrorTitle,
+                        Answer::Yes);
+        const auto mode = makeFixedLengthPrefix("2", "", false);
+        QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::Completed);
+        QVERIFY(prompter.satisfied());
+        QCOMPARE(m_dir.names("dst"), std::vector<std::string>());
     }
 
     void renamesInPlaceWithDeleteTicked()

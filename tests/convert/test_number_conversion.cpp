@@ -1,11 +1,9 @@
-// How field texts become numbers, and how names are split into characters.
+// How field texts become numbers.
 #include <cmath>
 #include <string>
-#include <vector>
 
 #include <QTest>
 
-#include "convert/code_points.h"
 #include "convert/file_services.h"
 #include "convert/number_conversion.h"
 
@@ -30,14 +28,6 @@ template <typename Convert> QString roundedText(Convert convert, double value)
     } catch (const FileError& error) {
         return QString::fromStdString(error.fullText());
     }
-}
-
-QString joinedWithBars(const std::vector<std::string_view>& parts)
-{
-    QStringList list;
-    for (const auto part : parts)
-        list << QString::fromUtf8(part.data(), static_cast<qsizetype>(part.size()));
-    return list.join(QLatin1Char('|'));
 }
 
 } // namespace
@@ -138,69 +128,6 @@ private slots:
         QFETCH(QString, as32);
         QCOMPARE(roundedText(toInt16, value), as16);
         QCOMPARE(roundedText(toInt32, value), as32);
-    }
-
-    void namesSplitIntoCodePoints_data()
-    {
-        QTest::addColumn<QByteArray>("name");
-        QTest::addColumn<QString>("parts");
-        QTest::addColumn<int>("dot");
-        QTest::newRow("ascii") << QByteArray("ab.c") << "a|b|.|c" << 3;
-        QTest::newRow("empty") << QByteArray("") << "" << 0;
-        QTest::newRow("two-byte letters") << QByteArray("\xc3\xa4\xc3\xa4"
-                                                        "b.txt")
-                                          << QString::fromUtf8("ä|ä|b|.|t|x|t") << 4;
-        QTest::newRow("three-byte letters") << QByteArray("\xe6\x97\xa5\xe6\x9c\xac.txt")
-                                            << QString::fromUtf8("日|本|.|t|x|t") << 3;
-        QTest::newRow("emoji of four bytes")
-            << QByteArray("\xf0\x9f\x98\x80.png") << QString::fromUtf8("😀|.|p|n|g") << 2;
-        QTest::newRow("no dot") << QByteArray("readme") << "r|e|a|d|m|e" << 0;
-    }
-    void namesSplitIntoCodePoints()
-    {
-        QFETCH(QByteArray, name);
-        QFETCH(QString, parts);
-        QFETCH(int, dot);
-        const auto points = splitCodePoints(std::string_view(name.constData(), name.size()));
-        QCOMPARE(joinedWithBars(points), parts);
-        QCOMPARE(firstDotPosition(points), dot);
-        QCOMPARE(QByteArray::fromStdString(joinCodePoints(points, 0)), name);
-    }
-
-    void invalidUtf8IsRefused_data()
-    {
-        QTest::addColumn<QByteArray>("name");
-        QTest::newRow("lone continuation byte") << QByteArray("a\x80.txt");
-        QTest::newRow("cut two-byte sequence") << QByteArray("a\xc3");
-        QTest::newRow("cut four-byte sequence") << QByteArray("\xf0\x9f\x98.txt");
-        QTest::newRow("overlong slash") << QByteArray("\xc0\xaf.txt");
-        QTest::newRow("overlong three-byte") << QByteArray("\xe0\x80\xaf");
-        QTest::newRow("surrogate") << QByteArray("\xed\xa0\x80.txt");
-        QTest::newRow("beyond U+10FFFF") << QByteArray("\xf4\x90\x80\x80");
-        QTest::newRow("latin-1 byte") << QByteArray("caf\xe9.txt");
-        QTest::newRow("five-byte lead") << QByteArray("\xf8\x88\x80\x80\x80");
-    }
-    void invalidUtf8IsRefused()
-    {
-        QFETCH(QByteArray, name);
-        const std::string text = name.toStdString();
-        try {
-            splitCodePoints(text);
-            QFAIL("invalid UTF-8 was accepted");
-        } catch (const FileError& error) {
-            QCOMPARE(error.path().string(), text);
-            QCOMPARE(error.description(),
-                     std::error_code(EILSEQ, std::generic_category()).message());
-        }
-    }
-
-    void joiningPartOfTheCodePointsKeepsWholeCharacters()
-    {
-        const std::string name = "\xc3\xa4\xc3\xb6x.txt"; // "äöx.txt"
-        const auto points = splitCodePoints(name);
-        QCOMPARE(joinCodePoints(points, 1), std::string("\xc3\xb6x.txt"));
-        QCOMPARE(joinCodePoints(points, 0, 2), std::string("\xc3\xa4\xc3\xb6"));
-        QCOMPARE(joinCodePoints(points, 9), std::string());
     }
 };
 

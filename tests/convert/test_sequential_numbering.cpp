@@ -90,6 +90,14 @@ private slots:
         row("extension with non-ASCII", "a.\xc3\xa4\xc3\xb6", "", "", 0, "1.\xc3\xa4\xc3\xb6");
         row("no dot", "readme", "p", "", 0, "failure: Invalid procedure call or argument: readme");
         row("counter at its top", "a.txt", "", "", 2147483647, "failure: Overflow");
+        // Bytes outside valid sequences before the dot go, those after it stay.
+        row("byte 0xFF before the dot", "a\xff.txt", "p", "", 0, "p1.txt");
+        row("lone continuation byte before the dot", "\x80.x", "", "", 0, "1.x");
+        row("cut sequence before the dot", "\xe6\x97.txt", "", "", 0, "1.txt");
+        row("stray bytes in the extension kept", "a.t\xe9\xff", "", "", 0, "1.t\xe9\xff");
+        row("surrogate in the extension kept", "a.\xed\xa0\x80", "", "", 0, "1.\xed\xa0\x80");
+        row("overlong dot is no dot", "a\xc0\xae", "", "", 0,
+            "failure: Invalid procedure call or argument: a\xc0\xae");
     }
     void nameRule()
     {
@@ -220,6 +228,22 @@ private slots:
         QVERIFY(prompter.satisfied());
         QCOMPARE(m_dir.names("src"), (std::vector<std::string>{"1.jpg", "2.jpg", "3.jpg"}));
         QCOMPARE(m_dir.read("src/3.jpg"), std::string("content of z.jpg"));
+    }
+
+    void namesThatAreNotUtf8AreRenamedWithTheirBytesKept()
+    {
+        const std::vector<std::string> names{"a\xff.txt", "b.t\xe9", "c.txt"};
+        m_dir.writeSources(names);
+        FakeRunHost host(m_dir.src(), m_dir.src());
+        host.listSource();
+        host.deleteSource = true;
+        ScriptedPrompter prompter;
+        const auto mode = makeSequentialNumbering("p", "1", "");
+        QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::Completed);
+        QVERIFY(prompter.satisfied());
+        QCOMPARE(m_dir.names("src"), (std::vector<std::string>{"p1.txt", "p2.t\xe9", "p3.txt"}));
+        QCOMPARE(m_dir.read("src/p1.txt"), "content of " + names[0]);
+        QCOMPARE(m_dir.read("src/p2.t\xe9"), "content of " + names[1]);
     }
 
     void nameWithoutDotEndsTheRunAfterTheEarlierFiles()

@@ -1,9 +1,73 @@
 // The help pages as shipped: each one is there, has a title for the window caption, has
 // no broken local link, and quotes the program's messages exactly as the program shows them.
+#include <string>
+#include <vector>
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QtTest>
+
+#include "convert/file_services.h"
+#include "convert/messages.h"
+
+namespace {
+
+// Stands for a part of a message that varies: a file name, a path, a size as typed, the
+// system's own description. The pages mark such parts with <var>.
+const std::string kVaries = "\x01";
+
+// Every message text a run can show, with kVaries in its varying parts and each line break
+// as "\n" (the pages write one per line).
+QStringList programMessages()
+{
+    using namespace varnholt;
+    using namespace varnholt::messages;
+    // What the first line of a failure says: the system's description and the file it
+    // refused, or one of the program's own descriptions.
+    const std::vector<std::string> failures = {
+        FileError(kVaries, kVaries).fullText(), FileError(kTypeMismatch).fullText(),
+        FileError(kOverflow).fullText(), FileError(kInvalidArgument, kVaries).fullText(),
+        FileError(kInvalidFileName, kVaries).fullText()};
+    std::vector<std::string> texts = {kNoFilesSelected,
+                                      kContinueQuestion,
+                                      kFillCharNull,
+                                      kFileLengthBelowOne,
+                                      kSequentialStartNull,
+                                      kSequenceTooLarge,
+                                      kNameTrap,
+                                      overwriteQuestion(kVaries),
+                                      removalPrefixProblem(kVaries, kVaries),
+                                      tooLongQuestion(kVaries),
+                                      subtractionProblem(kVaries, kVaries)};
+    for (const std::string& failure : failures) {
+        texts.push_back(errorTrapMessage(failure));
+        texts.push_back(nameTrapMessage(failure));
+    }
+    QStringList result;
+    for (const std::string& text : texts) {
+        QString message = QString::fromStdString(text);
+        message.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        message.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        result << message;
+    }
+    return result;
+}
+
+// A quoted message as plain text: <var> parts become kVaries, entities their characters.
+QString quotedText(QString html)
+{
+    static const QRegularExpression varying(QStringLiteral("<var>[^<]*</var>"));
+    html.replace(varying, QString::fromStdString(kVaries));
+    html.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+    html.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    html.replace(QStringLiteral("&#39;"), QStringLiteral("'"));
+    html.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+    html.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    return html;
+}
+
+} // namespace
 
 class TestHelpPages : public QObject {
     Q_OBJECT
@@ -111,7 +175,36 @@ private slots:
         QFETCH(QString, message);
         QString html = read(page);
         html.replace(QStringLiteral("'"), QStringLiteral("&#39;"));
+        html.remove(QStringLiteral("<var>")).remove(QStringLiteral("</var>"));
         QVERIFY2(html.contains(message), qPrintable(page + QStringLiteral(": ") + message));
+    }
+
+    // The other way round: every message a page quotes (class "msg") is one the program
+    // shows, line for line, with only the parts marked <var> standing for what varies.
+    void quotedMessagesAreThePrograms_data()
+    {
+        QTest::addColumn<QString>("quote");
+        static const QRegularExpression quotes(
+            QStringLiteral("<blockquote class=\"msg\">(.*?)</blockquote>"),
+            QRegularExpression::DotMatchesEverythingOption);
+        for (const char* page :
+             {"index.htm", "fixed_length_prefix.htm", "character_fill_addition.htm",
+              "character_fill_subtraction.htm", "Sequential_Numbering.htm"}) {
+            int number = 0;
+            for (const QRegularExpressionMatch& match :
+                 quotes.globalMatch(read(QString::fromLatin1(page)))) {
+                QTest::addRow("%s #%d", page, ++number) << quotedText(match.captured(1));
+            }
+            if (number == 0) {
+                QTest::addRow("%s has no quoted message", page) << QString();
+            }
+        }
+    }
+    void quotedMessagesAreThePrograms()
+    {
+        QFETCH(QString, quote);
+        QVERIFY(!quote.isEmpty());
+        QVERIFY2(programMessages().contains(quote), qPrintable(quote));
     }
 
     void supportPageWritesToTheSupportAddress()

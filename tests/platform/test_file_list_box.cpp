@@ -5,18 +5,16 @@
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-
 #include <QAccessible>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "convert/file_services.h"
-#include "platform/directory_reader.h"
 #include "platform/file_list_box.h"
 #include "support/test_dir.h"
 
 using namespace varnholt;
+using varnholt::test::makeMixedDirectory;
 using varnholt::test::TestDir;
 namespace fs = std::filesystem;
 
@@ -44,29 +42,12 @@ int countSelectedOneByOne(const FileListBox& box)
     return count;
 }
 
-// Plain files, a hidden one, a folder, a link to a file, a link to a folder, a link that
-// leads nowhere and a named pipe: only the first three kinds are files to copy.
-void makeMixedDirectory(const TestDir& dir)
-{
-    dir.write("b.txt", "b");
-    dir.write("a10.txt");
-    dir.write("a9.txt");
-    dir.write(".hidden");
-    dir.mkdir("folder");
-    fs::create_symlink("b.txt", dir / "link-to-file");
-    fs::create_symlink("folder", dir / "link-to-folder");
-    fs::create_symlink("missing", dir / "dangling");
-    QCOMPARE(::mkfifo((dir / "pipe").c_str(), 0600), 0);
-}
-
 } // namespace
 
 class TestFileListBox : public QObject {
     Q_OBJECT
 private slots:
     void listsFilesHiddenFilesAndLinksToFilesInNaturalOrder();
-    void readerLeavesOutFoldersPipesAndDanglingLinks();
-    void readerReportsTheDirectoryThatCannotBeRead();
     void rereadingClearsTheSelectionWithoutClick();
     void setSelectedRaisesClickedWhenItChanges();
     void keyboardSelectionRaisesClicked();
@@ -101,39 +82,6 @@ void TestFileListBox::listsFilesHiddenFilesAndLinksToFilesInNaturalOrder()
     QCOMPARE(pathChanged.count(), 1);
     QCOMPARE(clicked.count(), 0);
     QCOMPARE(box.selectedCount(), 0);
-}
-
-void TestFileListBox::readerLeavesOutFoldersPipesAndDanglingLinks()
-{
-    TestDir dir;
-    makeMixedDirectory(dir);
-    dir.mkdir(".hidden-folder");
-    fs::create_symlink("link-to-folder", dir / "link-to-link-to-folder");
-
-    auto files = readFileNames(dir.path());
-    std::sort(files.begin(), files.end());
-    QCOMPARE(files,
-             (std::vector<std::string>{".hidden", "a10.txt", "a9.txt", "b.txt", "link-to-file"}));
-    auto folders = readFolderNames(dir.path());
-    std::sort(folders.begin(), folders.end());
-    QCOMPARE(folders, (std::vector<std::string>{".hidden-folder", "folder", "link-to-folder",
-                                                "link-to-link-to-folder"}));
-}
-
-void TestFileListBox::readerReportsTheDirectoryThatCannotBeRead()
-{
-    TestDir dir;
-    const auto file = dir.write("plain.txt");
-    for (const auto& path : {dir / "missing", file}) {
-        try {
-            readFileNames(path);
-            QFAIL("no FileError");
-        } catch (const FileError& error) {
-            QCOMPARE(error.path(), path);
-            QVERIFY(!error.description().empty());
-        }
-        QVERIFY_THROWS_EXCEPTION(FileError, readFolderNames(path));
-    }
 }
 
 void TestFileListBox::rereadingClearsTheSelectionWithoutClick()
@@ -368,11 +316,6 @@ void TestFileListBox::nameThatIsNotUtf8KeepsItsBytes()
     TestDir dir;
     const std::string name = "bad\xff\xfe.txt";
     dir.write(name, "contents");
-    // QTemporaryDir removes by QString and cannot name this file.
-    struct Remover {
-        fs::path path;
-        ~Remover() { fs::remove(path); }
-    } remover{dir / name};
     dir.write("good.txt");
     FileListBox box;
     box.setPath(dir.path());

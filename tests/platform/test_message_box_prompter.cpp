@@ -52,6 +52,7 @@ private slots:
     void titleIsTheProgramsWhenNoneIsGiven_data();
     void titleIsTheProgramsWhenNoneIsGiven();
     void textShowsAsTyped();
+    void nameThatIsNotUtf8ShowsReplacementCharacters();
     void everyLineBreakShowsAsOne_data();
     void everyLineBreakShowsAsOne();
     void realBoxGivesTheUsersAnswer_data();
@@ -123,6 +124,18 @@ void TestMessageBoxPrompter::textShowsAsTyped()
     QVERIFY(label);
     QCOMPARE(label->textFormat(), Qt::PlainText);
     QCOMPARE(label->text(), QStringLiteral("File /srv/<b>x already exists."));
+}
+
+void TestMessageBoxPrompter::nameThatIsNotUtf8ShowsReplacementCharacters()
+{
+    // A file name is bytes; the box shows each byte outside valid UTF-8 as U+FFFD and keeps
+    // the rest of the text, the valid letters included.
+    const auto box =
+        makeMessageBox("Naming 0\xff\xc3\xa4.txt to \xe6\x97.txt is invalid\r\nnext", 16, {});
+    const QString shown = box->text();
+    QVERIFY(shown.startsWith(QStringLiteral("Naming 0\uFFFD\u00e4.txt to ")));
+    QVERIFY(shown.endsWith(QStringLiteral(".txt is invalid\nnext")));
+    QVERIFY(shown.count(QChar::ReplacementCharacter) >= 2);
 }
 
 void TestMessageBoxPrompter::everyLineBreakShowsAsOne_data()

@@ -5,12 +5,25 @@
 #include <iterator>
 #include <stdexcept>
 
+#include <sys/stat.h>
+
 namespace varnholt::test {
 
 TestDir::TestDir()
 {
     if (!m_dir.isValid())
         throw std::runtime_error("cannot make a temporary directory");
+}
+
+TestDir::~TestDir()
+{
+    std::error_code ignored;
+    std::vector<std::filesystem::path> entries;
+    for (auto it = std::filesystem::directory_iterator(path(), ignored);
+         it != std::filesystem::directory_iterator(); it.increment(ignored))
+        entries.push_back(it->path());
+    for (const auto& entry : entries)
+        std::filesystem::remove_all(entry, ignored);
 }
 
 std::filesystem::path TestDir::path() const
@@ -51,6 +64,20 @@ std::vector<std::string> TestDir::names(const std::string& folder) const
         result.push_back(entry.path().filename().string());
     std::sort(result.begin(), result.end());
     return result;
+}
+
+void makeMixedDirectory(const TestDir& dir)
+{
+    dir.write("b.txt", "b");
+    dir.write("a10.txt");
+    dir.write("a9.txt");
+    dir.write(".hidden");
+    dir.mkdir("folder");
+    std::filesystem::create_symlink("b.txt", dir / "link-to-file");
+    std::filesystem::create_symlink("folder", dir / "link-to-folder");
+    std::filesystem::create_symlink("missing", dir / "dangling");
+    if (::mkfifo((dir / "pipe").c_str(), 0600) != 0)
+        throw std::runtime_error("cannot make a named pipe");
 }
 
 std::string readFile(const std::filesystem::path& path)

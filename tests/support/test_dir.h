@@ -12,6 +12,11 @@ namespace varnholt::test {
 class TestDir {
 public:
     TestDir();
+    // Empties the directory by raw bytes first: QTemporaryDir removes by QString and cannot
+    // name a file whose name is not valid UTF-8.
+    ~TestDir();
+    TestDir(const TestDir&) = delete;
+    TestDir& operator=(const TestDir&) = delete;
 
     std::filesystem::path path() const;
     std::filesystem::path operator/(const std::string& name) const { return path() / name; }
@@ -28,6 +33,10 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// Plain files, a hidden one, a folder, a link to a file, a link to a folder, a link that
+// leads nowhere and a named pipe: only the first three kinds are files to copy.
+void makeMixedDirectory(const TestDir& dir);
 
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::string& contents);

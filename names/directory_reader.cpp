@@ -1,7 +1,7 @@
 // readdir on raw bytes. The entry's type comes from d_type; only when the file system
 // leaves it open, or the entry is a symbolic link, does a stat (following links) decide.
 // A link whose target is missing leads nowhere and is left out.
-#include "platform/directory_reader.h"
+#include "names/directory_reader.h"
 
 #include <cerrno>
 #include <system_error>

@@ -4,7 +4,7 @@
 
 #include <QTest>
 
-#include "platform/name_pattern.h"
+#include "names/name_pattern.h"
 
 using namespace varnholt;
 
@@ -62,6 +62,12 @@ void TestNamePattern::matches_data()
     row("brackets are plain characters", "[a].txt", "[a].txt", true);
     row("brackets do not form a set", "[ab].txt", "a.txt", false);
     row("invalid utf-8 in the name", "*.txt", "bad\xff\xfe.txt", true);
+    row("invalid utf-8 in the name, case ignored", "\xc3\x84*", "\xc3\xa4\xff.txt", true);
+    row("stray byte in the pattern matches itself", "*\xff*", "a\xff.txt", true);
+    row("stray byte is not the letter of its value", "\xe4*", "\xc3\xa4.txt", false);
+    row("letter is not the stray byte of its value", "\xc3\xa4*", "\xe4.txt", false);
+    row("question marks, one each byte of a cut sequence", "??.txt", "\xe6\x97.txt", true);
+    row("question mark, not a whole cut sequence", "?.txt", "\xe6\x97.txt", false);
     row("dot star alone", ".*", ".bashrc", true);
 }
 

@@ -1,62 +1,29 @@
-// Wildcard matching on code points. Names are decoded from UTF-8 by hand so that a byte
-// that belongs to no valid sequence still counts as one character of its own (a name that
-// is not valid UTF-8 is matched, never rejected), and case is folded with Unicode's simple
-// folding. A wildcard ending in ".*" also matches the name without any extension, as the
-// pattern "*.*" always has: "report.*" lists "report" too.
-#include "platform/name_pattern.h"
+// Wildcard matching on characters as convert/code_points.h counts them, so a byte that
+// belongs to no valid sequence is one character of its own (a name that is not valid
+// UTF-8 is matched, never rejected), and case is folded with Unicode's simple folding. A
+// wildcard ending in ".*" also matches the name without any extension, as the pattern
+// "*.*" always has: "report.*" lists "report" too.
+#include "names/name_pattern.h"
 
 #include <algorithm>
 #include <string_view>
 
 #include <QChar>
 
+#include "convert/code_points.h"
+
 namespace varnholt {
 namespace {
 
-// Bytes outside any valid sequence become code points no decoded text can hold.
-constexpr char32_t strayByteBase = 0x110000;
-
+// Case folded with Unicode's simple folding; stray bytes stay as they are.
 void decodeFolded(std::string_view text, std::u32string& out)
 {
-    out.clear();
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80) {
-            out.push_back(lead >= 'A' && lead <= 'Z' ? lead - 'A' + 'a' : lead);
-            ++i;
-            continue;
-        }
-        int length = 0;
-        char32_t code = 0;
-        char32_t minimum = 0;
-        if ((lead & 0xE0) == 0xC0) {
-            length = 2;
-            code = lead & 0x1F;
-            minimum = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3;
-            code = lead & 0x0F;
-            minimum = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4;
-            code = lead & 0x07;
-            minimum = 0x10000;
-        }
-        bool valid = length > 0 && i + length <= text.size();
-        for (int k = 1; valid && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            valid = (next & 0xC0) == 0x80;
-            code = (code << 6) | (next & 0x3F);
-        }
-        valid = valid && code >= minimum && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
-        if (!valid) {
-            out.push_back(strayByteBase + lead);
-            ++i;
-            continue;
-        }
-        out.push_back(QChar::toCaseFolded(code));
-        i += length;
+    decodeCodePoints(text, out);
+    for (char32_t& c : out) {
+        if (c < 0x80) // most names, and no call into Qt for them
+            c = c >= U'A' && c <= U'Z' ? c - U'A' + U'a' : c;
+        else if (!isStrayByte(c))
+            c = QChar::toCaseFolded(c);
     }
 }
 

@@ -7,7 +7,7 @@
 
 #include <QTest>
 
-#include "platform/natural_order.h"
+#include "names/natural_order.h"
 
 using namespace varnholt;
 
@@ -60,6 +60,11 @@ void TestNaturalOrder::comesFirst_data()
     QTest::newRow("same non-ascii letter but case: raw bytes, upper first")
         << std::string("\xc3\x89") << std::string("\xc3\xa9");
     QTest::newRow("invalid utf-8 compared raw") << std::string("\xc3\xa9") << std::string("\xff");
+    // Literals split where a letter follows a hex escape.
+    QTest::newRow("letters fold in a name that is not valid utf-8")
+        << std::string("\xc3\xa9") + "a\xff" << std::string("\xc3\x89") + "b\xff";
+    QTest::newRow("numbers by value after a stray byte")
+        << std::string("\xff") + "2" << std::string("\xff") + "10";
 }
 
 void TestNaturalOrder::comesFirst()
@@ -94,8 +99,10 @@ void TestNaturalOrder::leadingZerosAndCaseHaveOneFixedOrder()
 
 void TestNaturalOrder::sortAgreesWithPairwiseOrderAndIsTotal()
 {
-    const std::vector<std::string> pieces{"a", "A",  "b", "0", "00",       "1",   "01",
-                                          "9", "10", ".", "_", "\xc3\xa9", "\xff"};
+    // With bytes outside valid UTF-8: a latin-1 letter, a cut sequence, 0xFF.
+    const std::vector<std::string> pieces{"a",    "A",    "b",    "0",       "00", "1",
+                                          "01",   "9",    "10",   ".",       "_",  "\xc3\xa9",
+                                          "\xff", "\xe9", "\xc3", "\xc3\x89"};
     std::set<std::string> unique;
     for (const auto& x : pieces) {
         unique.insert(x);

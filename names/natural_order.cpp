@@ -4,7 +4,7 @@
 // marker, its significant length and its significant digits; the second holds the number
 // of leading zeros of each run. Keys equal, the raw bytes decide, so the order is total
 // and the same on every machine.
-#include "platform/natural_order.h"
+#include "names/natural_order.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,7 +12,9 @@
 #include <numeric>
 #include <string_view>
 
-#include <QString>
+#include <QChar>
+
+#include "convert/code_points.h"
 
 namespace varnholt {
 namespace {
@@ -45,14 +47,17 @@ bool isAscii(std::string_view name)
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// Letters beyond ASCII folded to one case; a name that is not valid UTF-8 stays as it is.
+// Letters beyond ASCII folded to one case, character by character; a byte that belongs
+// to no valid UTF-8 sequence stays as it is, so such a name still folds its letters.
 std::string foldedBeyondAscii(std::string_view name)
 {
-    const QString text = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-    const QByteArray again = text.toUtf8();
-    if (std::string_view(again.constData(), static_cast<std::size_t>(again.size())) != name)
-        return std::string(name);
-    return text.toCaseFolded().toStdString();
+    std::u32string decoded;
+    decodeCodePoints(name, decoded);
+    std::string folded;
+    folded.reserve(name.size());
+    for (const char32_t c : decoded)
+        appendCodePoint(isStrayByte(c) ? c : QChar::toCaseFolded(c), folded);
+    return folded;
 }
 
 // Appends the primary key of the name to primary and its leading-zero key to zeros.

@@ -1,0 +1,72 @@
+// Every text a run shows the user, each one defined here once: the run frame and the modes
+// build their messages from these, and the help pages' quotes are checked against them.
+// The typing slips are part of the texts users know and search for; keep them.
+#pragma once
+
+#include <string>
+
+namespace varnholt::messages {
+
+// Titles.
+inline constexpr char kOverwriteTitle[] = "Warning!";
+inline constexpr char kFileNameErrorTitle[] = "File Name Error";
+
+// Whole messages.
+inline constexpr char kNoFilesSelected[] = "No files selected.";
+inline constexpr char kContinueQuestion[] =
+    "Would you like to continue with the conversion process?";
+inline constexpr char kCheckPermissions[] = "Check user permissions to directory or files";
+inline constexpr char kReadOnlyHint[] = "Existing files may be set to 'Read-only'";
+inline constexpr char kFillCharNull[] = "Fill character cannot be null.";
+inline constexpr char kFileLengthBelowOne[] = "File lenght can not be less then 1.";
+inline constexpr char kSequentialStartNull[] = "Sequential start cannot be null.";
+inline constexpr char kSequenceTooLarge[] =
+    "Sequential numbering cannnot be larger then 2,147,483,647.";
+inline constexpr char kNameTrap[] = "Target file name can not be null or less the zero in length.";
+inline constexpr char kRemovalPrefixTooLarge[] =
+    "Removal prefix cannot be larger then file length.";
+
+// Descriptions of failures that are not the system's own: conversions, counters, bad
+// arguments, and new names no file can carry.
+inline constexpr char kTypeMismatch[] = "Type mismatch";
+inline constexpr char kOverflow[] = "Overflow";
+inline constexpr char kInvalidArgument[] = "Invalid procedure call or argument";
+inline constexpr char kInvalidFileName[] = "Invalid file name";
+
+// The question before an existing target is replaced.
+inline std::string overwriteQuestion(const std::string& target)
+{
+    return "File " + target + " already exists.\r\nWould you like to overwrite this file?";
+}
+
+// The Error trap's message: the failure ("description: path"), then the two hints.
+inline std::string errorTrapMessage(const std::string& failure)
+{
+    return failure + "\r" + kCheckPermissions + "\r" + kReadOnlyHint;
+}
+
+// Fixed length prefix: a base name too short for the size, with the size as typed.
+inline std::string removalPrefixProblem(const std::string& name, const std::string& sizeText)
+{
+    return std::string(kRemovalPrefixTooLarge) + "\r\n" + name + " is < " + sizeText;
+}
+
+// Fixed length prefix: its trap's message for a failure other than the rule's own.
+inline std::string nameTrapMessage(const std::string& failure)
+{
+    return std::string(kNameTrap) + "\r\n" + failure;
+}
+
+// Character fill addition: a name already longer than the final length.
+inline std::string tooLongQuestion(const std::string& name)
+{
+    return "The file " + name + " is larger then the fixed file length.\r\n" + kContinueQuestion;
+}
+
+// Character fill subtraction: a cut that would leave the name beginning with its ".".
+inline std::string subtractionProblem(const std::string& name, const std::string& shortened)
+{
+    return "Naming " + name + " to " + shortened + " is invalid";
+}
+
+} // namespace varnholt::messages

@@ -1,0 +1,293 @@
+// Runs whose new names are other selected entries' old names: chains (1 -> 2, 2 -> 3), swaps
+// and two names that meet. Every content must survive under its new name; a name the run
+// produced is never replaced; files outside the run keep the overwrite question.
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QTest>
+
+#include "convert/batch_run.h"
+#include "convert/file_services.h"
+#include "convert/naming_modes.h"
+#include "platform/posix_file_services.h"
+#include "support/failing_file_services.h"
+#include "support/fake_run_host.h"
+#include "support/run_dirs.h"
+#include "support/scripted_prompter.h"
+
+using namespace varnholt;
+using namespace varnholt::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Contents = std::map<std::string, std::string>; // name -> contents
+
+// Every file of a directory with its contents, hidden ones included.
+Contents contentsOf(const fs::path& directory)
+{
+    Contents contents;
+    for (const auto& entry : fs::directory_iterator(directory))
+        contents[entry.path().filename().string()] = readFile(entry.path());
+    return contents;
+}
+
+std::vector<std::string> sortedValues(const Contents& contents)
+{
+    std::vector<std::string> values;
+    for (const auto& [name, content] : contents)
+        values.push_back(content);
+    std::sort(values.begin(), values.end());
+    return values;
+}
+
+std::unique_ptr<NamingMode> makeMode(const QString& mode)
+{
+    if (mode == QLatin1String("sequence from 2"))
+        return makeSequentialNumbering("", "2", "");
+    if (mode == QLatin1String("sequence from 1"))
+        return makeSequentialNumbering("", "1", "");
+    if (mode == QLatin1String("prefix"))
+        return makeFixedLengthPrefix("1", "nn", false);
+    if (mode == QLatin1String("fill-add"))
+        return makeCharacterFillAddition("2", "0", false);
+    return makeCharacterFillSubtraction("0");
+}
+
+// Answers every question Yes and records what was shown.
+class AgreeingPrompter : public Prompter {
+public:
+    std::vector<std::string> shown;
+    int show(const std::string& text, int style, const std::string&) override
+    {
+        shown.push_back(text);
+        return style == MessageStyle::Question || style == MessageStyle::ExclamationYesNo
+                   ? Answer::Yes
+                   : Answer::Ok;
+    }
+};
+
+} // namespace
+
+class TestChainRuns : public RunDirsTest {
+    Q_OBJECT
+
+private slots:
+    void everyContentEndsUnderItsNewName_data();
+    void everyContentEndsUnderItsNewName();
+    void aNameTheRunKeptIsNeverReplaced_data();
+    void aNameTheRunKeptIsNeverReplaced();
+    void filesOutsideTheRunKeepTheQuestion();
+    void oneFolderThroughTwoPathsIsStillOneFolder();
+    void everyFailureLeavesEveryContentAndNoHiddenFile_data();
+    void everyFailureLeavesEveryContentAndNoHiddenFile();
+};
+
+void TestChainRuns::everyContentEndsUnderItsNewName_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QStringList>("entries"); // in list order
+    QTest::addColumn<QStringList>("newNames");
+    QTest::addColumn<bool>("ticked");
+
+    const QStringList oneToFive{QStringLiteral("1.txt"), QStringLiteral("2.txt"),
+                                QStringLiteral("3.txt"), QStringLiteral("4.txt"),
+                                QStringLiteral("5.txt")};
+    const QStringList twoToSix{QStringLiteral("2.txt"), QStringLiteral("3.txt"),
+                               QStringLiteral("4.txt"), QStringLiteral("5.txt"),
+                               QStringLiteral("6.txt")};
+    for (bool ticked : {false, true}) {
+        const QByteArray box = ticked ? ", box ticked" : ", box clear";
+        QTest::newRow("numbering 1..5 to 2..6" + box)
+            << QStringLiteral("sequence from 2") << oneToFive << twoToSix << ticked;
+        QTest::newRow("numbering swaps two files" + box)
+            << QStringLiteral("sequence from 1")
+            << QStringList{QStringLiteral("2.txt"), QStringLiteral("1.txt")}
+            << QStringList{QStringLiteral("1.txt"), QStringLiteral("2.txt")} << ticked;
+        QTest::newRow("numbering turns a cycle of three" + box)
+            << QStringLiteral("sequence from 1")
+            << QStringList{QStringLiteral("3.txt"), QStringLiteral("1.txt"),
+                           QStringLiteral("2.txt")}
+            << QStringList{QStringLiteral("1.txt"), QStringLiteral("2.txt"),
+                           QStringLiteral("3.txt")}
+            << ticked;
+        QTest::newRow("prefix chain" + box)
+            << QStringLiteral("prefix")
+            << QStringList{QStringLiteral("ab.txt"), QStringLiteral("nnb.txt")}
+            << QStringList{QStringLiteral("nnb.txt"), QStringLiteral("nnnb.txt")} << ticked;
+    }
+}
+
+void TestChainRuns::everyContentEndsUnderItsNewName()
+{
+    QFETCH(QString, mode);
+    QFETCH(QStringList, entries);
+    QFETCH(QStringList, newNames);
+    QFETCH(bool, ticked);
+
+    std::vector<std::string> names;
+    for (const auto& entry : entries)
+        names.push_back(entry.toStdString());
+    m_dir.writeSources(names);
+    FakeRunHost host(m_dir.src(), m_dir.src());
+    host.setEntries(names);
+    host.deleteSource = true;
+    host.overwrite = ticked;
+    ScriptedPrompter prompter;
+
+    QCOMPARE(runBatch(*makeMode(mode), host, m_files, prompter), RunOutcome::Completed);
+    QVERIFY(prompter.satisfied());
+    Contents expected;
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        expected[newNames[i].toStdString()] = "content of " + entries[i].toStdString();
+    QCOMPARE(contentsOf(m_dir.src()), expected);
+}
+
+void TestChainRuns::aNameTheRunKeptIsNeverReplaced_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QString>("taken");
+    QTest::addColumn<bool>("ticked");
+
+    const QStringList subtraction{QStringLiteral("7.txt"), QStringLiteral("07.txt"),
+                                  QStringLiteral("007.txt"), QStringLiteral("8.txt"),
+                                  QStringLiteral("008.txt")};
+    // 01.txt is still to come when 1.txt wants its name, but it will keep it.
+    const QStringList addition{QStringLiteral("1.txt"), QStringLiteral("01.txt"),
+                               QStringLiteral("2.txt")};
+    for (bool ticked : {false, true}) {
+        const QByteArray box = ticked ? ", box ticked" : ", box clear";
+        QTest::newRow("subtraction meets a name already kept" + box)
+            << QStringLiteral("fill-sub") << subtraction << QStringLiteral("7.txt") << ticked;
+        QTest::newRow("addition meets a name still to be kept" + box)
+            << QStringLiteral("fill-add") << addition << QStringLiteral("01.txt") << ticked;
+    }
+}
+
+void TestChainRuns::aNameTheRunKeptIsNeverReplaced()
+{
+    QFETCH(QString, mode);
+    QFETCH(QStringList, entries);
+    QFETCH(QString, taken);
+    QFETCH(bool, ticked);
+
+    std::vector<std::string> names;
+    for (const auto& entry : entries)
+        names.push_back(entry.toStdString());
+    m_dir.writeSources(names);
+    FakeRunHost host(m_dir.src(), m_dir.src());
+    host.setEntries(names);
+    host.deleteSource = true;
+    host.overwrite = ticked;
+    ScriptedPrompter prompter;
+    prompter.expect("Two files of this run would get the name: " +
+                        (m_dir.src() / taken.toStdString()).string() + kErrorTrapTail,
+                    MessageStyle::OkOnly);
+
+    // The fill modes end the run at the first failure: every file is where it was.
+    QCOMPARE(runBatch(*makeMode(mode), host, m_files, prompter), RunOutcome::ErrorTrap);
+    QVERIFY(prompter.satisfied());
+    Contents unchanged;
+    for (const auto& name : names)
+        unchanged[name] = "content of " + name;
+    QCOMPARE(contentsOf(m_dir.src()), unchanged);
+}
+
+void TestChainRuns::filesOutsideTheRunKeepTheQuestion()
+{
+    m_dir.writeSources({"1.txt", "2.txt", "3.txt"});
+    m_dir.write("src/4.txt", "not part of the run");
+    FakeRunHost host(m_dir.src(), m_dir.src());
+    host.setEntries({"1.txt", "2.txt", "3.txt", "4.txt"});
+    host.select("4.txt", false);
+    host.deleteSource = true;
+    ScriptedPrompter prompter;
+    prompter.expect(overwriteQuestion(m_dir.src() / "4.txt"), MessageStyle::ExclamationYesNo,
+                    "Warning!", Answer::No);
+    prompter.expect(kContinueQuestion, MessageStyle::Question, kFileNameErrorTitle, Answer::Yes);
+    // 3.txt was declined its new name, and its own went to 2.txt's contents meanwhile: it is
+    // kept under the hidden name it was moved aside to, and the user is told where.
+    prompter.expectContaining("The file 3.txt was kept as " + m_dir.src().string() + "/.varnholt-",
+                              MessageStyle::Exclamation);
+
+    QCOMPARE(runBatch(*makeMode(QStringLiteral("sequence from 2")), host, m_files, prompter),
+             RunOutcome::Completed);
+    QVERIFY(prompter.satisfied());
+    Contents left = contentsOf(m_dir.src());
+    const auto hidden = std::find_if(left.begin(), left.end(),
+                                     [](const auto& file) { return isTemporaryName(file.first); });
+    QVERIFY(hidden != left.end());
+    QCOMPARE(hidden->second, std::string("content of 3.txt"));
+    left.erase(hidden);
+    QCOMPARE(left, (Contents{{"2.txt", "content of 1.txt"},
+                             {"3.txt", "content of 2.txt"},
+                             {"4.txt", "not part of the run"}}));
+}
+
+void TestChainRuns::oneFolderThroughTwoPathsIsStillOneFolder()
+{
+    m_dir.writeSources({"1.txt", "2.txt"});
+    fs::create_directory_symlink(m_dir.src(), m_dir / "link");
+    FakeRunHost host(m_dir.src(), m_dir / "link" / ".");
+    host.setEntries({"1.txt", "2.txt"});
+    host.deleteSource = true;
+    host.overwrite = true;
+    ScriptedPrompter prompter;
+
+    QCOMPARE(runBatch(*makeMode(QStringLiteral("sequence from 2")), host, m_files, prompter),
+             RunOutcome::Completed);
+    QVERIFY(prompter.satisfied());
+    QCOMPARE(contentsOf(m_dir.src()),
+             (Contents{{"2.txt", "content of 1.txt"}, {"3.txt", "content of 2.txt"}}));
+}
+
+void TestChainRuns::everyFailureLeavesEveryContentAndNoHiddenFile_data()
+{
+    QTest::addColumn<bool>("afterTheOperation");
+    QTest::newRow("failing before") << false;
+    QTest::newRow("failing after") << true;
+}
+
+void TestChainRuns::everyFailureLeavesEveryContentAndNoHiddenFile()
+{
+    QFETCH(bool, afterTheOperation);
+    const auto point = afterTheOperation ? FailingFileServices::FailPoint::After
+                                         : FailingFileServices::FailPoint::Before;
+    const std::vector<std::string> names{"1.txt", "2.txt", "3.txt", "4.txt"};
+
+    for (int failAt = 1;; ++failAt) {
+        m_dir.reset();
+        m_dir.writeSources(names);
+        FailingFileServices files(m_files, failAt, point);
+        FakeRunHost host(m_dir.src(), m_dir.src());
+        host.setEntries(names);
+        host.deleteSource = true;
+        host.overwrite = true;
+        AgreeingPrompter prompter;
+        runBatch(*makeMode(QStringLiteral("sequence from 2")), host, files, prompter);
+
+        const QByteArray where = "failing operation " + QByteArray::number(failAt);
+        const Contents left = contentsOf(m_dir.src());
+        QVERIFY2(sortedValues(left) ==
+                     (std::vector<std::string>{"content of 1.txt", "content of 2.txt",
+                                               "content of 3.txt", "content of 4.txt"}),
+                 where.constData());
+        const bool keptMessage =
+            std::any_of(prompter.shown.begin(), prompter.shown.end(), [](const std::string& text) {
+                return text.find(" was kept as ") != std::string::npos;
+            });
+        const bool hidden = std::any_of(
+            left.begin(), left.end(), [](const auto& file) { return isTemporaryName(file.first); });
+        QVERIFY2(hidden == keptMessage, where.constData());
+        if (!files.failed())
+            break;
+    }
+}
+
+QTEST_APPLESS_MAIN(TestChainRuns)
+#include "test_chain_runs.moc"

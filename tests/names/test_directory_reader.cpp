@@ -1,0 +1,60 @@
+// Reading a directory for the file lists, on real directories: which entries count as
+// files and which as folders, and which directory a failure names.
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <QTest>
+
+#include "convert/file_services.h"
+#include "names/directory_reader.h"
+#include "support/test_dir.h"
+
+using namespace varnholt;
+using varnholt::test::makeMixedDirectory;
+using varnholt::test::TestDir;
+namespace fs = std::filesystem;
+
+class TestDirectoryReader : public QObject {
+    Q_OBJECT
+private slots:
+    void readerLeavesOutFoldersPipesAndDanglingLinks();
+    void readerReportsTheDirectoryThatCannotBeRead();
+};
+
+void TestDirectoryReader::readerLeavesOutFoldersPipesAndDanglingLinks()
+{
+    TestDir dir;
+    makeMixedDirectory(dir);
+    dir.mkdir(".hidden-folder");
+    fs::create_symlink("link-to-folder", dir / "link-to-link-to-folder");
+
+    auto files = readFileNames(dir.path());
+    std::sort(files.begin(), files.end());
+    QCOMPARE(files,
+             (std::vector<std::string>{".hidden", "a10.txt", "a9.txt", "b.txt", "link-to-file"}));
+    auto folders = readFolderNames(dir.path());
+    std::sort(folders.begin(), folders.end());
+    QCOMPARE(folders, (std::vector<std::string>{".hidden-folder", "folder", "link-to-folder",
+                                                "link-to-link-to-folder"}));
+}
+
+void TestDirectoryReader::readerReportsTheDirectoryThatCannotBeRead()
+{
+    TestDir dir;
+    const auto file = dir.write("plain.txt");
+    for (const auto& path : {dir / "missing", file}) {
+        try {
+            readFileNames(path);
+            QFAIL("no FileError");
+        } catch (const FileError& error) {
+            QCOMPARE(error.path(), path);
+            QVERIFY(!error.description().empty());
+        }
+        QVERIFY_THROWS_EXCEPTION(FileError, readFolderNames(path));
+    }
+}
+
+QTEST_APPLESS_MAIN(TestDirectoryReader)
+#include "test_directory_reader.moc"
