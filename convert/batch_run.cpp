@@ -121,9 +121,7 @@ private:
     {
         for (const auto& [name, aside] : m_ownFiles.putBack()) {
             ignoreFailure([&] {
-                m_prompter.show("The file " + name + " was kept as " + aside.string() +
-                                    " because its name was taken meanwhile.",
-                                MessageStyle::Exclamation);
+                m_prompter.show(keptAsideMessage(name, aside.string()), MessageStyle::Exclamation);
             });
         }
     }

@@ -32,6 +32,8 @@ inline constexpr char kTypeMismatch[] = "Type mismatch";
 inline constexpr char kOverflow[] = "Overflow";
 inline constexpr char kInvalidArgument[] = "Invalid procedure call or argument";
 inline constexpr char kInvalidFileName[] = "Invalid file name";
+// A new name that another entry of the same run produced or keeps.
+inline constexpr char kTwoFilesOneName[] = "Two files of this run would get the name";
 
 // The question before an existing target is replaced.
 inline std::string overwriteQuestion(const std::string& target)
@@ -67,6 +69,12 @@ inline std::string tooLongQuestion(const std::string& name)
 inline std::string subtractionProblem(const std::string& name, const std::string& shortened)
 {
     return "Naming " + name + " to " + shortened + " is invalid";
+}
+
+// After a run: a file moved aside to make room whose own name was taken meanwhile.
+inline std::string keptAsideMessage(const std::string& name, const std::string& aside)
+{
+    return "The file " + name + " was kept as " + aside + " because its name was taken meanwhile.";
 }
 
 } // namespace varnholt::messages

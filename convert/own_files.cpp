@@ -4,14 +4,11 @@
 
 #include "convert/batch_run.h"
 #include "convert/file_services.h"
+#include "convert/messages.h"
 #include "convert/naming_mode.h"
 #include "convert/run_host.h"
 
 namespace varnholt {
-
-namespace {
-const std::string kTwoFilesOneName = "Two files of this run would get the name";
-} // namespace
 
 OwnFiles::OwnFiles(RunHost& host, FileServices& files, NamingMode& mode)
     : m_host(host), m_files(files), m_mode(mode)
@@ -56,7 +53,7 @@ bool OwnFiles::makeRoom(int index, int ordinal, const std::filesystem::path& tar
 {
     const std::string name = target.filename().string();
     if (wasProduced(name))
-        throw FileError(kTwoFilesOneName, target);
+        throw FileError(messages::kTwoFilesOneName, target);
     if (!sameDirectory())
         return false;
     indexPending(index, ordinal);
@@ -67,7 +64,7 @@ bool OwnFiles::makeRoom(int index, int ordinal, const std::filesystem::path& tar
     // A file the run will leave under its name keeps it: moving it aside would only strand it.
     const auto itsNewName = m_mode.plannedName(name, found->second.ordinal);
     if (!itsNewName || *itsNewName == name)
-        throw FileError(kTwoFilesOneName, target);
+        throw FileError(messages::kTwoFilesOneName, target);
     moveAside(found->second.index, name);
     return true;
 }

@@ -14,6 +14,7 @@
 #include "convert/file_services.h"
 #include "convert/naming_modes.h"
 #include "platform/posix_file_services.h"
+#include "support/agreeing_prompter.h"
 #include "support/failing_file_services.h"
 #include "support/fake_run_host.h"
 #include "support/run_dirs.h"
@@ -58,23 +59,30 @@ std::unique_ptr<NamingMode> makeMode(const QString& mode)
     return makeCharacterFillSubtraction("0");
 }
 
-// Answers every question Yes and records what was shown.
-class AgreeingPrompter : public Prompter {
-public:
-    std::vector<std::string> shown;
-    int show(const std::string& text, int style, const std::string&) override
-    {
-        shown.push_back(text);
-        return style == MessageStyle::Question || style == MessageStyle::ExclamationYesNo
-                   ? Answer::Yes
-                   : Answer::Ok;
-    }
-};
-
 } // namespace
 
 class TestChainRuns : public RunDirsTest {
     Q_OBJECT
+
+private:
+    static std::vector<std::string> toNames(const QStringList& entries)
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : entries)
+            names.push_back(entry.toStdString());
+        return names;
+    }
+
+    // The sources written into src/, listed in the given order, renamed in place.
+    FakeRunHost inPlaceRun(const std::vector<std::string>& names, bool ticked) const
+    {
+        m_dir.writeSources(names);
+        FakeRunHost host(m_dir.src(), m_dir.src());
+        host.setEntries(names);
+        host.deleteSource = true;
+        host.overwrite = ticked;
+        return host;
+    }
 
 private slots:
     void everyContentEndsUnderItsNewName_data();
@@ -129,14 +137,8 @@ void TestChainRuns::everyContentEndsUnderItsNewName()
     QFETCH(QStringList, newNames);
     QFETCH(bool, ticked);
 
-    std::vector<std::string> names;
-    for (const auto& entry : entries)
-        names.push_back(entry.toStdString());
-    m_dir.writeSources(names);
-    FakeRunHost host(m_dir.src(), m_dir.src());
-    host.setEntries(names);
-    host.deleteSource = true;
-    host.overwrite = ticked;
+    const std::vector<std::string> names = toNames(entries);
+    FakeRunHost host = inPlaceRun(names, ticked);
     ScriptedPrompter prompter;
 
     QCOMPARE(runBatch(*makeMode(mode), host, m_files, prompter), RunOutcome::Completed);
@@ -176,14 +178,8 @@ void TestChainRuns::aNameTheRunKeptIsNeverReplaced()
     QFETCH(QString, taken);
     QFETCH(bool, ticked);
 
-    std::vector<std::string> names;
-    for (const auto& entry : entries)
-        names.push_back(entry.toStdString());
-    m_dir.writeSources(names);
-    FakeRunHost host(m_dir.src(), m_dir.src());
-    host.setEntries(names);
-    host.deleteSource = true;
-    host.overwrite = ticked;
+    const std::vector<std::string> names = toNames(entries);
+    FakeRunHost host = inPlaceRun(names, ticked);
     ScriptedPrompter prompter;
     prompter.expect("Two files of this run would get the name: " +
                         (m_dir.src() / taken.toStdString()).string() + kErrorTrapTail,

@@ -11,6 +11,7 @@
 #include "convert/batch_run.h"
 #include "convert/naming_modes.h"
 #include "platform/posix_file_services.h"
+#include "support/agreeing_prompter.h"
 #include "support/failing_file_services.h"
 #include "support/fake_run_host.h"
 #include "support/run_dirs.h"
@@ -19,19 +20,6 @@ using namespace varnholt;
 using namespace varnholt::test;
 
 namespace {
-
-// Answers every question Yes and records what was shown.
-class AgreeingPrompter : public Prompter {
-public:
-    std::vector<std::string> shown;
-    int show(const std::string& text, int style, const std::string&) override
-    {
-        shown.push_back(text);
-        return style == MessageStyle::Question || style == MessageStyle::ExclamationYesNo
-                   ? Answer::Yes
-                   : Answer::Ok;
-    }
-};
 
 // Sources a1..a3 become n1..n3; n1 and n2 already exist in the target with old contents.
 const std::map<std::string, std::string> kNewNames{

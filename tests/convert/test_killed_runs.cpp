@@ -22,6 +22,7 @@
 #include "convert/file_services.h"
 #include "convert/naming_modes.h"
 #include "platform/posix_file_services.h"
+#include "support/agreeing_prompter.h"
 #include "support/fake_run_host.h"
 #include "support/test_dir.h"
 
@@ -36,16 +37,6 @@ namespace {
 constexpr int kFiles = 12;
 constexpr std::size_t kFileSize = 192 * 1024;
 constexpr int kKills = 16;
-
-class AlwaysYes : public Prompter {
-public:
-    int show(const std::string&, int style, const std::string&) override
-    {
-        return style == MessageStyle::Question || style == MessageStyle::ExclamationYesNo
-                   ? Answer::Yes
-                   : Answer::Ok;
-    }
-};
 
 std::string twoDigits(int i)
 {
@@ -102,7 +93,7 @@ void prepare(const Layout& layout)
     host.overwrite = true;
     host.deleteSource = layout.deleteSource;
     PosixFileServices files;
-    AlwaysYes prompter;
+    test::AgreeingPrompter prompter;
     const auto mode = makeFixedLengthPrefix("1", "b", false);
     const RunOutcome outcome = runBatch(*mode, host, files, prompter);
     ::_exit(outcome == RunOutcome::Completed ? 0 : 1);

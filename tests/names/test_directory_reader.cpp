@@ -21,6 +21,7 @@ class TestDirectoryReader : public QObject {
 private slots:
     void readerLeavesOutFoldersPipesAndDanglingLinks();
     void readerReportsTheDirectoryThatCannotBeRead();
+    void readerLeavesOutTheRunsOwnTemporaryFiles();
 };
 
 void TestDirectoryReader::readerLeavesOutFoldersPipesAndDanglingLinks()
@@ -54,6 +55,19 @@ void TestDirectoryReader::readerReportsTheDirectoryThatCannotBeRead()
         }
         QVERIFY_THROWS_EXCEPTION(FileError, readFolderNames(path));
     }
+}
+
+void TestDirectoryReader::readerLeavesOutTheRunsOwnTemporaryFiles()
+{
+    TestDir dir;
+    for (const char* name : {".varnholt-AbC123", ".varnholt-000000", ".varnholt-notes",
+                             ".varnholt-AbC12", ".varnholt-AbC1234", ".varnholt-AbC12.", "x.txt"})
+        dir.write(name);
+
+    auto files = readFileNames(dir.path());
+    std::sort(files.begin(), files.end());
+    QCOMPARE(files, (std::vector<std::string>{".varnholt-AbC12", ".varnholt-AbC12.",
+                                              ".varnholt-AbC1234", ".varnholt-notes", "x.txt"}));
 }
 
 QTEST_APPLESS_MAIN(TestDirectoryReader)

@@ -62,7 +62,6 @@ private slots:
     void missingDirectoryThrowsAndLeavesTheListAsItWas();
     void refreshOfVanishedDirectoryEmptiesTheListAndThrows();
     void patternOnVanishedDirectoryEmptiesTheListAndThrows();
-    void readerLeavesOutTheRunsOwnTemporaryFiles();
 };
 
 void TestFileListBox::listsFilesHiddenFilesAndLinksToFilesInNaturalOrder()
@@ -383,19 +382,6 @@ void TestFileListBox::patternOnVanishedDirectoryEmptiesTheListAndThrows()
     QVERIFY_THROWS_EXCEPTION(FileError, box.setPattern(QStringLiteral("*.txt")));
     QCOMPARE(box.listCount(), 0);
     QCOMPARE(box.pattern(), QStringLiteral("*.txt"));
-}
-
-void TestFileListBox::readerLeavesOutTheRunsOwnTemporaryFiles()
-{
-    TestDir dir;
-    for (const char* name : {".varnholt-AbC123", ".varnholt-000000", ".varnholt-notes",
-                             ".varnholt-AbC12", ".varnholt-AbC1234", ".varnholt-AbC12.", "x.txt"})
-        dir.write(name);
-
-    auto files = readFileNames(dir.path());
-    std::sort(files.begin(), files.end());
-    QCOMPARE(files, (std::vector<std::string>{".varnholt-AbC12", ".varnholt-AbC12.",
-                                              ".varnholt-AbC1234", ".varnholt-notes", "x.txt"}));
 }
 
 QTEST_MAIN(TestFileListBox)
