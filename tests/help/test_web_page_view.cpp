@@ -132,6 +132,25 @@ private slots:
         QVERIFY(!browser->findChild<PageView*>(QStringLiteral("brwWebBrowser"))->busy());
     }
 
+    // A script address typed into the address box runs in the page and loads none: the
+    // view never reports a load, and the caption must still leave "Working...".
+    void navigationThatNeverStartsEndsTheBusyCaption()
+    {
+        m_windows.showPage(pagesDirectory() + QStringLiteral("/index.htm"));
+        FrmBrowser* browser = m_windows.browser();
+        QTRY_COMPARE_WITH_TIMEOUT(browser->windowTitle(),
+                                  QStringLiteral("Varnholt Help - Contents"), loadTimeout);
+
+        auto* address = browser->findChild<QComboBox*>(QStringLiteral("cboAddress"));
+        address->setEditText(QStringLiteral("javascript:void(0)"));
+        QTest::keyClick(address, Qt::Key_Return);
+        QCOMPARE(browser->windowTitle(), QStringLiteral("Working..."));
+
+        QTRY_COMPARE_WITH_TIMEOUT(browser->windowTitle(),
+                                  QStringLiteral("Varnholt Help - Contents"), loadTimeout);
+        QVERIFY(!browser->findChild<PageView*>(QStringLiteral("brwWebBrowser"))->busy());
+    }
+
     void supportFormComposesAnEmailToSupport()
     {
         MailProgram mail;
