@@ -33,7 +33,8 @@ public:
             return errorTrap(failure);
         }
         try {
-            if (!selectionCheck() || !m_mode.checkFields(m_context) || !fileLoop())
+            if (!selectionCheck() || !m_mode.checkFields(m_context, m_host.entryCount()) ||
+                !fileLoop())
                 return earlyStop();
             endOfRun();
             return RunOutcome::Completed;

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "convert/run_host.h"
+
 namespace varnholt {
 
 class Prompter;
@@ -44,14 +46,38 @@ struct ModeContext {
     Prompter& prompter;
 };
 
+// What the check of a mode's fields found: nothing, or the message that stops the run, its
+// style, and the field the focus goes to.
+struct FieldCheck {
+    std::string message; // empty when the fields pass
+    int style = 0;
+    std::optional<FocusTarget> focus;
+};
+
+// What a mode will do with one selected entry, found without asking or touching anything.
+struct EntryPlan {
+    enum class Kind {
+        NewName,         // newName is the name the rule gives
+        NameProblemAsk,  // the run will say what is wrong (detail) and ask whether to go on
+        NameProblemPass, // the run will pass the entry over without a word
+        Failure          // the rule fails for this name; detail says how
+    };
+    Kind kind = Kind::NewName;
+    std::string newName;
+    std::string detail;
+};
+
 class NamingMode {
 public:
     virtual ~NamingMode() = default;
 
-    // The mode's own checks of its fields, after something was found selected. False
-    // when a check failed: its message has been shown and the run ends early. A field
-    // text that is no number throws.
-    virtual bool checkFields(ModeContext&) { return true; }
+    // The mode's own checks of its fields, with the number of entries in the list. A
+    // field text that is no number throws FileError. Asks nothing.
+    virtual FieldCheck checkFieldTexts(int /*entryCount*/) { return {}; }
+
+    // The checks as a run makes them, after something was found selected: false when a
+    // check failed, its message shown and the focus moved; the run then ends early.
+    bool checkFields(ModeContext& context, int entryCount);
 
     // The name rule for the selected entry `name` at state.fileIndex.
     virtual NameVerdict nameRule(const std::string& name, ModeContext& context) = 0;
@@ -65,12 +91,21 @@ public:
     // run goes on at that entry's name-problem step.
     virtual bool trapsFailures() const { return false; }
 
-    // The new name the rule will give the selected entry `name`, the `ordinal`-th selected
-    // entry of the list (from 0), once the field checks passed; nothing when the entry will
-    // keep its name (a name problem, a name too long, a failure). Asks nothing, touches
-    // nothing: the run uses it to know whether a file it has still to reach will move away.
-    virtual std::optional<std::string> plannedName(const std::string& name, int ordinal) = 0;
     virtual void reportFailure(const std::exception&, ModeContext&) {}
+
+    // What the rule will do with the selected entry `name`, the `ordinal`-th selected entry
+    // of the list (from 0), once the field checks passed. Asks nothing, touches nothing:
+    // the run uses it to know whether a file it has still to reach will move away, and a
+    // preview shows it.
+    virtual EntryPlan planEntry(const std::string& name, int ordinal) = 0;
+
+    // The new name the entry will get, or nothing when it keeps its name: a name problem,
+    // a failure of the rule, or a new name no file can carry.
+    std::optional<std::string> plannedName(const std::string& name, int ordinal);
+
+protected:
+    // After the field checks passed, before the first entry.
+    virtual void fieldsPassed(ModeContext&) {}
 };
 
 } // namespace varnholt

@@ -26,18 +26,34 @@ bool reportNameProblem(const std::string& problem, ModeContext& context)
     return context.state.continueAnswer == Answer::Yes;
 }
 
-// The rule's new name when it is one the run could give; nothing when the rule or the name
-// fails.
-template <typename Rule> std::optional<std::string> validName(Rule rule)
+// An entry plan from a rule that may throw: a thrown failure is the entry's failure.
+template <typename Rule> EntryPlan planned(Rule rule)
 {
     try {
-        auto name = rule();
-        if (name)
-            checkNewName(*name);
-        return name;
-    } catch (const std::exception&) {
-        return std::nullopt;
+        return rule();
+    } catch (const std::exception& failure) {
+        return {EntryPlan::Kind::Failure, {}, describeFailure(failure)};
     }
+}
+
+EntryPlan newNamePlan(std::string name)
+{
+    return {EntryPlan::Kind::NewName, std::move(name), {}};
+}
+
+EntryPlan problemPlan(bool passedOver, std::string message)
+{
+    return {passedOver ? EntryPlan::Kind::NameProblemPass : EntryPlan::Kind::NameProblemAsk,
+            {},
+            std::move(message)};
+}
+
+// The fill character may not be empty.
+FieldCheck checkFillChar(const std::string& fillChar)
+{
+    if (!fillChar.empty())
+        return {};
+    return {kFillCharNull, MessageStyle::Exclamation, FocusTarget::FillChar};
 }
 
 // Removes a number of characters from the front of the name and puts the replacement in
@@ -72,12 +88,13 @@ public:
 
     bool trapsFailures() const override { return true; }
 
-    std::optional<std::string> plannedName(const std::string& name, int) override
+    EntryPlan planEntry(const std::string& name, int) override
     {
-        return validName([&] {
+        return planned([&] {
             const auto result = fixedLengthPrefixRule(name, m_sizeText, m_replacement);
-            return result.verdict == RuleVerdict::NewName ? std::optional(result.newName)
-                                                          : std::nullopt;
+            if (result.verdict == RuleVerdict::NameProblem)
+                return problemPlan(m_ignoreSmaller, removalPrefixProblem(name, m_sizeText));
+            return newNamePlan(result.newName);
         });
     }
 
@@ -96,16 +113,6 @@ private:
     bool m_ignoreSmaller;
 };
 
-// The fill character may not be empty: says so and moves the focus to its field.
-bool checkFillChar(const std::string& fillChar, ModeContext& context)
-{
-    if (!fillChar.empty())
-        return true;
-    context.prompter.show(kFillCharNull, MessageStyle::Exclamation);
-    context.host.focus(FocusTarget::FillChar);
-    return false;
-}
-
 // Puts fill characters in front of each name until the part before its first "." has the
 // final length. Every failure ends the run in the frame's Error trap.
 class CharacterFillAddition : public NamingMode {
@@ -116,15 +123,12 @@ public:
     {
     }
 
-    bool checkFields(ModeContext& context) override
+    FieldCheck checkFieldTexts(int) override
     {
         m_finalLength = textToNumber(m_lengthText);
-        if (m_finalLength < 1) {
-            context.prompter.show(kFileLengthBelowOne, MessageStyle::Exclamation);
-            context.host.focus(FocusTarget::FileLength);
-            return false;
-        }
-        return checkFillChar(m_fillChar, context);
+        if (m_finalLength < 1)
+            return {kFileLengthBelowOne, MessageStyle::Exclamation, FocusTarget::FileLength};
+        return checkFillChar(m_fillChar);
     }
 
     NameVerdict nameRule(const std::string& name, ModeContext& context) override
@@ -145,12 +149,13 @@ public:
         return NameVerdict::NewName;
     }
 
-    std::optional<std::string> plannedName(const std::string& name, int) override
+    EntryPlan planEntry(const std::string& name, int) override
     {
-        return validName([&] {
+        return planned([&] {
             const auto result = fillAdditionRule(name, m_finalLength, m_fillChar);
-            return result.verdict == RuleVerdict::NewName ? std::optional(result.newName)
-                                                          : std::nullopt;
+            if (result.verdict == RuleVerdict::TooLong)
+                return problemPlan(m_ignoreLarger, tooLongQuestion(name));
+            return newNamePlan(result.newName);
         });
     }
 
@@ -167,7 +172,7 @@ class CharacterFillSubtraction : public NamingMode {
 public:
     explicit CharacterFillSubtraction(std::string fillChar) : m_fillChar(std::move(fillChar)) {}
 
-    bool checkFields(ModeContext& context) override { return checkFillChar(m_fillChar, context); }
+    FieldCheck checkFieldTexts(int) override { return checkFillChar(m_fillChar); }
 
     NameVerdict nameRule(const std::string& name, ModeContext& context) override
     {
@@ -184,12 +189,13 @@ public:
         return reportNameProblem(subtractionProblem(name, withoutFirstCharacter(name)), context);
     }
 
-    std::optional<std::string> plannedName(const std::string& name, int) override
+    EntryPlan planEntry(const std::string& name, int) override
     {
-        return validName([&] {
+        return planned([&] {
             const auto result = fillSubtractionRule(name, m_fillChar);
-            return result.verdict == RuleVerdict::NewName ? std::optional(result.newName)
-                                                          : std::nullopt;
+            if (result.verdict == RuleVerdict::NameProblem)
+                return problemPlan(false, subtractionProblem(name, withoutFirstCharacter(name)));
+            return newNamePlan(result.newName);
         });
     }
 
@@ -207,27 +213,30 @@ public:
     {
     }
 
-    bool checkFields(ModeContext& context) override
+    FieldCheck checkFieldTexts(int entryCount) override
     {
-        // After the selection check fileIndex holds the number of entries of the list.
-        const auto start = checkSequenceStart(m_startText, context.state.fileIndex);
-        if (!start.message.empty()) {
-            context.prompter.show(start.message, MessageStyle::OkOnly);
-            return false;
-        }
-        context.state.sequenceNumber = start.sequenceNumber;
+        const auto start = checkSequenceStart(m_startText, entryCount);
+        if (!start.message.empty())
+            return {start.message, MessageStyle::OkOnly, std::nullopt};
         m_numberBeforeFirst = start.sequenceNumber;
-        return true;
+        return {};
     }
 
-    std::optional<std::string> plannedName(const std::string& name, int ordinal) override
+    EntryPlan planEntry(const std::string& name, int ordinal) override
     {
-        return validName([&] {
-            return std::optional(
+        return planned([&] {
+            return newNamePlan(
                 sequenceRule(name, m_prefix, m_suffix, m_numberBeforeFirst + ordinal).newName);
         });
     }
 
+protected:
+    void fieldsPassed(ModeContext& context) override
+    {
+        context.state.sequenceNumber = m_numberBeforeFirst;
+    }
+
+public:
     NameVerdict nameRule(const std::string& name, ModeContext& context) override
     {
         // Every selected entry takes the next number, also one the transfer leaves alone.
@@ -246,6 +255,32 @@ private:
 };
 
 } // namespace
+
+bool NamingMode::checkFields(ModeContext& context, int entryCount)
+{
+    const FieldCheck check = checkFieldTexts(entryCount);
+    if (check.message.empty()) {
+        fieldsPassed(context);
+        return true;
+    }
+    context.prompter.show(check.message, check.style);
+    if (check.focus)
+        context.host.focus(*check.focus);
+    return false;
+}
+
+std::optional<std::string> NamingMode::plannedName(const std::string& name, int ordinal)
+{
+    EntryPlan plan = planEntry(name, ordinal);
+    if (plan.kind != EntryPlan::Kind::NewName)
+        return std::nullopt;
+    try {
+        checkNewName(plan.newName);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    return std::move(plan.newName);
+}
 
 std::unique_ptr<NamingMode> makeFixedLengthPrefix(std::string sizeText, std::string replacement,
                                                   bool ignoreSmaller)

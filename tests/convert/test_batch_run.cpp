@@ -49,11 +49,13 @@ public:
         return goOnAfterProblem;
     }
     bool trapsFailures() const override { return traps; }
-    std::optional<std::string> plannedName(const std::string& name, int) override
+    EntryPlan planEntry(const std::string& name, int) override
     {
-        if (problems.count(name) || failures.count(name))
-            return std::nullopt;
-        return newNames.at(name);
+        if (problems.count(name))
+            return {EntryPlan::Kind::NameProblemAsk, {}, {}};
+        if (failures.count(name))
+            return {EntryPlan::Kind::Failure, {}, "Rule failed"};
+        return {EntryPlan::Kind::NewName, newNames.at(name), {}};
     }
     void reportFailure(const std::exception& failure, ModeContext&) override
     {
