@@ -1,6 +1,7 @@
 // varnholt-batch: one run of a naming mode over every file of a directory, without a
 // window, for measuring runs on large directories and for scripted checks. The messages a
 // run would show are printed one per line; yes/no questions get the --answer.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -11,8 +12,11 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "convert/batch_run.h"
 #include "convert/naming_modes.h"
+#include "convert/run_plan.h"
 #include "names/directory_reader.h"
 #include "names/natural_order.h"
 #include "platform/posix_file_services.h"
@@ -34,12 +38,16 @@ const char* const kUsage =
     "  fill-sub:  --fill CHAR\n"
     "  sequence:  --prefix TEXT --start N --suffix TEXT\n"
     "  any mode:  --delete --overwrite --ignore --answer yes|no (default yes)\n"
+    "             --dry-run   print what the run would do (old name, new name, status)\n"
+    "                         and change nothing\n"
     "Every file of SOURCE_DIR is selected.\n"
     "Exit status:\n"
     "  0   every file was renamed, or deliberately left alone (same name, a name problem\n"
     "      passed over, an overwrite answered no)\n"
     "  1   the run stopped early (a field check failed, or a question was answered no)\n"
     "  2   a file failed, in any mode, or a failure ended the run\n"
+    "  With --dry-run: 0 when the run would meet no problem, 2 when a file would fail or\n"
+    "      be asked about, 1 when the fields would stop the run.\n"
     "  64  bad usage\n"
     "  66  SOURCE_DIR cannot be read\n";
 
@@ -61,6 +69,7 @@ public:
         return m_entries[static_cast<std::size_t>(index)];
     }
     bool isSelected(int) const override { return !m_reread; }
+    const std::vector<std::string>& entries() const { return m_entries; }
     std::filesystem::path sourceDirectory() const override { return m_source; }
     std::filesystem::path targetDirectory() const override { return m_target; }
     bool deleteSourceTicked() const override { return m_deleteSource; }
@@ -96,9 +105,10 @@ class PrintingPrompter : public Prompter {
 public:
     explicit PrintingPrompter(int answer) : m_answer(answer) {}
 
-    int show(const std::string& text, int style, const std::string& title) override
+    // The text with its line breaks (CR, LF or CR LF) shown as " | ".
+    static std::string oneLine(const std::string& text)
     {
-        std::string line = (title.empty() ? std::string(kProgramTitle) : title) + ": ";
+        std::string line;
         for (std::size_t i = 0; i < text.size(); ++i) {
             if (text[i] == '\r' || text[i] == '\n') {
                 if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
@@ -108,6 +118,13 @@ public:
                 line += text[i];
             }
         }
+        return line;
+    }
+
+    int show(const std::string& text, int style, const std::string& title) override
+    {
+        std::string line =
+            (title.empty() ? std::string(kProgramTitle) : title) + ": " + oneLine(text);
         const bool yesNo =
             style == MessageStyle::Question || style == MessageStyle::ExclamationYesNo;
         const int answer = yesNo ? m_answer : Answer::Ok;
@@ -119,6 +136,55 @@ public:
 private:
     int m_answer;
 };
+
+bool sameFolder(const std::filesystem::path& a, const std::filesystem::path& b)
+{
+    struct stat first {};
+    struct stat second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// The plan as a table, one entry a line, columns padded to the longest name, then the
+// summary; nothing on disk changes.
+int printPlan(NamingMode& mode, const DriverHost& host, bool deleteSource, bool overwrite)
+{
+    PlanInput input;
+    input.selectedNames = host.entries();
+    input.entryCount = host.entryCount();
+    input.sameDirectory = sameFolder(host.sourceDirectory(), host.targetDirectory());
+    input.deleteSource = deleteSource;
+    input.overwriteTicked = overwrite;
+    const auto target = host.targetDirectory();
+    input.targetHas = [&target](const std::string& name) {
+        struct stat status {};
+        return ::lstat((target / name).c_str(), &status) == 0;
+    };
+    const RunPlan plan = planRun(mode, input);
+    if (!plan.fieldProblem.empty()) {
+        std::cout << plan.fieldProblem << '\n';
+        return kExitStopped;
+    }
+    std::size_t oldWidth = 8;
+    std::size_t newWidth = 8;
+    for (const auto& row : plan.rows) {
+        oldWidth = std::max(oldWidth, row.oldName.size());
+        newWidth = std::max(newWidth, row.newName.size());
+    }
+    const auto padded = [](const std::string& text, std::size_t width) {
+        return text + std::string(width - text.size() + 2, ' ');
+    };
+    std::cout << padded("OLD NAME", oldWidth) << padded("NEW NAME", newWidth) << "STATUS\n";
+    for (const auto& row : plan.rows) {
+        std::cout << padded(row.oldName, oldWidth) << padded(row.newName, newWidth)
+                  << statusText(row.status);
+        if (!row.detail.empty())
+            std::cout << ": " << PrintingPrompter::oneLine(row.detail);
+        std::cout << '\n';
+    }
+    std::cout << plan.summary() << '\n';
+    return plan.hasProblems() ? kExitFailure : 0;
+}
 
 int usage(const std::string& complaint)
 {
@@ -162,7 +228,8 @@ int main(int argc, char** argv)
             option.resize(equals);
             hasValue = true;
         }
-        if (option == "--delete" || option == "--overwrite" || option == "--ignore") {
+        if (option == "--delete" || option == "--overwrite" || option == "--ignore" ||
+            option == "--dry-run") {
             if (hasValue)
                 return usage(option + " takes no value");
             flags.insert(option);
@@ -203,6 +270,9 @@ int main(int argc, char** argv)
         std::cerr << "varnholt-batch: " << describeFailure(failure) << '\n';
         return kExitNoInput;
     }
+    if (flags.count("--dry-run") > 0)
+        return printPlan(*mode, *host, flags.count("--delete") > 0, flags.count("--overwrite") > 0);
+
     PosixFileServices files;
     PrintingPrompter prompter(answer);
     RunTally tally;

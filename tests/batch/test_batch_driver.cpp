@@ -12,12 +12,32 @@
 using varnholt::test::TestDir;
 namespace fs = std::filesystem;
 
+namespace {
+
+struct DriverResult {
+    int exitCode = -1;
+    QString output;
+};
+
+DriverResult runDriver(const QStringList& arguments)
+{
+    QProcess driver;
+    driver.start(qEnvironmentVariable("VARNHOLT_BATCH"), arguments);
+    if (!driver.waitForFinished(60000) || driver.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {driver.exitCode(), QString::fromUtf8(driver.readAllStandardOutput())};
+}
+
+} // namespace
+
 class TestBatchDriver : public QObject {
     Q_OBJECT
 
 private slots:
     void exitStatusTellsWhetherEveryFileWasDone_data();
     void exitStatusTellsWhetherEveryFileWasDone();
+    void dryRunPrintsThePlanAndChangesNothing_data();
+    void dryRunPrintsThePlanAndChangesNothing();
 };
 
 void TestBatchDriver::exitStatusTellsWhetherEveryFileWasDone_data()
@@ -83,11 +103,64 @@ void TestBatchDriver::exitStatusTellsWhetherEveryFileWasDone()
     QStringList arguments{options.first(), QString::fromStdString((dir / "src").string()),
                           QString::fromStdString((dir / "dst").string())};
     arguments += options.mid(1);
-    QProcess driver;
-    driver.start(qEnvironmentVariable("VARNHOLT_BATCH"), arguments);
-    QVERIFY2(driver.waitForFinished(60000), "varnholt-batch did not finish");
-    QCOMPARE(driver.exitStatus(), QProcess::NormalExit);
-    QVERIFY2(driver.exitCode() == status, driver.readAllStandardOutput().constData());
+    const DriverResult result = runDriver(arguments);
+    QVERIFY2(result.exitCode == status, qPrintable(result.output));
+}
+
+void TestBatchDriver::dryRunPrintsThePlanAndChangesNothing_data()
+{
+    QTest::addColumn<QString>("targetFolder"); // "src", a link to it, or "dst"
+    QTest::addColumn<QStringList>("extraOptions");
+    QTest::addColumn<QStringList>("expectedLines");
+    QTest::addColumn<int>("status");
+
+    const QStringList chain{
+        QStringLiteral("1.txt  2.txt  rename, after the file of that name moves"),
+        QStringLiteral("2.txt  3.txt  rename"),
+        QStringLiteral("2 to rename, 0 unchanged, 0 conflicts")};
+    QTest::newRow("chain in place") << QStringLiteral("src") << QStringList() << chain << 0;
+    QTest::newRow("one folder through a link")
+        << QStringLiteral("link") << QStringList() << chain << 0;
+    QTest::newRow("a file outside the run is asked about")
+        << QStringLiteral("dst") << QStringList()
+        << QStringList{QStringLiteral("1.txt  2.txt  rename"),
+                       QStringLiteral("2.txt  3.txt  target exists, will ask"),
+                       QStringLiteral("1 to rename, 0 unchanged, 1 conflict")}
+        << 2;
+    QTest::newRow("fields that stop the run")
+        << QStringLiteral("src") << QStringList{QStringLiteral("--start=")}
+        << QStringList{QStringLiteral("Sequential start cannot be null.")} << 1;
+}
+
+void TestBatchDriver::dryRunPrintsThePlanAndChangesNothing()
+{
+    QFETCH(QString, targetFolder);
+    QFETCH(QStringList, extraOptions);
+    QFETCH(QStringList, expectedLines);
+    QFETCH(int, status);
+
+    TestDir dir;
+    dir.write("src/1.txt", "one");
+    dir.write("src/2.txt", "two");
+    dir.write("dst/3.txt", "outside");
+    fs::create_directory_symlink(dir / "src", dir / "link");
+    const auto before = dir.names("src");
+
+    QStringList arguments{QStringLiteral("sequence"),
+                          QString::fromStdString((dir / "src").string()),
+                          QString::fromStdString((dir / targetFolder.toStdString()).string()),
+                          QStringLiteral("--start=2"),
+                          QStringLiteral("--delete"),
+                          QStringLiteral("--dry-run")};
+    arguments += extraOptions;
+    const DriverResult result = runDriver(arguments);
+    // Columns are padded to the longest name: compared with runs of blanks as one.
+    const QString output = result.output.simplified();
+    QCOMPARE(result.exitCode, status);
+    for (const QString& line : expectedLines)
+        QVERIFY2(output.contains(line.simplified()), qPrintable(output));
+    QCOMPARE(dir.names("src"), before);
+    QCOMPARE(dir.read("dst/3.txt"), std::string("outside"));
 }
 
 QTEST_GUILESS_MAIN(TestBatchDriver)

@@ -1,0 +1,65 @@
+// What a run will do, computed before it starts and without touching the disk: every selected
+// entry's old name, new name and status, with the same rule code and the same order as the
+// run. A preview shows it; `varnholt-batch --dry-run` prints it.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace varnholt {
+
+class NamingMode;
+
+enum class PlanStatus {
+    Rename,              // gets its new name
+    Unchanged,           // the new name is its own: nothing to do
+    NameProblemAsk,      // the run will say what is wrong and ask whether to go on
+    NameProblemPass,     // the run will pass it over without a word
+    Failure,             // the rule fails for this name (detail says how)
+    InvalidName,         // the new name cannot be a file name
+    NameTooLong,         // the new name is longer than a file system allows (255 bytes)
+    TargetExistsAsk,     // a file that is not part of the run has the name: the run will ask
+    TargetExistsReplace, // ... and will replace it, the overwrite box being ticked
+    SameNewName,         // another entry of the run gets or keeps that name: this one fails
+    Chain                // the name is another selected file's, which moves away first
+};
+
+struct PlanRow {
+    std::string oldName;
+    std::string newName; // empty when the rule gives none
+    PlanStatus status = PlanStatus::Rename;
+    std::string detail; // the message the run will show for this entry, if any
+};
+
+// What the plan needs to know of the run and its directories.
+struct PlanInput {
+    std::vector<std::string> selectedNames; // in list order
+    int entryCount = 0;                     // of the whole list, as the field checks see it
+    bool sameDirectory = false;             // source and target are one folder
+    bool deleteSource = false;
+    bool overwriteTicked = false;
+    // Whether the target folder holds an entry of that name now.
+    std::function<bool(const std::string&)> targetHas;
+};
+
+struct RunPlan {
+    std::string fieldProblem; // non-empty: the mode's fields stop the run before any file
+    std::vector<PlanRow> rows;
+
+    int count(PlanStatus status) const;
+    // Rows the run will fail, stop or ask at.
+    int problemCount() const;
+    bool hasProblems() const { return !fieldProblem.empty() || problemCount() > 0; }
+    // "12 to rename, 2 unchanged, 1 conflict"
+    std::string summary() const;
+};
+
+// A status is a problem when the run fails, stops or asks at that entry.
+bool isProblem(PlanStatus status);
+// A short word for a status, as a table prints it ("rename", "same new name", ...).
+const char* statusText(PlanStatus status);
+
+RunPlan planRun(NamingMode& mode, const PlanInput& input);
+
+} // namespace varnholt

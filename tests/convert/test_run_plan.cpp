@@ -1,0 +1,234 @@
+// The plan of a run as a table of cases: for each selection, mode and folder, every entry's
+// new name and status, as the run will meet them.
+#include <memory>
+#include <set>
+#include <string>
+
+#include <QTest>
+
+#include "convert/naming_modes.h"
+#include "convert/run_plan.h"
+
+using namespace varnholt;
+
+namespace {
+
+std::unique_ptr<NamingMode> makeMode(const QString& spec)
+{
+    const QStringList parts = spec.split(QLatin1Char('|'));
+    const auto field = [&](int i) { return parts.value(i).toStdString(); };
+    const QString& kind = parts.first();
+    if (kind == QLatin1String("prefix"))
+        return makeFixedLengthPrefix(field(1), field(2), parts.value(3) == QLatin1String("ignore"));
+    if (kind == QLatin1String("fill-add"))
+        return makeCharacterFillAddition(field(1), field(2),
+                                         parts.value(3) == QLatin1String("ignore"));
+    if (kind == QLatin1String("fill-sub"))
+        return makeCharacterFillSubtraction(field(1));
+    return makeSequentialNumbering(field(1), field(2), field(3));
+}
+
+// "old>new status" per row, joined by "; ".
+QString describe(const RunPlan& plan)
+{
+    QStringList rows;
+    for (const auto& row : plan.rows)
+        rows << QString::fromStdString(row.oldName + ">" + row.newName + " " +
+                                       statusText(row.status));
+    return rows.join(QStringLiteral("; "));
+}
+
+} // namespace
+
+class TestRunPlan : public QObject {
+    Q_OBJECT
+
+private slots:
+    void plansEveryEntryAsTheRunWill_data();
+    void plansEveryEntryAsTheRunWill();
+    void fieldsThatStopTheRunStopThePlan_data();
+    void fieldsThatStopTheRunStopThePlan();
+    void summaryCountsRenamesUnchangedAndConflicts();
+};
+
+void TestRunPlan::plansEveryEntryAsTheRunWill_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QStringList>("selected");
+    QTest::addColumn<QStringList>("inTarget"); // names the target folder holds now
+    QTest::addColumn<QString>("folders");      // "same" (in place) or "other"
+    QTest::addColumn<bool>("deleteSource");
+    QTest::addColumn<bool>("overwrite");
+    QTest::addColumn<QString>("expected");
+
+    const QStringList none;
+    const QString seq2 = QStringLiteral("sequence||2|");
+    const QStringList oneToThree{QStringLiteral("1.txt"), QStringLiteral("2.txt"),
+                                 QStringLiteral("3.txt")};
+
+    QTest::newRow("plain renames to another folder")
+        << QStringLiteral("prefix|1|x")
+        << QStringList{QStringLiteral("ab.txt"), QStringLiteral("cd.txt")} << none
+        << QStringLiteral("other") << false << false
+        << QStringLiteral("ab.txt>xb.txt rename; cd.txt>xd.txt rename");
+    QTest::newRow("chain in place")
+        << seq2 << oneToThree << oneToThree << QStringLiteral("same") << true << false
+        << QStringLiteral("1.txt>2.txt rename, after the file of that name moves; "
+                          "2.txt>3.txt rename, after the file of that name moves; "
+                          "3.txt>4.txt rename");
+    QTest::newRow("swap in place")
+        << QStringLiteral("sequence||1|")
+        << QStringList{QStringLiteral("2.txt"), QStringLiteral("1.txt")}
+        << QStringList{QStringLiteral("1.txt"), QStringLiteral("2.txt")} << QStringLiteral("same")
+        << true << false
+        << QStringLiteral(
+               "2.txt>1.txt rename, after the file of that name moves; 1.txt>2.txt rename");
+    QTest::newRow("cycle of three in place")
+        << QStringLiteral("sequence||1|")
+        << QStringList{QStringLiteral("3.txt"), QStringLiteral("1.txt"), QStringLiteral("2.txt")}
+        << oneToThree << QStringLiteral("same") << true << false
+        << QStringLiteral("3.txt>1.txt rename, after the file of that name moves; "
+                          "1.txt>2.txt rename, after the file of that name moves; "
+                          "2.txt>3.txt rename");
+    QTest::newRow("two names meet")
+        << QStringLiteral("fill-sub|0")
+        << QStringList{QStringLiteral("01.txt"), QStringLiteral("001.txt")} << none
+        << QStringLiteral("other") << false << true
+        << QStringLiteral("01.txt>1.txt rename; 001.txt>1.txt same new name as another file");
+    QTest::newRow("a name the run keeps")
+        << QStringLiteral("fill-sub|0")
+        << QStringList{QStringLiteral("7.txt"), QStringLiteral("07.txt")}
+        << QStringList{QStringLiteral("7.txt"), QStringLiteral("07.txt")} << QStringLiteral("same")
+        << true << true
+        << QStringLiteral("7.txt>7.txt unchanged; 07.txt>7.txt same new name as another file");
+    QTest::newRow("a name a later file keeps")
+        << QStringLiteral("fill-add|2|0")
+        << QStringList{QStringLiteral("1.txt"), QStringLiteral("01.txt")}
+        << QStringList{QStringLiteral("1.txt"), QStringLiteral("01.txt")} << QStringLiteral("same")
+        << true << false
+        << QStringLiteral("1.txt>01.txt same new name as another file; 01.txt>01.txt unchanged");
+    QTest::newRow("file outside the run, asked")
+        << seq2 << QStringList{QStringLiteral("1.txt")}
+        << QStringList{QStringLiteral("1.txt"), QStringLiteral("2.txt")} << QStringLiteral("same")
+        << true << false << QStringLiteral("1.txt>2.txt target exists, will ask");
+    QTest::newRow("file outside the run, box ticked")
+        << seq2 << QStringList{QStringLiteral("1.txt")} << QStringList{QStringLiteral("2.txt")}
+        << QStringLiteral("other") << false << true
+        << QStringLiteral("1.txt>2.txt target exists, will replace");
+    QTest::newRow("old name freed earlier in place")
+        << QStringLiteral("sequence||1|")
+        << QStringList{QStringLiteral("2.txt"), QStringLiteral("3.txt")}
+        << QStringList{QStringLiteral("2.txt"), QStringLiteral("3.txt")} << QStringLiteral("same")
+        << true << false << QStringLiteral("2.txt>1.txt rename; 3.txt>2.txt rename");
+    QTest::newRow("old name not freed by a copy")
+        << QStringLiteral("sequence||1|")
+        << QStringList{QStringLiteral("2.txt"), QStringLiteral("3.txt")}
+        << QStringList{QStringLiteral("2.txt"), QStringLiteral("3.txt")} << QStringLiteral("same")
+        << false << false
+        << QStringLiteral("2.txt>1.txt rename; 3.txt>2.txt target exists, will ask");
+    QTest::newRow("name problem asked and passed over")
+        << QStringLiteral("prefix|3|x")
+        << QStringList{QStringLiteral("abcd.txt"), QStringLiteral("ab.txt")} << none
+        << QStringLiteral("other") << false << false
+        << QStringLiteral("abcd.txt>xd.txt rename; ab.txt> name problem, will ask");
+    QTest::newRow("name problem passed over")
+        << QStringLiteral("prefix|3|x|ignore") << QStringList{QStringLiteral("ab.txt")} << none
+        << QStringLiteral("other") << false << false
+        << QStringLiteral("ab.txt> name problem, passed over");
+    QTest::newRow("rule failure") << QStringLiteral("sequence|n|1|")
+                                  << QStringList{QStringLiteral("readme")} << none
+                                  << QStringLiteral("other") << false << false
+                                  << QStringLiteral("readme> fails");
+    QTest::newRow("invalid new name")
+        << QStringLiteral("prefix|1|a/") << QStringList{QStringLiteral("xb.txt")} << none
+        << QStringLiteral("other") << false << false
+        << QStringLiteral("xb.txt>a/b.txt invalid new name");
+    QTest::newRow("new name too long")
+        << QStringLiteral("prefix|1|") + QString(255, QLatin1Char('n'))
+        << QStringList{QStringLiteral("xb.txt")} << none << QStringLiteral("other") << false
+        << false
+        << QStringLiteral("xb.txt>") + QString(255, QLatin1Char('n')) +
+               QStringLiteral("b.txt new name too long");
+    QTest::newRow("same name in another folder is a copy")
+        << QStringLiteral("prefix|0|") << QStringList{QStringLiteral("a.txt")} << none
+        << QStringLiteral("other") << false << false << QStringLiteral("a.txt>a.txt rename");
+}
+
+void TestRunPlan::plansEveryEntryAsTheRunWill()
+{
+    QFETCH(QString, mode);
+    QFETCH(QStringList, selected);
+    QFETCH(QStringList, inTarget);
+    QFETCH(QString, folders);
+    QFETCH(bool, deleteSource);
+    QFETCH(bool, overwrite);
+    QFETCH(QString, expected);
+
+    PlanInput input;
+    for (const auto& name : selected)
+        input.selectedNames.push_back(name.toStdString());
+    input.entryCount = static_cast<int>(selected.size());
+    input.sameDirectory = folders == QLatin1String("same");
+    input.deleteSource = deleteSource;
+    input.overwriteTicked = overwrite;
+    std::set<std::string> existing;
+    for (const auto& name : inTarget)
+        existing.insert(name.toStdString());
+    input.targetHas = [&](const std::string& name) { return existing.count(name) > 0; };
+
+    const auto naming = makeMode(mode);
+    const RunPlan plan = planRun(*naming, input);
+    QVERIFY2(plan.fieldProblem.empty(), plan.fieldProblem.c_str());
+    QCOMPARE(describe(plan), expected);
+}
+
+void TestRunPlan::fieldsThatStopTheRunStopThePlan_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("final length below 1")
+        << QStringLiteral("fill-add|0|0") << QStringLiteral("File lenght can not be less then 1.");
+    QTest::newRow("no fill character")
+        << QStringLiteral("fill-sub|") << QStringLiteral("Fill character cannot be null.");
+    QTest::newRow("no start") << QStringLiteral("sequence|n||")
+                              << QStringLiteral("Sequential start cannot be null.");
+    QTest::newRow("length that is no number")
+        << QStringLiteral("fill-add|x|0") << QStringLiteral("Type mismatch");
+}
+
+void TestRunPlan::fieldsThatStopTheRunStopThePlan()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, problem);
+
+    PlanInput input;
+    input.selectedNames = {"1.txt"};
+    input.entryCount = 1;
+    const auto naming = makeMode(mode);
+    const RunPlan plan = planRun(*naming, input);
+    QCOMPARE(QString::fromStdString(plan.fieldProblem), problem);
+    QVERIFY(plan.rows.empty());
+    QVERIFY(plan.hasProblems());
+    QCOMPARE(QString::fromStdString(plan.summary()), problem);
+}
+
+void TestRunPlan::summaryCountsRenamesUnchangedAndConflicts()
+{
+    PlanInput input;
+    input.selectedNames = {"7.txt", "07.txt", "8.txt", "08.txt", "009.txt"};
+    input.entryCount = 5;
+    input.sameDirectory = true;
+    input.deleteSource = true;
+    input.targetHas = [](const std::string&) { return true; };
+    const auto naming = makeCharacterFillSubtraction("0");
+    const RunPlan plan = planRun(*naming, input);
+
+    QCOMPARE(plan.count(PlanStatus::Unchanged), 2);
+    QCOMPARE(plan.count(PlanStatus::SameNewName), 2);
+    QCOMPARE(plan.count(PlanStatus::TargetExistsAsk), 1);
+    QCOMPARE(plan.summary(), std::string("0 to rename, 2 unchanged, 3 conflicts"));
+    QVERIFY(plan.hasProblems());
+}
+
+QTEST_APPLESS_MAIN(TestRunPlan)
+#include "test_run_plan.moc"
