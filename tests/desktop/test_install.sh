@@ -18,7 +18,8 @@ trap 'rm -rf "$work"' EXIT
 # The help folder the installed program reports, which must be the one beside its bin.
 check_help_found() {
     local prefix=$1 shown
-    shown=$(headless "$prefix/bin/varnholt" --help | sed -n 's/^Help pages: //p')
+    shown=$(headless "$prefix/bin/varnholt" --help | sed -n 's/^Help pages: //p') ||
+        fail "the program installed in $prefix fails on --help"
     [[ $shown == "$prefix/share/varnholt" ]] ||
         fail "installed in $prefix, the program looks for help in '$shown'"
     [[ -f $shown/index.htm ]] || fail "no help contents page in $shown"
@@ -26,7 +27,7 @@ check_help_found() {
 
 # An unusual prefix, with a blank in it.
 prefix="$work/odd place/opt/varnholt"
-"$cmake" --install "$build" --prefix "$prefix" >/dev/null
+"$cmake" --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install failed"
 for file in bin/varnholt bin/varnholt-batch \
     "share/applications/$id.desktop" "share/icons/hicolor/scalable/apps/$id.svg" \
     "share/metainfo/$id.metainfo.xml" \
@@ -46,7 +47,8 @@ mv "$work/odd place" "$work/moved"
 check_help_found "$work/moved/opt/varnholt"
 
 # DESTDIR, as a package builder installs.
-DESTDIR="$work/staging" "$cmake" --install "$build" --prefix /usr >/dev/null
+DESTDIR="$work/staging" "$cmake" --install "$build" --prefix /usr >/dev/null ||
+    fail "cmake --install with DESTDIR failed"
 check_help_found "$work/staging/usr"
 
 # The menu entry: valid, starting the installed program on a folder, with the installed icon.
