@@ -16,10 +16,11 @@ QSet<QString>& windowClasses()
 }
 
 // Qt asks with the object's own class name first, then with each base class's name, and
-// takes the first answer.
+// takes the first answer. It also asks about objects that are half destroyed, so the
+// object is touched only once its class name is one of ours.
 QAccessibleInterface* windowInterface(const QString& className, QObject* object)
 {
-    if (!object || !object->isWidgetType() || !windowClasses().contains(className))
+    if (!object || !windowClasses().contains(className) || !object->isWidgetType())
         return nullptr;
     return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
 }
