@@ -118,6 +118,7 @@ private:
     bool fileLoop()
     {
         const OpenDirectories directories(m_files, m_host, *this);
+        m_host.entriesDone(0, m_state.selectedCount);
         bool finished = false;
         try {
             finished = convertEntries();

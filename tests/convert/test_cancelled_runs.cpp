@@ -35,8 +35,8 @@ public:
     void copyProgressed(std::uint64_t, std::uint64_t) override { ++chunks; }
     bool cancelRequested() override
     {
-        return (cancelAfterEntries >= 0 &&
-                static_cast<int>(progress.size()) >= cancelAfterEntries) ||
+        return (cancelAfterEntries >= 0 && !progress.empty() &&
+                progress.back().first >= cancelAfterEntries) ||
                (cancelDuringCopy && chunks > 0);
     }
 };
@@ -80,7 +80,7 @@ void TestCancelledRuns::stopsAfterTheEntryAtHandAndRefreshes()
     QVERIFY(prompter.satisfied());
     QCOMPARE(m_dir.names("dst"), (std::vector<std::string>{"b1.txt", "b2.txt"}));
     QCOMPARE(m_dir.names("src").size(), std::size_t(5));
-    QCOMPARE(host.progress, (std::vector<std::pair<int, int>>{{1, 5}, {2, 5}}));
+    QCOMPARE(host.progress, (std::vector<std::pair<int, int>>{{0, 5}, {1, 5}, {2, 5}}));
     QVERIFY(endedWithTheRefresh(host));
 }
 
