@@ -65,10 +65,12 @@ void FrmMain::connectHandlers()
     connect(m_source->button(), &QPushButton::clicked, this, &FrmMain::cmdSelectAllClick);
     connect(m_target->button(), &QPushButton::clicked, this, &FrmMain::cmdDirectoryMatchClick);
     connect(txtSearchPattern, &QLineEdit::textChanged, this, &FrmMain::txtSearchPatternChange);
-    connect(optLenPrefix, &QRadioButton::clicked, this, &FrmMain::optLenPrefixClick);
-    connect(optCharAdd, &QRadioButton::clicked, this, &FrmMain::optCharAddClick);
-    connect(optCharSub, &QRadioButton::clicked, this, &FrmMain::optCharSubClick);
-    connect(optSequential, &QRadioButton::clicked, this, &FrmMain::optSequentialClick);
+    // Toggled, not clicked: a mode chosen by the keyboard, by code or through an
+    // accessibility action switches the fields just as a click does.
+    connect(optLenPrefix, &QRadioButton::toggled, this, &FrmMain::optLenPrefixClick);
+    connect(optCharAdd, &QRadioButton::toggled, this, &FrmMain::optCharAddClick);
+    connect(optCharSub, &QRadioButton::toggled, this, &FrmMain::optCharSubClick);
+    connect(optSequential, &QRadioButton::toggled, this, &FrmMain::optSequentialClick);
     connect(cmdExit, &QPushButton::clicked, this, &FrmMain::cmdExitClick);
     connect(cmdLenPrefix, &QPushButton::clicked, this, &FrmMain::cmdLenPrefixClick);
     connect(cmdCharAdd, &QPushButton::clicked, this, &FrmMain::cmdCharAddClick);
@@ -202,7 +204,7 @@ void FrmMain::cmdSequentialStartClick()
 void FrmMain::runMode(NamingMode& mode)
 {
     m_running = true;
-    WindowRunHost host(*m_source, *m_target, *this);
+    WindowRunHost host(*m_source, *m_target, *this, this);
     runBatch(mode, host, *m_files, *m_prompter);
     m_running = false;
 }

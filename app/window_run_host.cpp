@@ -1,7 +1,5 @@
 #include "app/window_run_host.h"
 
-#include <QCoreApplication>
-
 #include "app/directory_pane.h"
 #include "platform/wait_cursor.h"
 
@@ -11,8 +9,9 @@ namespace {
 constexpr qint64 kFrameMilliseconds = 16;
 } // namespace
 
-WindowRunHost::WindowRunHost(DirectoryPane& source, DirectoryPane& target, RunWindow& window)
-    : m_source(source), m_target(target), m_window(window)
+WindowRunHost::WindowRunHost(DirectoryPane& source, DirectoryPane& target, RunWindow& window,
+                             QWidget* dialogParent)
+    : m_source(source), m_target(target), m_window(window), m_progress(dialogParent)
 {
     m_sincePaint.start();
 }
@@ -80,13 +79,24 @@ void WindowRunHost::hideProgress()
 
 void WindowRunHost::repaintNow()
 {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_progress.processEvents();
     m_sincePaint.restart();
 }
 
-void WindowRunHost::copyProgressed(std::uint64_t, std::uint64_t)
+void WindowRunHost::copyProgressed(std::uint64_t done, std::uint64_t total)
 {
+    m_progress.bytesCopied(done, total);
     paintIfDue();
+}
+
+void WindowRunHost::entriesDone(int done, int selected)
+{
+    m_progress.entriesDone(done, selected);
+}
+
+bool WindowRunHost::cancelRequested()
+{
+    return m_progress.cancelled();
 }
 
 void WindowRunHost::paintIfDue()

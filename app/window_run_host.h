@@ -1,11 +1,12 @@
 // The main window as a run sees it: the two panes, and the few parts of the window
 // outside them that a run reads or changes. Painting during a run is throttled to about
-// 60 times a second, with user input held back, so a long list is not slowed by painting
-// and the window never looks hung.
+// 60 times a second, with user input held back (but for the progress dialog of a long
+// run), so a long list is not slowed by painting and the window never looks hung.
 #pragma once
 
 #include <QElapsedTimer>
 
+#include "app/run_progress.h"
 #include "convert/run_host.h"
 
 namespace varnholt {
@@ -29,7 +30,9 @@ protected:
 
 class WindowRunHost : public RunHost {
 public:
-    WindowRunHost(DirectoryPane& source, DirectoryPane& target, RunWindow& window);
+    // The progress dialog of a long run opens over dialogParent.
+    WindowRunHost(DirectoryPane& source, DirectoryPane& target, RunWindow& window,
+                  QWidget* dialogParent);
 
     int entryCount() const override;
     std::string entryName(int index) const override;
@@ -45,6 +48,8 @@ public:
     void hideProgress() override;
     void repaintNow() override;
     void copyProgressed(std::uint64_t done, std::uint64_t total) override;
+    void entriesDone(int done, int selected) override;
+    bool cancelRequested() override;
     void focus(FocusTarget target) override;
     void rereadSourceList() override;
     void rereadTargetList() override;
@@ -59,6 +64,7 @@ private:
     DirectoryPane& m_target;
     RunWindow& m_window;
     QElapsedTimer m_sincePaint;
+    RunProgress m_progress;
 };
 
 } // namespace varnholt

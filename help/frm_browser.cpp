@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QToolBar>
 
+#include "platform/accessible_window.h"
 #include "platform/task_bar.h"
 #include "platform/twips.h"
 
@@ -56,6 +57,7 @@ QString defaultStartAddress()
 
 FrmBrowser::FrmBrowser(PageView* pageView) : QWidget(nullptr)
 {
+    exposeAsAccessibleWindow(staticMetaObject);
     setObjectName(QStringLiteral("frmBrowser"));
     setAttribute(Qt::WA_DeleteOnClose);
     // A title bar with a close box only: no minimise or maximise button.

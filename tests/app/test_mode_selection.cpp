@@ -1,4 +1,8 @@
 // Choosing a naming mode, the digit filter of the numeric fields, and Exit.
+#include <algorithm>
+#include <utility>
+
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,6 +44,34 @@ QStringList shownModeControls(const WindowControls& ui)
     return shown;
 }
 
+// The mode controls each mode shows, by the mode's short name.
+QList<std::pair<QString, QStringList>> modeControls()
+{
+    return {
+        {QStringLiteral("prefix"),
+         strings({"cmdLenPrefix", "lblPrefixSize", "lblReplacementPrefix", "txtPrefixSize",
+                  "txtReplacementPrefix", "chkFixedPrefix"})},
+        {QStringLiteral("add"), strings({"cmdCharAdd", "lblFileLength", "txtFileLength",
+                                         "chkFileLength", "lblFillChar", "txtFillChar"})},
+        {QStringLiteral("sub"), strings({"lblFillChar", "txtFillChar", "cmdCharSub"})},
+        {QStringLiteral("sequential"),
+         strings({"lblSeqPrefix", "txtSequentialPrefix", "lblSeqStart", "txtSequentialStart",
+                  "lblSeqSuffix", "txtSequentialSuffix", "cmdSequentialStart"})},
+    };
+}
+
+// Runs the control's own accessibility action, as a screen reader or voice control does.
+void doAccessibleAction(QWidget* control, const QString& action)
+{
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+    QVERIFY(accessible);
+    QAccessibleActionInterface* actions = accessible->actionInterface();
+    QVERIFY(actions);
+    QVERIFY2(actions->actionNames().contains(action),
+             qPrintable(actions->actionNames().join(QLatin1Char(','))));
+    actions->doAction(action);
+}
+
 } // namespace
 
 class ModeSelectionTest : public QObject {
@@ -48,6 +80,10 @@ class ModeSelectionTest : public QObject {
 private slots:
     void eachModeShowsOnlyItsOwnControls_data();
     void eachModeShowsOnlyItsOwnControls();
+    void everyWayOfChoosingAModeShowsItsControls_data();
+    void everyWayOfChoosingAModeShowsItsControls();
+    void arrowKeyChoosesTheNextMode();
+    void startOfAModeChosenThroughAccessibilityRunsThatMode();
     void modeChangeKeepsTextsChecksAndFocus();
     void fillCharacterIsSharedByBothFillModes();
     void sequentialPrefixIsDrawnAboveSearchPattern();
@@ -67,17 +103,8 @@ void ModeSelectionTest::eachModeShowsOnlyItsOwnControls_data()
 {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QStringList>("shown");
-    QTest::newRow("prefix") << "prefix"
-                            << strings({"cmdLenPrefix", "lblPrefixSize", "lblReplacementPrefix",
-                                        "txtPrefixSize", "txtReplacementPrefix", "chkFixedPrefix"});
-    QTest::newRow("add") << "add"
-                         << strings({"cmdCharAdd", "lblFileLength", "txtFileLength",
-                                     "chkFileLength", "lblFillChar", "txtFillChar"});
-    QTest::newRow("sub") << "sub" << strings({"lblFillChar", "txtFillChar", "cmdCharSub"});
-    QTest::newRow("sequential") << "sequential"
-                                << strings({"lblSeqPrefix", "txtSequentialPrefix", "lblSeqStart",
-                                            "txtSequentialStart", "lblSeqSuffix",
-                                            "txtSequentialSuffix", "cmdSequentialStart"});
+    for (const auto& [mode, shown] : modeControls())
+        QTest::newRow(qPrintable(mode)) << mode << shown;
 }
 
 void ModeSelectionTest::eachModeShowsOnlyItsOwnControls()
@@ -99,6 +126,89 @@ void ModeSelectionTest::eachModeShowsOnlyItsOwnControls()
     QVERIFY(!ui.chkDelete->isHidden());
     QVERIFY(!ui.chkOverwrite->isHidden());
     QVERIFY(ui.lblWorking->isHidden());
+}
+
+void ModeSelectionTest::everyWayOfChoosingAModeShowsItsControls_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QStringList>("shown");
+    for (const auto& [mode, shown] : modeControls()) {
+        for (const char* way : {"accessibility", "code"})
+            QTest::addRow("%s, %s", qPrintable(mode), way)
+                << QString::fromUtf8(way) << mode << shown;
+    }
+}
+
+// A screen reader's "toggle" checks the option without a click; the fields must follow
+// all the same, or START would run another mode than the one shown as chosen.
+void ModeSelectionTest::everyWayOfChoosingAModeShowsItsControls()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, mode);
+    QFETCH(QStringList, shown);
+    TestDir dir;
+    WindowFixture fixture(dir.path());
+    FrmMain& w = *fixture.window;
+    const WindowControls& ui = fixture.ui;
+    w.show();
+    QTest::mouseClick(mode == QLatin1String("sequential") ? ui.optCharAdd : ui.optSequential,
+                      Qt::LeftButton);
+    if (way == QLatin1String("accessibility"))
+        doAccessibleAction(option(ui, mode), QAccessibleActionInterface::toggleAction());
+    else
+        option(ui, mode)->setChecked(true);
+    if (QTest::currentTestFailed())
+        return;
+    const QList<QRadioButton*> options = w.findChildren<QRadioButton*>();
+    QCOMPARE(std::count_if(options.begin(), options.end(),
+                           [](const QRadioButton* other) { return other->isChecked(); }),
+             std::ptrdiff_t{1});
+    QVERIFY(option(ui, mode)->isChecked());
+    QCOMPARE(shownModeControls(ui), shown);
+}
+
+void ModeSelectionTest::arrowKeyChoosesTheNextMode()
+{
+    TestDir dir;
+    WindowFixture fixture(dir.path());
+    FrmMain& w = *fixture.window;
+    const WindowControls& ui = fixture.ui;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    ui.optCharAdd->setFocus();
+    QTest::mouseClick(ui.optCharAdd, Qt::LeftButton);
+    QTest::keyClick(ui.optCharAdd, Qt::Key_Down);
+    QVERIFY(ui.optCharSub->isChecked());
+    QCOMPARE(shownModeControls(ui), strings({"lblFillChar", "txtFillChar", "cmdCharSub"}));
+}
+
+void ModeSelectionTest::startOfAModeChosenThroughAccessibilityRunsThatMode()
+{
+    TestDir dir;
+    dir.write("007.jpg", "seven");
+    WindowFixture fixture(dir.path());
+    FrmMain& w = *fixture.window;
+    const WindowControls& ui = fixture.ui;
+    w.show();
+    QTest::mouseClick(ui.optSequential, Qt::LeftButton);
+    ui.txtSequentialPrefix->setText(QStringLiteral("img_"));
+    ui.txtSequentialStart->setText(QStringLiteral("1"));
+    doAccessibleAction(ui.optCharSub, QAccessibleActionInterface::toggleAction());
+    if (QTest::currentTestFailed())
+        return;
+    ui.txtFillChar->setText(QStringLiteral("0"));
+    ui.chkDelete->setChecked(true);
+    ui.FileSource->setSelected(0, true);
+    QVERIFY(ui.cmdSequentialStart->isHidden());
+    QVERIFY(!ui.cmdCharSub->isHidden());
+    doAccessibleAction(ui.cmdCharSub, QAccessibleActionInterface::pressAction());
+    if (QTest::currentTestFailed())
+        return;
+    // A press from assistive technology is an animated click: it lands a moment later.
+    QTRY_COMPARE(dir.names(), (std::vector<std::string>{"7.jpg"}));
+    QCOMPARE(dir.read("7.jpg"), std::string("seven"));
+    QVERIFY(fixture.prompter.satisfied());
 }
 
 void ModeSelectionTest::modeChangeKeepsTextsChecksAndFocus()
