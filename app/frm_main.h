@@ -1,5 +1,5 @@
 // The main window: both panes, the four naming modes with their fields, the START
-// buttons, Exit and the Help menu. It owns the window-level state its handlers share.
+// buttons, Exit, the preview and the Help menu. It owns the window-level state its handlers share.
 #pragma once
 
 #include <memory>
@@ -27,9 +27,11 @@ class DirListBox;
 class DriveListBox;
 class FileListBox;
 class FileServices;
+class FrmPreview;
 class HelpWindows;
 class NamingMode;
 class Prompter;
+struct PlanInput;
 
 // What the window reaches the outside through; every member left empty gets the real one.
 struct FrmMainServices {
@@ -104,6 +106,8 @@ public:
     QPushButton* cmdCharSub = nullptr;
     QPushButton* cmdSequentialStart = nullptr;
     QPushButton* cmdExit = nullptr;
+    QMenu* mnuView = nullptr;
+    QAction* mnuViewPreview = nullptr;
     QMenu* mnuHelp = nullptr;
     QAction* mnuHelpFLP = nullptr;
     QAction* mnuHelpCFA = nullptr;
@@ -134,6 +138,7 @@ public:
     void cmdCharAddClick();
     void cmdCharSubClick();
     void cmdSequentialStartClick();
+    void mnuViewPreviewClick();
     void mnuHelpFLPClick();
     void mnuHelpCFAClick();
     void mnuHelpCFSClick();
@@ -145,6 +150,14 @@ public:
     void writeSourceTotal();
     void writeTargetTotal();
     void recountSelection();
+
+    // The mode of the START button that is shown, made from the fields as they are now:
+    // what START would run.
+    std::unique_ptr<NamingMode> currentMode() const;
+    // What a plan of the run needs, read from the window as a run reads it.
+    PlanInput planInput();
+    // The preview window, once it has been opened.
+    FrmPreview* preview() const { return m_preview.get(); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -162,11 +175,14 @@ private:
     void setAccessibleNames();
     void fitCaptions();
     void connectHandlers();
+    void connectPreview();
     void startPanes();
 
     void applyModeColumn(Mode mode);
     void showHelpPage(const QString& page);
+    std::unique_ptr<NamingMode> modeFor(const QPushButton* start) const;
     void runMode(NamingMode& mode);
+    void schedulePreview();
     void moveToDrive(DriveListBox* drives, DirListBox* directories, const char* message);
     void showFileListIn(DirListBox* directories, FileListBox* files, DriveListBox* drives);
     void leaveVanishedDirectory(DirListBox* directories, const std::string& reason);
@@ -180,6 +196,7 @@ private:
     ApplicationEnder* m_ender;
     std::shared_ptr<VolumeProvider> m_volumes;
     std::unique_ptr<HelpWindows> m_help;
+    std::unique_ptr<FrmPreview> m_preview;
     DigitFilter* m_digitFilter = nullptr;
     bool m_running = false;
     bool m_centred = false;

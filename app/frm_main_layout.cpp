@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -253,6 +254,12 @@ void FrmMain::buildModeControls(QWidget* central)
 
 void FrmMain::buildMenu()
 {
+    mnuView = menuBar()->addMenu(QStringLiteral("&View"));
+    mnuView->setObjectName(QStringLiteral("mnuView"));
+    mnuViewPreview = mnuView->addAction(QStringLiteral("&Preview"));
+    mnuViewPreview->setObjectName(QStringLiteral("mnuViewPreview"));
+    mnuViewPreview->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+
     mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
     const auto addItem = [this](const char* name, const char* caption) {
