@@ -310,7 +310,9 @@ void PreviewTest::runEndRefreshesThePreview()
     PreviewFixture f;
     f.chooseSequential("5");
     f.get<QCheckBox>("chkDelete")->setChecked(true);
-    QTRY_COMPARE(f.model().rowCount(), 2);
+    QTRY_VERIFY(!f.preview().updatePending());
+    QCOMPARE(shownRows(f.model()),
+             (QStringList{row("1.txt", "5.txt", "rename"), row("2.txt", "6.txt", "rename")}));
     QTest::mouseClick(f.get<QPushButton>("cmdSequentialStart"), Qt::LeftButton);
     QVERIFY(f.window->prompter.satisfied());
     QCOMPARE(f.dir.names(), (std::vector<std::string>{"5.txt", "6.txt", "a.txt"}));
