@@ -407,14 +407,7 @@ PlanInput FrmMain::planInput()
     }
     input.deleteSource = host.deleteSourceTicked();
     input.overwriteTicked = host.overwriteTicked();
-    input.targetHas = [files = m_files, target](const std::string& name) {
-        try {
-            return files->entryAt(target / name) != EntryKind::None;
-        } catch (const std::exception&) {
-            // Unknown counts as taken: the row then asks the user to look.
-            return true;
-        }
-    };
+    input.targetHas = entryLookup(target, *m_files);
     return input;
 }
 

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <unordered_set>
+
+#include <dirent.h>
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -14,14 +18,15 @@
 #include <QVBoxLayout>
 
 #include "app/preview_model.h"
+#include "convert/file_services.h"
 #include "convert/messages.h"
 
 namespace varnholt {
 
 namespace {
 
-// Smaller than this, three columns of names no longer read.
-constexpr int kUsableWidth = 280;
+// Narrower or lower than this, three columns of names and a few rows no longer read.
+constexpr int kUsableWidth = 440;
 constexpr int kUsableHeight = 200;
 constexpr int kWantedWidth = 560;
 
@@ -32,10 +37,31 @@ int clampInto(int start, int length, int low, int high)
 
 } // namespace
 
+std::function<bool(const std::string&)> entryLookup(const std::filesystem::path& directory,
+                                                    FileServices& files)
+{
+    std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(directory.c_str()), ::closedir);
+    if (!folder) {
+        return [directory, &files](const std::string& name) {
+            try {
+                return files.entryAt(directory / name) != EntryKind::None;
+            } catch (const std::exception&) {
+                // Unknown counts as taken: the row then asks the user to look.
+                return true;
+            }
+        };
+    }
+    auto names = std::make_shared<std::unordered_set<std::string>>();
+    while (const dirent* entry = ::readdir(folder.get()))
+        names->emplace(entry->d_name);
+    return [names](const std::string& name) { return names->count(name) > 0; };
+}
+
 QRect frameBeside(const QRect& available, const QRect& occupied, QSize wanted)
 {
     const int height = std::min(wanted.height(), available.height());
-    const int width = std::min(wanted.width(), available.width());
+    // Above or below, the window may be as wide as the one it keeps clear of.
+    const int width = std::min(std::max(wanted.width(), occupied.width()), available.width());
     const int top = clampInto(occupied.top(), height, available.top(), available.bottom());
     const int left = clampInto(occupied.left(), width, available.left(), available.right());
     const int roomRight = std::min(wanted.width(), available.right() - occupied.right());
@@ -46,14 +72,19 @@ QRect frameBeside(const QRect& available, const QRect& occupied, QSize wanted)
                                         QRect(occupied.left() - roomLeft, top, roomLeft, height),
                                         QRect(left, occupied.bottom() + 1, width, roomBelow),
                                         QRect(left, occupied.top() - roomAbove, width, roomAbove)};
-    QRect best;
-    for (const QRect& side : sides) {
-        if (side.width() < kUsableWidth || side.height() < kUsableHeight)
-            continue;
-        if (best.isEmpty() || side.width() * side.height() > best.width() * best.height())
-            best = side;
-    }
-    return best;
+    // A side shows more rows of a list than a band above or below the window does.
+    const auto roomiest = [](auto first, auto last) {
+        QRect best;
+        for (auto side = first; side != last; ++side) {
+            if (side->width() < kUsableWidth || side->height() < kUsableHeight)
+                continue;
+            if (best.isEmpty() || side->width() * side->height() > best.width() * best.height())
+                best = *side;
+        }
+        return best;
+    };
+    const QRect beside = roomiest(sides.begin(), sides.begin() + 2);
+    return beside.isEmpty() ? roomiest(sides.begin() + 2, sides.end()) : beside;
 }
 
 FrmPreview::FrmPreview(Planner planner, QWidget* parent)
@@ -89,9 +120,18 @@ FrmPreview::FrmPreview(Planner planner, QWidget* parent)
     grdPlan->verticalHeader()->hide();
     // Fixed row heights: a view of 100,000 rows then never measures them.
     grdPlan->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grdPlan->horizontalHeader()->setStretchLastSection(true);
-    grdPlan->horizontalHeader()->resizeSection(PreviewModel::OldName, 160);
-    grdPlan->horizontalHeader()->resizeSection(PreviewModel::NewName, 160);
+    grdPlan->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    // The names share the width; the status keeps room for its longest words.
+    QHeaderView* header = grdPlan->horizontalHeader();
+    header->setSectionResizeMode(PreviewModel::OldName, QHeaderView::Stretch);
+    header->setSectionResizeMode(PreviewModel::NewName, QHeaderView::Stretch);
+    header->setSectionResizeMode(PreviewModel::Status, QHeaderView::Interactive);
+    int statusWidth = 0;
+    for (int status = 0; status <= static_cast<int>(PlanStatus::Chain); ++status)
+        statusWidth = std::max(statusWidth, fontMetrics().horizontalAdvance(
+                                                PreviewModel::statusCaption(PlanStatus(status))));
+    statusWidth += style()->pixelMetric(QStyle::PM_SmallIconSize) + 24;
+    header->resizeSection(PreviewModel::Status, std::min(statusWidth, kWantedWidth * 55 / 100));
 
     auto* summaryRow = new QHBoxLayout;
     summaryRow->addWidget(m_summaryIcon);

@@ -4,8 +4,10 @@
 // pauses, so a list of 100,000 files never slows the typing down.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include <QRect>
 #include <QTimer>
@@ -18,11 +20,20 @@ class QTableView;
 
 namespace varnholt {
 
+class FileServices;
 class PreviewModel;
 
+// Whether the folder holds an entry of a given name, of any kind (hidden files, folders and
+// links that lead nowhere included). The folder is read once, when this is called: a lookup
+// per selected file would cost one system call each. Where the folder cannot be read, each
+// name is looked up through the file services.
+std::function<bool(const std::string&)> entryLookup(const std::filesystem::path& directory,
+                                                    FileServices& files);
+
 // Where a window of the wanted frame size goes next to the frame `occupied`, within
-// `available`, without covering it: to the right, the left, below or above, where the most
-// of it fits. An empty rectangle when no side has room for a usable window.
+// `available`, without covering it: at the side with the more room, else below or above
+// (there as wide as `occupied`). An empty rectangle when nowhere has room for a usable
+// window.
 QRect frameBeside(const QRect& available, const QRect& occupied, QSize wanted);
 
 class FrmPreview : public QWidget {

@@ -113,6 +113,10 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const
     case Qt::ForegroundRole:
         return isProblem(row.status) ? QVariant(problemColour()) : QVariant();
     case Qt::ToolTipRole:
+        // A long name is cut short in its column; the tip shows it whole.
+        if (index.column() != Status)
+            return data(index, Qt::DisplayRole);
+        [[fallthrough]];
     case Qt::AccessibleDescriptionRole:
         return index.column() == Status && !row.detail.empty() ? QVariant(asLines(row.detail))
                                                                : QVariant();

@@ -21,6 +21,7 @@
 #include "app/window_fixture.h"
 #include "platform/dir_list_box.h"
 #include "platform/file_list_box.h"
+#include "platform/posix_file_services.h"
 
 using namespace varnholt;
 using namespace varnholt::test;
@@ -128,6 +129,7 @@ private slots:
     void closesWithTheMainWindow();
     void placedBesideTheMainWindow_data();
     void placedBesideTheMainWindow();
+    void targetLookupSeesEveryKindOfEntry();
 };
 
 void PreviewTest::rowsFollowModeAndFields()
@@ -390,17 +392,18 @@ void PreviewTest::placedBesideTheMainWindow_data()
     QTest::addColumn<QRect>("available");
     QTest::addColumn<QRect>("occupied");
     QTest::addColumn<QRect>("expected");
-    const QSize wanted(560, 540);
     QTest::newRow("room on the right")
         << QRect(0, 0, 1920, 1080) << QRect(620, 270, 680, 540) << QRect(1300, 270, 560, 540);
     QTest::newRow("more room on the left")
         << QRect(0, 0, 1920, 1080) << QRect(1200, 100, 680, 540) << QRect(640, 100, 560, 540);
-    QTest::newRow("the side room is what there is")
-        << QRect(0, 0, 1280, 1024) << QRect(306, 242, 668, 540) << QRect(974, 242, 306, 540);
-    QTest::newRow("below on a narrow screen")
-        << QRect(0, 0, 800, 1200) << QRect(60, 0, 680, 540) << QRect(60, 540, 560, 540);
-    QTest::newRow("kept on the screen")
+    QTest::newRow("kept on the screen, beside rather than above")
         << QRect(0, 0, 1920, 1080) << QRect(0, 700, 680, 540) << QRect(680, 540, 560, 540);
+    QTest::newRow("below, as wide as the window, when the sides are narrow")
+        << QRect(0, 0, 1280, 1024) << QRect(306, 242, 668, 540) << QRect(306, 782, 668, 242);
+    QTest::newRow("below on a narrow screen")
+        << QRect(0, 0, 800, 1200) << QRect(60, 0, 680, 540) << QRect(60, 540, 680, 540);
+    QTest::newRow("too narrow at either side, too low above and below")
+        << QRect(0, 0, 1280, 800) << QRect(400, 150, 668, 540) << QRect();
     QTest::newRow("no room anywhere")
         << QRect(0, 0, 800, 600) << QRect(60, 30, 680, 540) << QRect();
 }
@@ -416,6 +419,24 @@ void PreviewTest::placedBesideTheMainWindow()
         QVERIFY(!place.intersects(occupied));
         QVERIFY(available.contains(place));
     }
+}
+
+// A run asks about, or fails at, any entry of the new name; the plan must see them all.
+void PreviewTest::targetLookupSeesEveryKindOfEntry()
+{
+    TestDir dir;
+    makeMixedDirectory(dir);
+    PosixFileServices files;
+    const auto has = entryLookup(dir.path(), files);
+    for (const char* name : {"b.txt", "a10.txt", ".hidden", "folder", "link-to-file",
+                             "link-to-folder", "dangling", "pipe"})
+        QVERIFY2(has(name), name);
+    for (const char* name : {"missing", "B.txt", "a10", "folder/"})
+        QVERIFY2(!has(name), name);
+    // Read when asked for, not when looked up.
+    dir.write("later.txt");
+    QVERIFY(!has("later.txt"));
+    QVERIFY(entryLookup(dir.path(), files)("later.txt"));
 }
 
 QTEST_MAIN(PreviewTest)
