@@ -104,10 +104,12 @@ void FrmMain::connectHandlers()
     connect(cmdSelectAll, &QPushButton::clicked, this, &FrmMain::cmdSelectAllClick);
     connect(cmdDirectoryMatch, &QPushButton::clicked, this, &FrmMain::cmdDirectoryMatchClick);
     connect(txtSearchPattern, &QLineEdit::textChanged, this, &FrmMain::txtSearchPatternChange);
-    connect(optLenPrefix, &QRadioButton::clicked, this, &FrmMain::optLenPrefixClick);
-    connect(optCharAdd, &QRadioButton::clicked, this, &FrmMain::optCharAddClick);
-    connect(optCharSub, &QRadioButton::clicked, this, &FrmMain::optCharSubClick);
-    connect(optSequential, &QRadioButton::clicked, this, &FrmMain::optSequentialClick);
+    // Toggled, not clicked: a mode chosen by the keyboard, by code or through an
+    // accessibility action switches the fields just as a click does.
+    connect(optLenPrefix, &QRadioButton::toggled, this, &FrmMain::optLenPrefixClick);
+    connect(optCharAdd, &QRadioButton::toggled, this, &FrmMain::optCharAddClick);
+    connect(optCharSub, &QRadioButton::toggled, this, &FrmMain::optCharSubClick);
+    connect(optSequential, &QRadioButton::toggled, this, &FrmMain::optSequentialClick);
     connect(cmdExit, &QPushButton::clicked, this, &FrmMain::cmdExitClick);
     connect(cmdLenPrefix, &QPushButton::clicked, this, &FrmMain::cmdLenPrefixClick);
     connect(cmdCharAdd, &QPushButton::clicked, this, &FrmMain::cmdCharAddClick);

@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 
 #include "app/digit_filter.h"
 #include "app/one_character_validator.h"
@@ -332,11 +333,25 @@ void FrmMain::setAccessibleNames()
     lblWorking->setAccessibleName(QStringLiteral("Progress"));
 }
 
+// Captions that stand in one column share one size; every other caption fits alone.
 void FrmMain::fitCaptions()
 {
+    const QList<QWidget*> columns[] = {
+        {optLenPrefix, optCharAdd, optCharSub, optSequential},
+        {chkDelete, chkOverwrite, chkFixedPrefix, chkFileLength},
+        {lblSearchPattern, lblPrefixSize, lblReplacementPrefix, lblFileLength, lblFillChar,
+         lblSeqPrefix, lblSeqStart, lblSeqSuffix},
+        {cmdLenPrefix, cmdCharAdd, cmdCharSub, cmdSequentialStart, cmdExit},
+    };
+    QSet<QWidget*> grouped;
+    for (const QList<QWidget*>& column : columns) {
+        fitCaptionsTogether(column);
+        grouped.unite(QSet<QWidget*>(column.begin(), column.end()));
+    }
     for (QWidget* widget : centralWidget()->findChildren<QWidget*>()) {
-        if (qobject_cast<QLabel*>(widget) || qobject_cast<QAbstractButton*>(widget))
-            shrinkFontToFit(widget);
+        if (!grouped.contains(widget) &&
+            (qobject_cast<QLabel*>(widget) || qobject_cast<QAbstractButton*>(widget)))
+            fitCaptionsTogether({widget});
     }
 }
 

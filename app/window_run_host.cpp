@@ -18,7 +18,7 @@ const QString kWorkingDashes = QStringLiteral("Working........--");
 const QString kWorkingBar = QStringLiteral("Working........|");
 } // namespace
 
-WindowRunHost::WindowRunHost(FrmMain& window) : m_window(window)
+WindowRunHost::WindowRunHost(FrmMain& window) : m_window(window), m_progress(&window)
 {
     m_sincePaint.start();
 }
@@ -90,13 +90,24 @@ void WindowRunHost::hideProgress()
 
 void WindowRunHost::repaintNow()
 {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_progress.processEvents();
     m_sincePaint.restart();
 }
 
-void WindowRunHost::copyProgressed(std::uint64_t, std::uint64_t)
+void WindowRunHost::copyProgressed(std::uint64_t done, std::uint64_t total)
 {
+    m_progress.bytesCopied(done, total);
     paintIfDue();
+}
+
+void WindowRunHost::entriesDone(int done, int selected)
+{
+    m_progress.entriesDone(done, selected);
+}
+
+bool WindowRunHost::cancelRequested()
+{
+    return m_progress.cancelled();
 }
 
 void WindowRunHost::paintIfDue()

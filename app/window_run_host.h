@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 
+#include "app/run_progress.h"
 #include "convert/run_host.h"
 
 namespace varnholt {
@@ -29,6 +30,8 @@ public:
     void hideProgress() override;
     void repaintNow() override;
     void copyProgressed(std::uint64_t done, std::uint64_t total) override;
+    void entriesDone(int done, int selected) override;
+    bool cancelRequested() override;
     void focus(FocusTarget target) override;
     void rereadSourceList() override;
     void rereadTargetList() override;
@@ -41,6 +44,7 @@ private:
 
     FrmMain& m_window;
     QElapsedTimer m_sincePaint;
+    RunProgress m_progress;
 };
 
 } // namespace varnholt

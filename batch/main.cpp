@@ -2,6 +2,7 @@
 // window, for measuring runs on large directories and for scripted checks. The messages a
 // run would show are printed one per line; yes/no questions get the --answer.
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -25,9 +26,17 @@ namespace {
 
 using namespace varnholt;
 
+volatile std::sig_atomic_t g_interrupted = 0;
+
+extern "C" void interrupt(int)
+{
+    g_interrupted = 1;
+}
+
 constexpr int kExitStopped = 1;
 constexpr int kExitFailure = 2;
 constexpr int kExitUsage = 64;
+constexpr int kExitInterrupted = 130;
 constexpr int kExitNoInput = 66;
 
 const char* const kUsage =
@@ -49,6 +58,8 @@ const char* const kUsage =
     "  With --dry-run: 0 when the run would meet no problem, 2 when a file would fail or\n"
     "      be asked about, 1 when the fields would stop the run.\n"
     "  64  bad usage\n"
+    "  130 interrupted (Ctrl+C, SIGINT or SIGTERM): the run stopped after the file at hand,\n"
+    "      leaving no partial file, with files moved aside put back\n"
     "  66  SOURCE_DIR cannot be read\n";
 
 // The source list as the window would show it: names in natural order, all selected.
@@ -87,6 +98,7 @@ public:
     // Nothing counts as selected afterwards.
     void rereadSourceList() override { m_reread = true; }
     void rereadTargetList() override {}
+    bool cancelRequested() override { return g_interrupted != 0; }
     void writeTotals() override {}
     void recountSelection() override {}
 
@@ -273,6 +285,10 @@ int main(int argc, char** argv)
     if (flags.count("--dry-run") > 0)
         return printPlan(*mode, *host, flags.count("--delete") > 0, flags.count("--overwrite") > 0);
 
+    // Ctrl+C ends the run between files (or between the chunks of a long copy), so that
+    // nothing is left half done.
+    std::signal(SIGINT, interrupt);
+    std::signal(SIGTERM, interrupt);
     PosixFileServices files;
     PrintingPrompter prompter(answer);
     RunTally tally;
@@ -285,6 +301,8 @@ int main(int argc, char** argv)
         return tally.failed > 0 ? kExitFailure : kExitStopped;
     case RunOutcome::ErrorTrap:
         return kExitFailure;
+    case RunOutcome::Cancelled:
+        return kExitInterrupted;
     }
     return kExitFailure;
 }

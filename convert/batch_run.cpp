@@ -33,9 +33,14 @@ public:
             return errorTrap(failure);
         }
         try {
-            if (!selectionCheck() || !m_mode.checkFields(m_context, m_host.entryCount()) ||
-                !fileLoop())
+            if (!selectionCheck() || !m_mode.checkFields(m_context, m_host.entryCount()))
                 return earlyStop();
+            if (!fileLoop()) {
+                if (!m_cancelled)
+                    return earlyStop();
+                endOfRun();
+                return RunOutcome::Cancelled;
+            }
             endOfRun();
             return RunOutcome::Completed;
         } catch (const std::exception& failure) {
@@ -97,9 +102,15 @@ private:
         FileServices& m_files;
     };
 
+    // Thrown out of a long copy when the user cancels; the copy leaves nothing behind. Not
+    // a failure, so no trap takes it.
+    struct Cancelled {};
+
     void bytesCopied(std::uint64_t done, std::uint64_t total) override
     {
         m_host.copyProgressed(done, total);
+        if (!m_cancelRequested && m_host.cancelRequested())
+            throw Cancelled{};
     }
 
     // False when the run is to stop early. However the loop ends, files moved aside to make
@@ -107,10 +118,11 @@ private:
     bool fileLoop()
     {
         const OpenDirectories directories(m_files, m_host, *this);
+        m_host.entriesDone(0, m_state.selectedCount);
         bool finished = false;
         try {
             finished = convertEntries();
-        } catch (const std::exception&) {
+        } catch (...) {
             putBackFilesMovedAside();
             throw;
         }
@@ -131,6 +143,12 @@ private:
     {
         const int lastIndex = m_host.entryCount() - 1;
         for (m_state.fileIndex = 0; m_state.fileIndex <= lastIndex; ++m_state.fileIndex) {
+            if (m_cancelRequested) {
+                if (!m_ownFiles.anyAside())
+                    break;
+                finishMovedAside();
+                continue;
+            }
             std::string name;
             if (m_host.isSelected(m_state.fileIndex)) {
                 ++m_ordinal;
@@ -138,6 +156,8 @@ private:
                 try {
                     if (!convertEntry(name))
                         return false;
+                } catch (const Cancelled&) {
+                    m_cancelRequested = true;
                 } catch (const std::exception& failure) {
                     ++m_tally.failed;
                     if (!m_mode.trapsFailures())
@@ -151,8 +171,39 @@ private:
                 m_state.nameProblem = 0;
             }
             m_host.tickProgress();
+            if (!name.empty())
+                m_host.entriesDone(m_ordinal + 1, m_state.selectedCount);
+            if (!m_cancelRequested && m_host.cancelRequested())
+                m_cancelRequested = true;
         }
-        return true;
+        m_cancelled = m_cancelRequested;
+        return !m_cancelled;
+    }
+
+    // After a cancel the run goes on only for files it moved aside, so that a chain it
+    // began ends whole rather than leaving a file under a temporary name. Nothing is asked:
+    // a file that cannot take its new name quietly goes back under its own.
+    void finishMovedAside()
+    {
+        if (!m_host.isSelected(m_state.fileIndex))
+            return;
+        ++m_ordinal;
+        if (!m_ownFiles.isAside(m_state.fileIndex))
+            return;
+        const std::string name = m_host.entryName(m_state.fileIndex);
+        const auto newName = m_mode.plannedName(name, m_ordinal);
+        if (!newName)
+            return;
+        m_state.newName = *newName;
+        m_state.sourcePath = m_ownFiles.sourceOf(m_state.fileIndex, name);
+        m_state.targetPath = joinPath(m_host.targetDirectory(), m_state.newName);
+        try {
+            if (placeMakingRoom() == Placement::Done)
+                placed();
+        } catch (const std::exception&) {
+            // Still aside: put back at the end like any other.
+        } catch (const Cancelled&) {
+        }
     }
 
     // Name rule, path building and transfer of one selected entry; false to stop early.
@@ -184,11 +235,7 @@ private:
     {
         const auto& source = m_state.sourcePath;
         const auto& target = m_state.targetPath;
-        Placement placement = placeFile(false);
-        while (placement == Placement::NameTaken &&
-               m_ownFiles.makeRoom(m_state.fileIndex, m_ordinal, target))
-            placement = placeFile(false);
-        if (placement == Placement::Done) {
+        if (placeMakingRoom() == Placement::Done) {
             placed();
             return true;
         }
@@ -222,6 +269,17 @@ private:
         ++m_tally.placed;
         m_ownFiles.placed(m_state.fileIndex, std::move(m_state.newName),
                           !m_host.deleteSourceTicked());
+    }
+
+    // Without replacing anything; a name taken by a file this run will still rename is
+    // made free first.
+    Placement placeMakingRoom()
+    {
+        Placement placement = placeFile(false);
+        while (placement == Placement::NameTaken &&
+               m_ownFiles.makeRoom(m_state.fileIndex, m_ordinal, m_state.targetPath))
+            placement = placeFile(false);
+        return placement;
     }
 
     // The copy, or the move when the source is to be deleted: either way the old target
@@ -288,7 +346,9 @@ private:
     ModeContext m_context;
     RunTally m_tally;
     OwnFiles m_ownFiles;
-    int m_ordinal = -1; // of the selected entry at hand, from 0
+    int m_ordinal = -1;             // of the selected entry at hand, from 0
+    bool m_cancelRequested = false; // the run is finishing the files it moved aside
+    bool m_cancelled = false;
     bool m_waiting = false;
     bool m_progressShown = false;
 };

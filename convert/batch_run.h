@@ -16,8 +16,10 @@ class NamingMode;
 enum class RunOutcome {
     Completed, // End of run reached: lists re-read, labels rewritten
     EarlyStop, // nothing re-read, no label rewritten
-    ErrorTrap  // a failure ended the run: shown, pointer and label restored (the Error trap
+    ErrorTrap, // a failure ended the run: shown, pointer and label restored (the Error trap
                // also re-reads the source list; a mode's own trap re-reads nothing)
+    Cancelled  // the user cancelled: the run stopped after the entry at hand (a long copy
+               // between two chunks, leaving no partial file), then re-read both lists
 };
 
 // What became of the selected entries of a run.

@@ -37,6 +37,9 @@ public:
     // duplicate behind, which goes.
     void placed(int index, std::string newName, bool copied);
 
+    bool isAside(int index) const { return m_aside.count(index) > 0; }
+    bool anyAside() const { return !m_aside.empty(); }
+
     // Entry `index` keeps its name (the new name is its own): no other entry may take it.
     void keptName(std::string name) { m_produced.push_back(std::move(name)); }
 

@@ -37,6 +37,11 @@ public:
     virtual void repaintNow() = 0;
     // Between the chunks of a long copy.
     virtual void copyProgressed(std::uint64_t /*done*/, std::uint64_t /*total*/) {}
+    // After each selected entry: how many of the selected entries are done.
+    virtual void entriesDone(int /*done*/, int /*selected*/) {}
+    // Asked after each entry and between the chunks of a long copy: true ends the run
+    // there, as an early stop followed by the end-of-run refresh.
+    virtual bool cancelRequested() { return false; }
 
     virtual void focus(FocusTarget target) = 0;
 

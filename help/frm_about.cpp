@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QStyle>
 
+#include "platform/accessible_window.h"
 #include "platform/dialog_font.h"
 #include "platform/twips.h"
 
@@ -66,6 +67,7 @@ QString aboutDisclaimer()
 
 FrmAbout::FrmAbout() : QWidget(nullptr)
 {
+    exposeAsAccessibleWindow(staticMetaObject);
     setObjectName(QStringLiteral("frmAbout"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |

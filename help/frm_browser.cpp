@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include "platform/accessible_window.h"
 #include "platform/task_bar.h"
 #include "platform/twips.h"
 
@@ -66,6 +67,7 @@ QStringList FrmBrowser::toolbarKeys()
 
 FrmBrowser::FrmBrowser(PageView* pageView) : QWidget(nullptr)
 {
+    exposeAsAccessibleWindow(staticMetaObject);
     setObjectName(QStringLiteral("frmBrowser"));
     setAttribute(Qt::WA_DeleteOnClose);
     // A title bar with a close box only: no minimise or maximise button.

@@ -2,6 +2,7 @@
 #include "help/help_windows.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 #include "help/frm_about.h"
@@ -20,8 +21,10 @@ QString programDirectoryFor(const QString& executableDirectory, const QString& i
 
 QString programDirectory()
 {
-    return programDirectoryFor(QCoreApplication::applicationDirPath(),
-                               QString::fromUtf8(VARNHOLT_HELP_DATADIR));
+    const QString executableDirectory = QCoreApplication::applicationDirPath();
+    return programDirectoryFor(executableDirectory,
+                               QDir::cleanPath(executableDirectory + QLatin1Char('/') +
+                                               QStringLiteral(VARNHOLT_HELP_FROM_BINDIR)));
 }
 
 QString helpHomeAddress()

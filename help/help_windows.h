@@ -14,7 +14,8 @@ class FrmAbout;
 class PageView;
 
 // The folder that holds the help pages: the executable's folder when the pages lie
-// there (build tree), else <prefix>/share/varnholt.
+// there (build tree), else share/varnholt beside the executable's bin folder (installed),
+// wherever the installed tree was put.
 QString programDirectory();
 // The same choice between two given folders.
 QString programDirectoryFor(const QString& executableDirectory, const QString& installedDirectory);

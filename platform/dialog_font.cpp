@@ -1,5 +1,7 @@
 #include "platform/dialog_font.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -57,12 +59,20 @@ QFont dialogFont(double pointSize)
     return font;
 }
 
-void shrinkFontToFit(QWidget* widget)
+void fitCaptionsTogether(const QList<QWidget*>& group)
 {
-    QFont font = widget->font();
-    while (!fits(widget) && font.pointSizeF() - kStep >= kSmallestPointSize) {
+    if (group.isEmpty())
+        return;
+    QFont font = group.front()->font();
+    const auto setGroupFont = [&group, &font] {
+        for (QWidget* widget : group)
+            widget->setFont(font);
+    };
+    const auto allFit = [&group] { return std::all_of(group.begin(), group.end(), fits); };
+    setGroupFont();
+    while (!allFit() && font.pointSizeF() - kStep >= kSmallestPointSize) {
         font.setPointSizeF(font.pointSizeF() - kStep);
-        widget->setFont(font);
+        setGroupFont();
     }
 }
 

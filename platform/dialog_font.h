@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QFont>
+#include <QList>
 
 class QWidget;
 
@@ -11,8 +12,11 @@ namespace varnholt {
 // Sans is metric-compatible with Arial) rather than the wider default sans serif.
 QFont dialogFont(double pointSize);
 
-// Steps the widget's font down, a quarter point at a time, until its caption fits its
-// box. Works for labels, check boxes, option buttons and push buttons.
-void shrinkFontToFit(QWidget* widget);
+// Gives every widget of the group the first one's font at one size: the largest, a
+// quarter point at a time down from the first one's, at which every caption fits its
+// box. Captions that stand together are drawn alike, so the group shrinks as one rather
+// than the longest caption alone. Works for labels, check boxes, option buttons and push
+// buttons.
+void fitCaptionsTogether(const QList<QWidget*>& group);
 
 } // namespace varnholt

@@ -33,6 +33,7 @@ private slots:
     void onlyDefaultModeControlsShown();
     void helpMenuItemsInOrder();
     void noCaptionIsClipped();
+    void captionsOfOneColumnShareTheLargestSizeThatFits();
     void fieldsAreNamedAfterTheirLabels();
     void windowHasMinimiseButNoMaximise();
     void controlsDoNotMoveOnResize();
@@ -221,6 +222,49 @@ void MainWindowTest::noCaptionIsClipped()
         if (qobject_cast<QPushButton*>(button))
             continue;
         QVERIFY2(button->sizeHint().width() <= button->width(), qPrintable(button->objectName()));
+    }
+}
+
+namespace {
+
+int neededWidth(const QWidget* widget)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(widget))
+        return label->fontMetrics().horizontalAdvance(label->text());
+    return widget->sizeHint().width();
+}
+
+} // namespace
+
+// One caption in a smaller font than its neighbours looks like a fault; the whole column
+// is as large as its longest caption allows, and no larger.
+void MainWindowTest::captionsOfOneColumnShareTheLargestSizeThatFits()
+{
+    TestDir dir;
+    WindowFixture fixture(dir.path());
+    FrmMain& w = *fixture.window;
+    const QList<QList<QWidget*>> columns = {
+        {w.optLenPrefix, w.optCharAdd, w.optCharSub, w.optSequential},
+        {w.chkDelete, w.chkOverwrite, w.chkFixedPrefix, w.chkFileLength},
+        {w.lblSearchPattern, w.lblPrefixSize, w.lblReplacementPrefix, w.lblFileLength,
+         w.lblFillChar, w.lblSeqPrefix, w.lblSeqStart, w.lblSeqSuffix}};
+    const double designSizes[] = {8.0, 8.0, 9.75};
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+        const QList<QWidget*>& column = columns[c];
+        const double size = column.front()->font().pointSizeF();
+        bool largerClips = false;
+        for (QWidget* widget : column) {
+            const QByteArray name = widget->objectName().toUtf8();
+            QVERIFY2(widget->font().pointSizeF() == size, name.constData());
+            QVERIFY2(neededWidth(widget) <= widget->width(), name.constData());
+            QFont larger = widget->font();
+            larger.setPointSizeF(size + 0.25);
+            widget->setFont(larger);
+            largerClips = largerClips || neededWidth(widget) > widget->width();
+        }
+        QVERIFY2(
+            size == designSizes[c] || largerClips,
+            qPrintable(column.front()->objectName() + QStringLiteral(" column at %1").arg(size)));
     }
 }
 

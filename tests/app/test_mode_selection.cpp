@@ -1,4 +1,8 @@
 // Choosing a naming mode, the digit filter of the numeric fields, and Exit.
+#include <algorithm>
+#include <utility>
+
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,6 +44,34 @@ QStringList shownModeControls(FrmMain& w)
     return shown;
 }
 
+// The mode controls each mode shows, by the mode's short name.
+QList<std::pair<QString, QStringList>> modeColumns()
+{
+    return {
+        {QStringLiteral("prefix"),
+         strings({"cmdLenPrefix", "lblPrefixSize", "lblReplacementPrefix", "txtPrefixSize",
+                  "txtReplacementPrefix", "chkFixedPrefix"})},
+        {QStringLiteral("add"), strings({"cmdCharAdd", "lblFileLength", "txtFileLength",
+                                         "chkFileLength", "lblFillChar", "txtFillChar"})},
+        {QStringLiteral("sub"), strings({"lblFillChar", "txtFillChar", "cmdCharSub"})},
+        {QStringLiteral("sequential"),
+         strings({"lblSeqPrefix", "txtSequentialPrefix", "lblSeqStart", "txtSequentialStart",
+                  "lblSeqSuffix", "txtSequentialSuffix", "cmdSequentialStart"})},
+    };
+}
+
+// Runs the control's own accessibility action, as a screen reader or voice control does.
+void doAccessibleAction(QWidget* control, const QString& action)
+{
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+    QVERIFY(accessible);
+    QAccessibleActionInterface* actions = accessible->actionInterface();
+    QVERIFY(actions);
+    QVERIFY2(actions->actionNames().contains(action),
+             qPrintable(actions->actionNames().join(QLatin1Char(','))));
+    actions->doAction(action);
+}
+
 } // namespace
 
 class ModeSelectionTest : public QObject {
@@ -48,6 +80,10 @@ class ModeSelectionTest : public QObject {
 private slots:
     void eachModeShowsItsColumn_data();
     void eachModeShowsItsColumn();
+    void everyWayOfChoosingAModeShowsItsColumn_data();
+    void everyWayOfChoosingAModeShowsItsColumn();
+    void arrowKeyChoosesTheNextMode();
+    void startOfAModeChosenThroughAccessibilityRunsThatMode();
     void modeChangeKeepsTextsChecksAndFocus();
     void fillCharacterIsSharedByBothFillModes();
     void sequentialPrefixIsDrawnAboveSearchPattern();
@@ -67,17 +103,8 @@ void ModeSelectionTest::eachModeShowsItsColumn_data()
 {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QStringList>("shown");
-    QTest::newRow("prefix") << "prefix"
-                            << strings({"cmdLenPrefix", "lblPrefixSize", "lblReplacementPrefix",
-                                        "txtPrefixSize", "txtReplacementPrefix", "chkFixedPrefix"});
-    QTest::newRow("add") << "add"
-                         << strings({"cmdCharAdd", "lblFileLength", "txtFileLength",
-                                     "chkFileLength", "lblFillChar", "txtFillChar"});
-    QTest::newRow("sub") << "sub" << strings({"lblFillChar", "txtFillChar", "cmdCharSub"});
-    QTest::newRow("sequential") << "sequential"
-                                << strings({"lblSeqPrefix", "txtSequentialPrefix", "lblSeqStart",
-                                            "txtSequentialStart", "lblSeqSuffix",
-                                            "txtSequentialSuffix", "cmdSequentialStart"});
+    for (const auto& [mode, shown] : modeColumns())
+        QTest::newRow(qPrintable(mode)) << mode << shown;
 }
 
 void ModeSelectionTest::eachModeShowsItsColumn()
@@ -98,6 +125,86 @@ void ModeSelectionTest::eachModeShowsItsColumn()
     QVERIFY(!w.chkDelete->isHidden());
     QVERIFY(!w.chkOverwrite->isHidden());
     QVERIFY(w.lblWorking->isHidden());
+}
+
+void ModeSelectionTest::everyWayOfChoosingAModeShowsItsColumn_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QStringList>("shown");
+    for (const auto& [mode, shown] : modeColumns()) {
+        for (const char* way : {"accessibility", "code"})
+            QTest::addRow("%s, %s", qPrintable(mode), way)
+                << QString::fromUtf8(way) << mode << shown;
+    }
+}
+
+// A screen reader's "toggle" checks the option without a click; the fields must follow
+// all the same, or START would run another mode than the one shown as chosen.
+void ModeSelectionTest::everyWayOfChoosingAModeShowsItsColumn()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, mode);
+    QFETCH(QStringList, shown);
+    TestDir dir;
+    WindowFixture fixture(dir.path());
+    FrmMain& w = *fixture.window;
+    w.show();
+    QTest::mouseClick(mode == QLatin1String("sequential") ? w.optCharAdd : w.optSequential,
+                      Qt::LeftButton);
+    if (way == QLatin1String("accessibility"))
+        doAccessibleAction(option(w, mode), QAccessibleActionInterface::toggleAction());
+    else
+        option(w, mode)->setChecked(true);
+    if (QTest::currentTestFailed())
+        return;
+    const QList<QRadioButton*> options = w.findChildren<QRadioButton*>();
+    QCOMPARE(std::count_if(options.begin(), options.end(),
+                           [](const QRadioButton* other) { return other->isChecked(); }),
+             std::ptrdiff_t{1});
+    QVERIFY(option(w, mode)->isChecked());
+    QCOMPARE(shownModeControls(w), shown);
+}
+
+void ModeSelectionTest::arrowKeyChoosesTheNextMode()
+{
+    TestDir dir;
+    WindowFixture fixture(dir.path());
+    FrmMain& w = *fixture.window;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.optCharAdd->setFocus();
+    QTest::mouseClick(w.optCharAdd, Qt::LeftButton);
+    QTest::keyClick(w.optCharAdd, Qt::Key_Down);
+    QVERIFY(w.optCharSub->isChecked());
+    QCOMPARE(shownModeControls(w), strings({"lblFillChar", "txtFillChar", "cmdCharSub"}));
+}
+
+void ModeSelectionTest::startOfAModeChosenThroughAccessibilityRunsThatMode()
+{
+    TestDir dir;
+    dir.write("007.jpg", "seven");
+    WindowFixture fixture(dir.path());
+    FrmMain& w = *fixture.window;
+    w.show();
+    QTest::mouseClick(w.optSequential, Qt::LeftButton);
+    w.txtSequentialPrefix->setText(QStringLiteral("img_"));
+    w.txtSequentialStart->setText(QStringLiteral("1"));
+    doAccessibleAction(w.optCharSub, QAccessibleActionInterface::toggleAction());
+    if (QTest::currentTestFailed())
+        return;
+    w.txtFillChar->setText(QStringLiteral("0"));
+    w.chkDelete->setChecked(true);
+    w.FileSource->setSelected(0, true);
+    QVERIFY(w.cmdSequentialStart->isHidden());
+    QVERIFY(!w.cmdCharSub->isHidden());
+    doAccessibleAction(w.cmdCharSub, QAccessibleActionInterface::pressAction());
+    if (QTest::currentTestFailed())
+        return;
+    // A press from assistive technology is an animated click: it lands a moment later.
+    QTRY_COMPARE(dir.names(), (std::vector<std::string>{"7.jpg"}));
+    QCOMPARE(dir.read("7.jpg"), std::string("seven"));
+    QVERIFY(fixture.prompter.satisfied());
 }
 
 void ModeSelectionTest::modeChangeKeepsTextsChecksAndFocus()

@@ -1,5 +1,6 @@
 // The About box: one instance, focus on OK when it opens, a disclaimer that can be read
 // and selected but not changed, and the fixed size and caption of its design.
+#include <QAccessible>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -33,6 +34,15 @@ private slots:
 
         QCOMPARE(m_windows.about(), first.data());
         QCOMPARE(topLevelAboutBoxes(), 1);
+    }
+
+    void boxIsExposedAsAWindow()
+    {
+        m_windows.showAbout();
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(m_windows.about());
+        QVERIFY(accessible);
+        QCOMPARE(accessible->role(), QAccessible::Window);
+        QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Orsendi - About"));
     }
 
     void focusIsOnOkWhenTheBoxOpens()

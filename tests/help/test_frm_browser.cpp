@@ -1,6 +1,7 @@
 // The help browser's own logic over a fake page view: opening steps, busy caption and
 // its timer, toolbar keys, address box, layout, and the one window that HelpWindows keeps.
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -115,6 +116,18 @@ private slots:
         QVERIFY(m_browser->testAttribute(Qt::WA_QuitOnClose));
         QVERIFY(m_browser->windowTitle().isEmpty());
         QVERIFY(!control<QTimer>(m_browser, "timTimer")->isActive());
+    }
+
+    // Assistive technology lists windows by their role: as a plain client area the
+    // browser would be a filler inside nothing, and a screen reader would not offer it.
+    void windowIsExposedAsAWindow()
+    {
+        m_browser->formLoad(QStringLiteral("/a.htm"));
+        m_view->finishLoading(QStringLiteral("Contents"));
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(m_browser);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->role(), QAccessible::Window);
+        QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Contents"));
     }
 
     void addressBoxOffersTheStartAddressOnly()

@@ -20,6 +20,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// "f0", "f1", ...: appended rather than written "f" + std::to_string(i), which GCC 12 at
+// -O3 wrongly reports as an overlapping copy (-Wrestrict, GCC bug 105329).
+std::string numberedName(int i)
+{
+    std::string name = "f";
+    name += std::to_string(i);
+    return name;
+}
+
 std::vector<std::string> entries(const FileListBox& box)
 {
     std::vector<std::string> names;
@@ -208,7 +217,7 @@ void TestFileListBox::selectAllSelectsEveryEntryWithOneClick()
 {
     TestDir dir;
     for (int i = 0; i < 50; ++i)
-        dir.write("f" + std::to_string(i));
+        dir.write(numberedName(i));
     FileListBox box;
     box.setPath(dir.path());
     box.setSelected(7, true);
@@ -235,7 +244,7 @@ void TestFileListBox::selectedCountFollowsMixedSelections()
 {
     TestDir dir;
     for (int i = 0; i < 20; ++i)
-        dir.write("f" + std::to_string(i));
+        dir.write(numberedName(i));
     FileListBox box;
     box.setPath(dir.path());
     auto* selection = box.selectionModel();

@@ -1,0 +1,102 @@
+#include "app/run_progress.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QProgressDialog>
+#include <QWidget>
+
+namespace varnholt {
+
+namespace {
+
+constexpr qint64 kFrameMilliseconds = 16;
+int g_showDelay = 500;
+
+QString mebibytes(std::uint64_t bytes)
+{
+    return QLocale().toString(static_cast<qulonglong>(bytes >> 20));
+}
+
+} // namespace
+
+void RunProgress::setShowDelay(int milliseconds)
+{
+    g_showDelay = milliseconds;
+}
+
+RunProgress::RunProgress(QWidget* window) : m_window(window)
+{
+    // The dialog of the run before is kept for its last figures only until now.
+    delete window->findChild<QProgressDialog*>(QString::fromLatin1(kObjectName),
+                                               Qt::FindDirectChildrenOnly);
+    m_sinceUpdate.start();
+}
+
+RunProgress::~RunProgress()
+{
+    if (!m_dialog)
+        return;
+    update(true);
+    m_dialog->hide();
+}
+
+void RunProgress::entriesDone(int done, int selected)
+{
+    m_done = done;
+    m_selected = selected;
+    m_bytesDone = m_bytesTotal = 0;
+    if (!m_dialog) {
+        m_dialog = new QProgressDialog(m_window);
+        m_dialog->setObjectName(QString::fromLatin1(kObjectName));
+        m_dialog->setWindowTitle(QStringLiteral("Varnholt"));
+        m_dialog->setAccessibleName(QStringLiteral("Progress of the run"));
+        m_dialog->setWindowModality(Qt::ApplicationModal);
+        m_dialog->setAutoReset(false);
+        m_dialog->setAutoClose(false);
+        m_dialog->setMinimumDuration(g_showDelay);
+        m_dialog->setRange(0, selected);
+        m_dialog->setValue(0);
+        // Escape closes a dialog without its Cancel button; here it cancels all the same.
+        QObject::connect(m_dialog, &QDialog::rejected, m_dialog, &QProgressDialog::cancel);
+        if (g_showDelay == 0)
+            m_dialog->show();
+    }
+    update(done == selected);
+}
+
+void RunProgress::bytesCopied(std::uint64_t done, std::uint64_t total)
+{
+    m_bytesDone = done;
+    m_bytesTotal = total;
+    update(false);
+}
+
+bool RunProgress::cancelled() const
+{
+    return m_dialog && m_dialog->wasCanceled();
+}
+
+void RunProgress::update(bool now)
+{
+    if (!m_dialog || (!now && m_sinceUpdate.elapsed() < kFrameMilliseconds))
+        return;
+    m_sinceUpdate.restart();
+    QString text = QStringLiteral("%1 of %2 files")
+                       .arg(QLocale().toString(m_done), QLocale().toString(m_selected));
+    if (m_bytesTotal > 0)
+        text += QStringLiteral("\nCopying: %1 of %2 MiB")
+                    .arg(mebibytes(m_bytesDone), mebibytes(m_bytesTotal));
+    m_dialog->setLabelText(text);
+    m_dialog->setAccessibleDescription(text);
+    // Once shown, a modal dialog takes its events here: only it gets input.
+    m_dialog->setValue(m_done);
+}
+
+void RunProgress::processEvents()
+{
+    const bool dialogShown = m_dialog && m_dialog->isVisible();
+    QCoreApplication::processEvents(dialogShown ? QEventLoop::AllEvents
+                                                : QEventLoop::ExcludeUserInputEvents);
+}
+
+} // namespace varnholt

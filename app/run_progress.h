@@ -1,0 +1,51 @@
+// The progress of a long run: a modal dialog with the entries done of those selected, the
+// bytes of a long copy, and Cancel (Escape too). It shows itself only when a run lasts
+// longer than about half a second, so short runs look as they always did.
+#pragma once
+
+#include <cstdint>
+
+#include <QElapsedTimer>
+#include <QPointer>
+
+class QProgressDialog;
+class QWidget;
+
+namespace varnholt {
+
+class RunProgress {
+public:
+    // The dialog's objectName, for tests and assistive technology.
+    static constexpr const char* kObjectName = "runProgress";
+
+    explicit RunProgress(QWidget* window);
+    // Hides the dialog; it keeps its last figures until the next run replaces it.
+    ~RunProgress();
+
+    RunProgress(const RunProgress&) = delete;
+    RunProgress& operator=(const RunProgress&) = delete;
+
+    void entriesDone(int done, int selected);
+    void bytesCopied(std::uint64_t done, std::uint64_t total);
+    bool cancelled() const;
+
+    // Lets the window paint and the dialog take its clicks and keys; while the dialog is
+    // not shown, no input reaches any window, as before there was a dialog.
+    void processEvents();
+
+    // How long a run goes before the dialog shows; tests set 0.
+    static void setShowDelay(int milliseconds);
+
+private:
+    void update(bool now);
+
+    QWidget* m_window;
+    QPointer<QProgressDialog> m_dialog;
+    QElapsedTimer m_sinceUpdate;
+    int m_done = 0;
+    int m_selected = 0;
+    std::uint64_t m_bytesDone = 0;
+    std::uint64_t m_bytesTotal = 0;
+};
+
+} // namespace varnholt
