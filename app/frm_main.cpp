@@ -388,27 +388,26 @@ void FrmMain::runMode(NamingMode& mode)
 
 // Preview
 
-// Read through the same host a run reads the window with, so the plan and the run see the
+// Read from the controls a run reads (see WindowRunHost), so the plan and the run see the
 // same entries, directories and boxes.
-PlanInput FrmMain::planInput()
+PlanInput FrmMain::planInput() const
 {
-    const WindowRunHost host(*this);
     PlanInput input;
-    input.entryCount = host.entryCount();
+    input.entryCount = FileSource->listCount();
     for (int index = 0; index < input.entryCount; ++index) {
-        if (host.isSelected(index))
-            input.selectedNames.push_back(host.entryName(index));
+        if (FileSource->selected(index))
+            input.selectedNames.push_back(FileSource->list(index));
     }
-    const auto source = host.sourceDirectory();
-    const auto target = host.targetDirectory();
+    const auto source = DirSource->path();
+    const auto target = DirTarget->path();
     try {
         input.sameDirectory = m_files->sameFile(source / ".", target / ".");
     } catch (const std::exception&) {
         // A folder that cannot be looked at is no folder the run can work in either.
         input.sameDirectory = false;
     }
-    input.deleteSource = host.deleteSourceTicked();
-    input.overwriteTicked = host.overwriteTicked();
+    input.deleteSource = chkDelete->isChecked();
+    input.overwriteTicked = chkOverwrite->isChecked();
     input.targetHas = entryLookup(target, *m_files);
     return input;
 }

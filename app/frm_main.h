@@ -155,7 +155,7 @@ public:
     // what START would run.
     std::unique_ptr<NamingMode> currentMode() const;
     // What a plan of the run needs, read from the window as a run reads it.
-    PlanInput planInput();
+    PlanInput planInput() const;
     // The preview window, once it has been opened.
     FrmPreview* preview() const { return m_preview.get(); }
 
