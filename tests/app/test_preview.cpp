@@ -127,6 +127,7 @@ private slots:
     void runEndRefreshesThePreview();
     void openedByMenuAndShortcutAndNamedForAssistiveTechnology();
     void closesWithTheMainWindow();
+    void closedPreviewPlansAgainWhenReopened();
     void placedBesideTheMainWindow_data();
     void placedBesideTheMainWindow();
     void targetLookupSeesEveryKindOfEntry();
@@ -385,6 +386,23 @@ void PreviewTest::closesWithTheMainWindow()
     QVERIFY(f.preview().isVisible());
     QVERIFY(f.main().close());
     QVERIFY(!f.preview().isVisible());
+}
+
+void PreviewTest::closedPreviewPlansAgainWhenReopened()
+{
+    PreviewFixture f;
+    f.chooseSequential("5");
+    QTRY_COMPARE(shownRows(f.model()),
+                 (QStringList{row("1.txt", "5.txt", "rename"), row("2.txt", "6.txt", "rename")}));
+    f.preview().close();
+    QSignalSpy changes(&f.preview().model(), &QAbstractItemModel::dataChanged);
+    retype(f.get<QLineEdit>("txtSequentialStart"), QStringLiteral("8"));
+    QTRY_VERIFY(!f.preview().updatePending());
+    QCOMPARE(changes.size(), 0);
+    // Opened again, it shows the window as it is now, without waiting for a change.
+    control<QAction>(f.main(), "mnuViewPreview")->trigger();
+    QCOMPARE(shownRows(f.model()),
+             (QStringList{row("1.txt", "8.txt", "rename"), row("2.txt", "9.txt", "rename")}));
 }
 
 void PreviewTest::placedBesideTheMainWindow_data()
