@@ -1,5 +1,5 @@
 // The main window's handlers: start-up, the wiring of the two panes, mode choice, Exit,
-// the START buttons and the Help menu.
+// the START buttons, the preview and the Help menu.
 #include "app/frm_main.h"
 
 #include <QCheckBox>
@@ -12,10 +12,13 @@
 
 #include "app/application_ender.h"
 #include "app/directory_pane.h"
+#include "app/frm_preview.h"
 #include "convert/batch_run.h"
 #include "convert/naming_mode.h"
 #include "convert/naming_modes.h"
+#include "convert/run_plan.h"
 #include "help/help_windows.h"
+#include "platform/file_list_box.h"
 #include "platform/message_box_prompter.h"
 #include "platform/posix_file_services.h"
 
@@ -55,6 +58,7 @@ FrmMain::FrmMain(FrmMainServices services, QWidget* parent)
 
     buildControls();
     connectHandlers();
+    connectPreview();
     formLoad();
 }
 
@@ -175,30 +179,48 @@ void FrmMain::cmdExitClick()
 
 void FrmMain::cmdLenPrefixClick()
 {
-    const auto mode = makeFixedLengthPrefix(
-        fieldText(txtPrefixSize), fieldText(txtReplacementPrefix), chkFixedPrefix->isChecked());
-    runMode(*mode);
+    runMode(*modeFor(cmdLenPrefix));
 }
 
 void FrmMain::cmdCharAddClick()
 {
-    const auto mode = makeCharacterFillAddition(fieldText(txtFileLength), fieldText(txtFillChar),
-                                                chkFileLength->isChecked());
-    runMode(*mode);
+    runMode(*modeFor(cmdCharAdd));
 }
 
 void FrmMain::cmdCharSubClick()
 {
-    const auto mode = makeCharacterFillSubtraction(fieldText(txtFillChar));
-    runMode(*mode);
+    runMode(*modeFor(cmdCharSub));
 }
 
 void FrmMain::cmdSequentialStartClick()
 {
-    const auto mode =
-        makeSequentialNumbering(fieldText(txtSequentialPrefix), fieldText(txtSequentialStart),
-                                fieldText(txtSequentialSuffix));
-    runMode(*mode);
+    runMode(*modeFor(cmdSequentialStart));
+}
+
+// Each START button's mode, made from the field texts read now. The START handlers and the
+// preview both make their mode here, so the preview shows what START does.
+std::unique_ptr<NamingMode> FrmMain::modeFor(const QPushButton* start) const
+{
+    if (start == cmdCharAdd)
+        return makeCharacterFillAddition(fieldText(txtFileLength), fieldText(txtFillChar),
+                                         chkFileLength->isChecked());
+    if (start == cmdCharSub)
+        return makeCharacterFillSubtraction(fieldText(txtFillChar));
+    if (start == cmdSequentialStart)
+        return makeSequentialNumbering(fieldText(txtSequentialPrefix),
+                                       fieldText(txtSequentialStart),
+                                       fieldText(txtSequentialSuffix));
+    return makeFixedLengthPrefix(fieldText(txtPrefixSize), fieldText(txtReplacementPrefix),
+                                 chkFixedPrefix->isChecked());
+}
+
+std::unique_ptr<NamingMode> FrmMain::currentMode() const
+{
+    for (const QPushButton* start : {cmdCharAdd, cmdCharSub, cmdSequentialStart}) {
+        if (!start->isHidden())
+            return modeFor(start);
+    }
+    return modeFor(cmdLenPrefix);
 }
 
 void FrmMain::runMode(NamingMode& mode)
@@ -207,6 +229,74 @@ void FrmMain::runMode(NamingMode& mode)
     WindowRunHost host(*m_source, *m_target, *this, this);
     runBatch(mode, host, *m_files, *m_prompter);
     m_running = false;
+    // The run re-read both lists and changed files without a signal.
+    schedulePreview();
+}
+
+// Preview
+
+// Read from the panes and boxes a run reads (see WindowRunHost), so the plan and the run
+// see the same entries, directories and boxes.
+PlanInput FrmMain::planInput() const
+{
+    PlanInput input;
+    input.entryCount = m_source->entryCount();
+    for (int index = 0; index < input.entryCount; ++index) {
+        if (m_source->isEntrySelected(index))
+            input.selectedNames.push_back(m_source->entryName(index));
+    }
+    const auto source = m_source->directory();
+    const auto target = m_target->directory();
+    try {
+        input.sameDirectory = m_files->sameFile(source / ".", target / ".");
+    } catch (const std::exception&) {
+        // A folder that cannot be looked at is no folder the run can work in either.
+        input.sameDirectory = false;
+    }
+    input.deleteSource = deleteSourceTicked();
+    input.overwriteTicked = overwriteTicked();
+    input.targetHas = entryLookup(target, *m_files);
+    return input;
+}
+
+void FrmMain::connectPreview()
+{
+    connect(mnuViewPreview, &QAction::triggered, this, &FrmMain::mnuViewPreviewClick);
+    const auto later = [this] { schedulePreview(); };
+    connect(m_source->fileList(), &FileListBox::selectionClicked, this, later);
+    connect(m_source->fileList(), &FileListBox::pathChanged, this, later);
+    connect(m_target->fileList(), &FileListBox::pathChanged, this, later);
+    // A new search pattern re-reads the source list without a signal of the list's own.
+    for (QLineEdit* field :
+         {txtSearchPattern, txtPrefixSize, txtReplacementPrefix, txtFileLength, txtFillChar,
+          txtSequentialPrefix, txtSequentialStart, txtSequentialSuffix})
+        connect(field, &QLineEdit::textChanged, this, later);
+    for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
+             optLenPrefix, optCharAdd, optCharSub, optSequential, chkDelete, chkOverwrite,
+             chkFixedPrefix, chkFileLength})
+        connect(button, &QAbstractButton::toggled, this, later);
+}
+
+void FrmMain::schedulePreview()
+{
+    if (m_preview)
+        m_preview->scheduleUpdate();
+}
+
+void FrmMain::mnuViewPreviewClick()
+{
+    if (!m_preview) {
+        m_preview = std::make_unique<FrmPreview>([this]() -> std::optional<RunPlan> {
+            if (m_running)
+                return std::nullopt;
+            PlanInput input = planInput();
+            // The run says so before it looks at the fields.
+            if (input.selectedNames.empty())
+                return RunPlan{};
+            return planRun(*currentMode(), input);
+        });
+    }
+    m_preview->showBeside(this);
 }
 
 // What a run reads and changes of the window outside the panes.
@@ -285,10 +375,14 @@ void FrmMain::mnuHelpAboutClick()
 
 void FrmMain::closeEvent(QCloseEvent* event)
 {
-    if (m_running)
+    if (m_running) {
         event->ignore();
-    else
-        QMainWindow::closeEvent(event);
+        return;
+    }
+    QMainWindow::closeEvent(event);
+    // The preview only describes this window: it goes with it.
+    if (event->isAccepted() && m_preview)
+        m_preview->close();
 }
 
 void FrmMain::showEvent(QShowEvent* event)

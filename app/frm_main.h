@@ -1,6 +1,7 @@
 // The main window: the source and target panes, the four naming modes with their fields,
-// the START buttons, Exit and the Help menu. It wires the panes, the mode fields and the
-// run; its controls are its own (tests and assistive technology find them by objectName).
+// the START buttons, Exit, the preview and the Help menu. It wires the panes, the mode
+// fields, the run and the preview; its controls are its own (tests and assistive
+// technology find them by objectName).
 #pragma once
 
 #include <memory>
@@ -23,9 +24,11 @@ namespace varnholt {
 class ApplicationEnder;
 class DirectoryPane;
 class FileServices;
+class FrmPreview;
 class HelpWindows;
 class NamingMode;
 class Prompter;
+struct PlanInput;
 
 // What the window reaches the outside through; every member left empty gets the real one.
 struct FrmMainServices {
@@ -44,6 +47,14 @@ public:
 
     bool isRunning() const { return m_running; }
 
+    // The mode of the START button that is shown, made from the fields as they are now:
+    // what START would run.
+    std::unique_ptr<NamingMode> currentMode() const;
+    // What a plan of the run needs, read from the window as a run reads it.
+    PlanInput planInput() const;
+    // The preview window, once it has been opened.
+    FrmPreview* preview() const { return m_preview.get(); }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -58,6 +69,7 @@ private:
     void setAccessibleNames();
     void fitCaptions();
     void connectHandlers();
+    void connectPreview();
 
     // Handlers, named after control and event.
     void formLoad();
@@ -73,6 +85,7 @@ private:
     void cmdCharAddClick();
     void cmdCharSubClick();
     void cmdSequentialStartClick();
+    void mnuViewPreviewClick();
     void mnuHelpFLPClick();
     void mnuHelpCFAClick();
     void mnuHelpCFSClick();
@@ -82,7 +95,9 @@ private:
 
     void showModeControls(Mode mode);
     void showHelpPage(const QString& page);
+    std::unique_ptr<NamingMode> modeFor(const QPushButton* start) const;
     void runMode(NamingMode& mode);
+    void schedulePreview();
 
     // RunWindow
     bool deleteSourceTicked() const override;
@@ -99,6 +114,7 @@ private:
     ApplicationEnder* m_ender;
     std::shared_ptr<VolumeProvider> m_volumes;
     std::unique_ptr<HelpWindows> m_help;
+    std::unique_ptr<FrmPreview> m_preview;
     bool m_running = false;
     bool m_centred = false;
 
@@ -136,6 +152,7 @@ private:
     QPushButton* cmdCharSub = nullptr;
     QPushButton* cmdSequentialStart = nullptr;
     QPushButton* cmdExit = nullptr;
+    QAction* mnuViewPreview = nullptr;
     QAction* mnuHelpFLP = nullptr;
     QAction* mnuHelpCFA = nullptr;
     QAction* mnuHelpCFS = nullptr;

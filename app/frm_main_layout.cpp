@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QCheckBox>
 #include <QFrame>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -200,6 +201,12 @@ void FrmMain::buildModeControls(QWidget* central)
 
 void FrmMain::buildMenu()
 {
+    QMenu* mnuView = menuBar()->addMenu(QStringLiteral("&View"));
+    mnuView->setObjectName(QStringLiteral("mnuView"));
+    mnuViewPreview = mnuView->addAction(QStringLiteral("&Preview"));
+    mnuViewPreview->setObjectName(QStringLiteral("mnuViewPreview"));
+    mnuViewPreview->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+
     QMenu* mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
     const auto addItem = [mnuHelp](const char* name, const char* caption) {

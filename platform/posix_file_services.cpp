@@ -28,8 +28,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Large enough that a copy costs few calls, small enough that a window sees a long copy move.
-constexpr std::size_t kChunkSize = std::size_t{8} << 20;
+// Large enough that a copy costs few calls, small enough that a long copy to a slow stick
+// (5 MB/s) still reports progress, and can be cancelled, every half second.
+constexpr std::size_t kChunkSize = std::size_t{2} << 20;
 constexpr std::size_t kSmallestBuffer = std::size_t{64} << 10;
 constexpr std::size_t kLargestBuffer = std::size_t{1} << 20;
 

@@ -110,8 +110,8 @@ void TestCancelledRuns::finishesAChainItBegan()
 
 void TestCancelledRuns::aCancelledLongCopyLeavesNoPartialFile()
 {
-    // Three chunks of the copy: the cancel comes after the first.
-    const std::string big((std::size_t{20} << 20) + 5, 'x');
+    // Several chunks of the copy: the cancel comes after the first.
+    const std::string big((std::size_t{5} << 20) + 5, 'x');
     m_dir.write("src/big.bin", big);
     m_dir.write("dst/new-big.bin", "old target");
     for (bool replacing : {true, false}) {

@@ -170,8 +170,8 @@ bool setImmutable(const fs::path& path, bool on)
     return done;
 }
 
-// Two full chunks of a long copy and a bit.
-constexpr qsizetype kSeveralChunks = (qsizetype{16} << 20) + 17;
+// Several chunks of a long copy and a bit.
+constexpr qsizetype kSeveralChunks = (qsizetype{5} << 20) + 17;
 
 struct CountingObserver : CopyObserver {
     void bytesCopied(std::uint64_t done, std::uint64_t) override

@@ -1,0 +1,234 @@
+#include "app/frm_preview.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <unordered_set>
+
+#include <dirent.h>
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScreen>
+#include <QStyle>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "app/preview_model.h"
+#include "convert/file_services.h"
+#include "convert/messages.h"
+
+namespace varnholt {
+
+namespace {
+
+// Narrower or lower than this, three columns of names and a few rows no longer read.
+constexpr int kUsableWidth = 440;
+constexpr int kUsableHeight = 200;
+constexpr int kWantedWidth = 560;
+
+int clampInto(int start, int length, int low, int high)
+{
+    return std::max(low, std::min(start, high - length + 1));
+}
+
+} // namespace
+
+std::function<bool(const std::string&)> entryLookup(const std::filesystem::path& directory,
+                                                    FileServices& files)
+{
+    std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(directory.c_str()), ::closedir);
+    if (!folder) {
+        return [directory, &files](const std::string& name) {
+            try {
+                return files.entryAt(directory / name) != EntryKind::None;
+            } catch (const std::exception&) {
+                // Unknown counts as taken: the row then asks the user to look.
+                return true;
+            }
+        };
+    }
+    auto names = std::make_shared<std::unordered_set<std::string>>();
+    while (const dirent* entry = ::readdir(folder.get()))
+        names->emplace(entry->d_name);
+    return [names](const std::string& name) { return names->count(name) > 0; };
+}
+
+QRect frameBeside(const QRect& available, const QRect& occupied, QSize wanted)
+{
+    const int height = std::min(wanted.height(), available.height());
+    // Above or below, the window may be as wide as the one it keeps clear of.
+    const int width = std::min(std::max(wanted.width(), occupied.width()), available.width());
+    const int top = clampInto(occupied.top(), height, available.top(), available.bottom());
+    const int left = clampInto(occupied.left(), width, available.left(), available.right());
+    const int roomRight = std::min(wanted.width(), available.right() - occupied.right());
+    const int roomLeft = std::min(wanted.width(), occupied.left() - available.left());
+    const int roomBelow = std::min(wanted.height(), available.bottom() - occupied.bottom());
+    const int roomAbove = std::min(wanted.height(), occupied.top() - available.top());
+    const std::array<QRect, 4> sides = {QRect(occupied.right() + 1, top, roomRight, height),
+                                        QRect(occupied.left() - roomLeft, top, roomLeft, height),
+                                        QRect(left, occupied.bottom() + 1, width, roomBelow),
+                                        QRect(left, occupied.top() - roomAbove, width, roomAbove)};
+    // A side shows more rows of a list than a band above or below the window does.
+    const auto roomiest = [](auto first, auto last) {
+        QRect best;
+        for (auto side = first; side != last; ++side) {
+            if (side->width() < kUsableWidth || side->height() < kUsableHeight)
+                continue;
+            if (best.isEmpty() || side->width() * side->height() > best.width() * best.height())
+                best = *side;
+        }
+        return best;
+    };
+    const QRect beside = roomiest(sides.begin(), sides.begin() + 2);
+    return beside.isEmpty() ? roomiest(sides.begin() + 2, sides.end()) : beside;
+}
+
+FrmPreview::FrmPreview(Planner planner, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_planner(std::move(planner)), m_model(new PreviewModel(this))
+{
+    setObjectName(QStringLiteral("frmPreview"));
+    setWindowTitle(QStringLiteral("Varnholt - Preview"));
+    setAccessibleName(QStringLiteral("Preview"));
+    setAccessibleDescription(
+        QStringLiteral("What START would do now with each selected file, and a summary"));
+
+    m_summaryIcon = new QLabel(this);
+    m_summaryIcon->setObjectName(QStringLiteral("lblSummaryIcon"));
+    lblSummary = new QLabel(this);
+    lblSummary->setObjectName(QStringLiteral("lblSummary"));
+    lblSummary->setTextFormat(Qt::PlainText);
+    lblSummary->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblSummary->setAccessibleDescription(
+        QStringLiteral("How many selected files START would rename, leave alone or stop at"));
+
+    grdPlan = new QTableView(this);
+    grdPlan->setObjectName(QStringLiteral("grdPlan"));
+    grdPlan->setModel(m_model);
+    grdPlan->setAccessibleName(QStringLiteral("Planned names"));
+    grdPlan->setAccessibleDescription(QStringLiteral(
+        "One row for each selected file, in list order: old name, new name and status; "
+        "rows with a problem have a warning icon and a status that begins with Problem"));
+    grdPlan->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdPlan->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdPlan->setWordWrap(false);
+    grdPlan->setTextElideMode(Qt::ElideMiddle);
+    grdPlan->setAlternatingRowColors(true);
+    grdPlan->verticalHeader()->hide();
+    // Fixed row heights: a view of 100,000 rows then never measures them.
+    grdPlan->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grdPlan->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    // The names share the width; the status keeps room for its longest words.
+    QHeaderView* header = grdPlan->horizontalHeader();
+    header->setSectionResizeMode(PreviewModel::OldName, QHeaderView::Stretch);
+    header->setSectionResizeMode(PreviewModel::NewName, QHeaderView::Stretch);
+    header->setSectionResizeMode(PreviewModel::Status, QHeaderView::Interactive);
+    int statusWidth = 0;
+    // Chain is the last status of a plan.
+    for (int status = 0; status <= static_cast<int>(PlanStatus::Chain); ++status)
+        statusWidth = std::max(statusWidth, fontMetrics().horizontalAdvance(
+                                                PreviewModel::statusCaption(PlanStatus(status))));
+    statusWidth += style()->pixelMetric(QStyle::PM_SmallIconSize) + 24;
+    header->resizeSection(PreviewModel::Status, std::min(statusWidth, kWantedWidth * 55 / 100));
+
+    auto* summaryRow = new QHBoxLayout;
+    summaryRow->addWidget(m_summaryIcon);
+    summaryRow->addWidget(lblSummary, 1);
+    auto* column = new QVBoxLayout(this);
+    column->addLayout(summaryRow);
+    column->addWidget(grdPlan, 1);
+    setFocusProxy(grdPlan);
+
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(kSettleMilliseconds);
+    connect(&m_settle, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            updateNow();
+    });
+    resize(kWantedWidth, 480);
+}
+
+void FrmPreview::scheduleUpdate()
+{
+    m_settle.start();
+}
+
+void FrmPreview::updateNow()
+{
+    m_settle.stop();
+    if (auto plan = m_planner())
+        showPlan(std::move(*plan));
+}
+
+QString FrmPreview::summaryText(const RunPlan& plan)
+{
+    if (!plan.fieldProblem.empty())
+        return QStringLiteral("START would stop before the first file: ") +
+               oneLine(plan.fieldProblem);
+    if (plan.rows.empty())
+        return QString::fromUtf8(messages::kNoFilesSelected);
+    return QString::fromStdString(plan.summary());
+}
+
+void FrmPreview::showPlan(RunPlan plan)
+{
+    const QString summary = summaryText(plan);
+    const bool problems = plan.hasProblems() || plan.rows.empty();
+    m_model->setPlan(std::move(plan));
+    lblSummary->setText(summary);
+    lblSummary->setAccessibleName(QStringLiteral("Summary: ") + summary);
+    const int side = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+    m_summaryIcon->setPixmap(
+        problems ? style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(side, side)
+                 : QPixmap());
+    m_summaryIcon->setVisible(problems);
+}
+
+void FrmPreview::showBeside(const QWidget* window)
+{
+    if (!m_placed && window) {
+        m_placed = true;
+        placeBeside(window);
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+// The window goes where it covers no part of the main window; on a screen too small for
+// that, the window manager places it.
+void FrmPreview::placeBeside(const QWidget* window)
+{
+    const QScreen* screen = window->screen();
+    if (!screen)
+        return;
+    const QRect occupied = window->frameGeometry();
+    const QRect client = window->geometry();
+    const QMargins frame(client.left() - occupied.left(), client.top() - occupied.top(),
+                         occupied.right() - client.right(), occupied.bottom() - client.bottom());
+    const QRect place =
+        frameBeside(screen->availableGeometry(), occupied, QSize(kWantedWidth, occupied.height()));
+    if (place.isEmpty())
+        return;
+    setGeometry(place.marginsRemoved(frame));
+}
+
+void FrmPreview::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    updateNow();
+}
+
+void FrmPreview::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace varnholt

@@ -1,0 +1,453 @@
+// The preview window on a real main window: its rows, statuses and summary follow the
+// selection, the mode, the fields, the boxes and the target folder; problem rows are marked
+// by icon, colour and words; the window opens from the menu and its shortcut and is named
+// for assistive technology.
+#include <filesystem>
+
+#include <QAccessible>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QTableView>
+#include <QTest>
+
+#include "app/frm_preview.h"
+#include "app/preview_model.h"
+#include "app/window_fixture.h"
+#include "platform/dir_list_box.h"
+#include "platform/file_list_box.h"
+#include "platform/posix_file_services.h"
+
+using namespace varnholt;
+using namespace varnholt::test;
+
+namespace {
+
+// Each row as "old > new: status", as the table shows it.
+QStringList shownRows(const PreviewModel& model)
+{
+    QStringList rows;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const auto text = [&](int column) {
+            return model.data(model.index(row, column)).toString();
+        };
+        rows << text(PreviewModel::OldName) + QStringLiteral(" > ") + text(PreviewModel::NewName) +
+                    QStringLiteral(": ") + text(PreviewModel::Status);
+    }
+    return rows;
+}
+
+QString row(const char* oldName, const char* newName, const char* status)
+{
+    return QString::fromUtf8(oldName) + QStringLiteral(" > ") + QString::fromUtf8(newName) +
+           QStringLiteral(": ") + QString::fromUtf8(status);
+}
+
+QString summaryOf(const FrmPreview& preview)
+{
+    return control<QLabel>(preview, "lblSummary")->text();
+}
+
+void retype(QLineEdit* field, const QString& text)
+{
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, text);
+}
+
+QImage iconImage(const QVariant& decoration)
+{
+    return qvariant_cast<QIcon>(decoration).pixmap(16, 16).toImage();
+}
+
+QImage standardIconImage(QStyle::StandardPixmap which)
+{
+    return QApplication::style()->standardIcon(which).pixmap(16, 16).toImage();
+}
+
+// The main window on 1.txt, 2.txt and a.txt with the first two selected and the preview
+// open; both panes show the one folder.
+struct PreviewFixture {
+    PreviewFixture()
+    {
+        dir.write("1.txt", "one");
+        dir.write("2.txt", "two");
+        dir.write("a.txt", "a");
+        window = std::make_unique<WindowFixture>(dir.path());
+        main().show();
+        list()->setSelected(0, true);
+        list()->setSelected(1, true);
+        control<QAction>(main(), "mnuViewPreview")->trigger();
+    }
+
+    FrmMain& main() const { return *window->window; }
+    FileListBox* list() const { return control<FileListBox>(main(), "FileSource"); }
+    template <typename Control> Control* get(const char* name) const
+    {
+        return control<Control>(main(), name);
+    }
+    FrmPreview& preview() const { return *main().preview(); }
+    const PreviewModel& model() const { return preview().model(); }
+
+    void chooseSequential(const char* start) const
+    {
+        QTest::mouseClick(get<QRadioButton>("optSequential"), Qt::LeftButton);
+        retype(get<QLineEdit>("txtSequentialStart"), QString::fromUtf8(start));
+    }
+
+    TestDir dir;
+    std::unique_ptr<WindowFixture> window;
+};
+
+} // namespace
+
+class PreviewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void rowsFollowModeAndFields();
+    void rowsFollowSelectionBoxesAndTargetFolder();
+    void oneFolderThroughALinkIsOneFolder();
+    void problemRowsAreMarked();
+    void summarySaysWhyNothingWouldHappen();
+    void typingIsCoalescedIntoOnePlan();
+    void runEndRefreshesThePreview();
+    void openedByMenuAndShortcutAndNamedForAssistiveTechnology();
+    void closesWithTheMainWindow();
+    void closedPreviewPlansAgainWhenReopened();
+    void placedBesideTheMainWindow_data();
+    void placedBesideTheMainWindow();
+    void targetLookupSeesEveryKindOfEntry();
+};
+
+void PreviewTest::rowsFollowModeAndFields()
+{
+    PreviewFixture f;
+    QVERIFY(f.preview().isVisible());
+    f.chooseSequential("2");
+    QTRY_COMPARE(shownRows(f.model()),
+                 (QStringList{row("1.txt", "2.txt", "rename, after the file of that name moves"),
+                              row("2.txt", "3.txt", "rename")}));
+    QCOMPARE(summaryOf(f.preview()), QStringLiteral("2 to rename, 0 unchanged, 0 conflicts"));
+
+    retype(f.get<QLineEdit>("txtSequentialStart"), QStringLiteral("5"));
+    QTRY_COMPARE(shownRows(f.model()),
+                 (QStringList{row("1.txt", "5.txt", "rename"), row("2.txt", "6.txt", "rename")}));
+
+    retype(f.get<QLineEdit>("txtSequentialPrefix"), QStringLiteral("a"));
+    retype(f.get<QLineEdit>("txtSequentialSuffix"), QStringLiteral("_"));
+    QTRY_COMPARE(shownRows(f.model()), (QStringList{row("1.txt", "a5_.txt", "rename"),
+                                                    row("2.txt", "a6_.txt", "rename")}));
+
+    // A removal prefix longer than the names: the run would ask at each of them...
+    QTest::mouseClick(f.get<QRadioButton>("optLenPrefix"), Qt::LeftButton);
+    retype(f.get<QLineEdit>("txtPrefixSize"), QStringLiteral("5"));
+    QTRY_COMPARE(shownRows(f.model()),
+                 (QStringList{row("1.txt", "", "Problem: name problem, will ask"),
+                              row("2.txt", "", "Problem: name problem, will ask")}));
+    QCOMPARE(summaryOf(f.preview()), QStringLiteral("0 to rename, 0 unchanged, 2 conflicts"));
+
+    // ... and passes them over when told to ignore names smaller than the prefix.
+    f.get<QCheckBox>("chkFixedPrefix")->setChecked(true);
+    QTRY_COMPARE(shownRows(f.model()),
+                 (QStringList{row("1.txt", "", "name problem, passed over"),
+                              row("2.txt", "", "name problem, passed over")}));
+    QCOMPARE(summaryOf(f.preview()), QStringLiteral("0 to rename, 2 unchanged, 0 conflicts"));
+
+    QTest::mouseClick(f.get<QRadioButton>("optCharAdd"), Qt::LeftButton);
+    retype(f.get<QLineEdit>("txtFillChar"), QStringLiteral("0"));
+    QTRY_COMPARE(shownRows(f.model()),
+                 (QStringList{row("1.txt", "01.txt", "rename"), row("2.txt", "02.txt", "rename")}));
+    retype(f.get<QLineEdit>("txtFileLength"), QStringLiteral("3"));
+    QTRY_COMPARE(shownRows(f.model()), (QStringList{row("1.txt", "001.txt", "rename"),
+                                                    row("2.txt", "002.txt", "rename")}));
+}
+
+void PreviewTest::rowsFollowSelectionBoxesAndTargetFolder()
+{
+    PreviewFixture f;
+    f.chooseSequential("1");
+    // 2.txt would take the name of 1.txt, which is not part of the run.
+    f.list()->setSelected(0, false);
+    QTRY_COMPARE(shownRows(f.model()),
+                 (QStringList{row("2.txt", "1.txt", "Problem: target exists, will ask")}));
+    f.get<QCheckBox>("chkOverwrite")->setChecked(true);
+    QTRY_COMPARE(shownRows(f.model()),
+                 (QStringList{row("2.txt", "1.txt", "target exists, will replace")}));
+
+    f.dir.mkdir("out");
+    f.dir.write("out/2.txt");
+    control<DirListBox>(f.main(), "DirTarget")->setPath(f.dir / "out");
+    QTRY_COMPARE(shownRows(f.model()), (QStringList{row("2.txt", "1.txt", "rename")}));
+
+    // A file that was in the target folder before the run is no file of the run.
+    f.list()->setSelected(2, true);
+    QTRY_COMPARE(shownRows(f.model()),
+                 (QStringList{row("2.txt", "1.txt", "rename"),
+                              row("a.txt", "2.txt", "target exists, will replace")}));
+    f.get<QCheckBox>("chkOverwrite")->setChecked(false);
+    QTRY_COMPARE(shownRows(f.model()),
+                 (QStringList{row("2.txt", "1.txt", "rename"),
+                              row("a.txt", "2.txt", "Problem: target exists, will ask")}));
+}
+
+void PreviewTest::oneFolderThroughALinkIsOneFolder()
+{
+    PreviewFixture f;
+    std::filesystem::create_directory_symlink(f.dir.path(), f.dir / "link");
+    control<DirListBox>(f.main(), "DirTarget")->setPath(f.dir / "link");
+    QCOMPARE(control<DirListBox>(f.main(), "DirTarget")->path(), f.dir / "link");
+    f.chooseSequential("2");
+    // 2.txt is a file of this run that moves on, not a stranger to be asked about.
+    QTRY_COMPARE(shownRows(f.model()),
+                 (QStringList{row("1.txt", "2.txt", "rename, after the file of that name moves"),
+                              row("2.txt", "3.txt", "rename")}));
+}
+
+void PreviewTest::problemRowsAreMarked()
+{
+    PreviewFixture f;
+    f.chooseSequential("1");
+    f.list()->setSelected(2, true);
+    QTRY_COMPARE(shownRows(f.model()), (QStringList{row("1.txt", "1.txt", "unchanged"),
+                                                    row("2.txt", "2.txt", "unchanged"),
+                                                    row("a.txt", "3.txt", "rename")}));
+    retype(f.get<QLineEdit>("txtSequentialStart"), QStringLiteral("2"));
+    QTRY_COMPARE(shownRows(f.model()),
+                 (QStringList{row("1.txt", "2.txt", "rename, after the file of that name moves"),
+                              row("2.txt", "3.txt", "rename"), row("a.txt", "4.txt", "rename")}));
+    f.list()->setSelected(1, false);
+    QTRY_COMPARE(shownRows(f.model()),
+                 (QStringList{row("1.txt", "2.txt", "Problem: target exists, will ask"),
+                              row("a.txt", "3.txt", "rename")}));
+    f.list()->setSelected(1, true);
+    QTRY_COMPARE(f.model().rowCount(), 3);
+
+    const PreviewModel& model = f.model();
+    const auto cell = [&](int row, int column, int role) {
+        return model.data(model.index(row, column), role);
+    };
+    // The chain is a note, the plain rename carries no mark.
+    QCOMPARE(iconImage(cell(0, PreviewModel::Status, Qt::DecorationRole)),
+             standardIconImage(QStyle::SP_MessageBoxInformation));
+    QVERIFY(!cell(0, PreviewModel::Status, Qt::ForegroundRole).isValid());
+    QVERIFY(!cell(1, PreviewModel::Status, Qt::DecorationRole).isValid());
+    QVERIFY(!cell(1, PreviewModel::OldName, Qt::ForegroundRole).isValid());
+
+    // A run-produced name taken twice: a problem in icon, colour and words.
+    QTest::mouseClick(f.get<QRadioButton>("optLenPrefix"), Qt::LeftButton);
+    retype(f.get<QLineEdit>("txtPrefixSize"), QStringLiteral("1"));
+    retype(f.get<QLineEdit>("txtReplacementPrefix"), QStringLiteral("z"));
+    QTRY_COMPARE(shownRows(f.model()),
+                 (QStringList{row("1.txt", "z.txt", "rename"),
+                              row("2.txt", "z.txt", "Problem: same new name as another file"),
+                              row("a.txt", "z.txt", "Problem: same new name as another file")}));
+    QCOMPARE(iconImage(cell(1, PreviewModel::Status, Qt::DecorationRole)),
+             standardIconImage(QStyle::SP_MessageBoxWarning));
+    for (int column : {PreviewModel::OldName, PreviewModel::NewName, PreviewModel::Status}) {
+        QVERIFY(cell(1, column, Qt::ForegroundRole).canConvert<QColor>());
+        QVERIFY(!cell(0, column, Qt::ForegroundRole).isValid());
+    }
+    QCOMPARE(cell(1, PreviewModel::Status, Qt::ToolTipRole).toString(),
+             QStringLiteral("Two files of this run would get the name: z.txt"));
+    QCOMPARE(summaryOf(f.preview()), QStringLiteral("1 to rename, 0 unchanged, 2 conflicts"));
+}
+
+void PreviewTest::summarySaysWhyNothingWouldHappen()
+{
+    PreviewFixture f;
+    QTest::mouseClick(f.get<QRadioButton>("optSequential"), Qt::LeftButton);
+    QTRY_COMPARE(summaryOf(f.preview()), QStringLiteral("START would stop before the first file: "
+                                                        "Sequential start cannot be null."));
+    QCOMPARE(f.model().rowCount(), 0);
+    QVERIFY(!control<QLabel>(f.preview(), "lblSummaryIcon")->isHidden());
+
+    // Nothing selected comes first, as in the run.
+    f.list()->setSelected(0, false);
+    f.list()->setSelected(1, false);
+    QTRY_COMPARE(summaryOf(f.preview()), QStringLiteral("No files selected."));
+
+    QTest::mouseClick(f.get<QPushButton>("cmdSelectAll"), Qt::LeftButton);
+    retype(f.get<QLineEdit>("txtSequentialStart"), QStringLiteral("7"));
+    QTRY_COMPARE(summaryOf(f.preview()), QStringLiteral("3 to rename, 0 unchanged, 0 conflicts"));
+    QVERIFY(control<QLabel>(f.preview(), "lblSummaryIcon")->isHidden());
+
+    // The search pattern re-reads the list without a click of its own.
+    retype(f.get<QLineEdit>("txtSearchPattern"), QStringLiteral("1*"));
+    QTRY_COMPARE(summaryOf(f.preview()), QStringLiteral("No files selected."));
+}
+
+void PreviewTest::typingIsCoalescedIntoOnePlan()
+{
+    PreviewFixture f;
+    f.chooseSequential("1");
+    QTRY_VERIFY(!f.preview().updatePending());
+    const QStringList before = shownRows(f.model());
+    QSignalSpy changes(&f.preview().model(), &QAbstractItemModel::dataChanged);
+    QSignalSpy resets(&f.preview().model(), &QAbstractItemModel::modelReset);
+
+    // Keys typed faster than the window settles: nothing is planned between them.
+    QTest::keyClicks(f.get<QLineEdit>("txtSequentialStart"), QStringLiteral("234"));
+    QVERIFY(f.preview().updatePending());
+    QCOMPARE(shownRows(f.model()), before);
+    QTRY_COMPARE(shownRows(f.model()), (QStringList{row("1.txt", "1234.txt", "rename"),
+                                                    row("2.txt", "1235.txt", "rename")}));
+    QCOMPARE(changes.size() + resets.size(), 1);
+}
+
+void PreviewTest::runEndRefreshesThePreview()
+{
+    PreviewFixture f;
+    f.chooseSequential("5");
+    f.get<QCheckBox>("chkDelete")->setChecked(true);
+    QTRY_VERIFY(!f.preview().updatePending());
+    QCOMPARE(shownRows(f.model()),
+             (QStringList{row("1.txt", "5.txt", "rename"), row("2.txt", "6.txt", "rename")}));
+    QTest::mouseClick(f.get<QPushButton>("cmdSequentialStart"), Qt::LeftButton);
+    QVERIFY(f.window->prompter.satisfied());
+    QCOMPARE(f.dir.names(), (std::vector<std::string>{"5.txt", "6.txt", "a.txt"}));
+    // The run re-read the list, leaving nothing selected, and said nothing to the preview.
+    QTRY_COMPARE(summaryOf(f.preview()), QStringLiteral("No files selected."));
+    QCOMPARE(f.model().rowCount(), 0);
+}
+
+void PreviewTest::openedByMenuAndShortcutAndNamedForAssistiveTechnology()
+{
+    TestDir dir;
+    dir.write("1.txt");
+    WindowFixture fixture(dir.path());
+    FrmMain& w = *fixture.window;
+    QStringList menus;
+    for (QAction* menu : w.menuBar()->actions())
+        menus << menu->text();
+    QCOMPARE(menus, (strings({"&View", "&Help"})));
+    auto* item = control<QAction>(w, "mnuViewPreview");
+    QCOMPARE(item->text(), QStringLiteral("&Preview"));
+    QCOMPARE(control<QMenu>(w, "mnuView")->actions(), QList<QAction*>{item});
+
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QVERIFY(!w.preview());
+    QTest::keyClick(&w, Qt::Key_P, Qt::ControlModifier);
+    QVERIFY(w.preview());
+    FrmPreview& preview = *w.preview();
+    QVERIFY(preview.isVisible());
+    QVERIFY(preview.isWindow());
+    QVERIFY(!preview.isModal());
+    QCOMPARE(preview.objectName(), QStringLiteral("frmPreview"));
+
+    QVERIFY(QTest::qWaitForWindowActive(&preview));
+    QTest::keyClick(&preview, Qt::Key_Escape);
+    QVERIFY(!preview.isVisible());
+    item->trigger();
+    QVERIFY(preview.isVisible());
+    QCOMPARE(w.preview(), &preview);
+
+    auto* grid = control<QTableView>(preview, "grdPlan");
+    auto* summary = control<QLabel>(preview, "lblSummary");
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&preview);
+    QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Preview"));
+    QVERIFY(!window->text(QAccessible::Description).isEmpty());
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(grid);
+    QCOMPARE(table->text(QAccessible::Name), QStringLiteral("Planned names"));
+    QVERIFY(!table->text(QAccessible::Description).isEmpty());
+    QCOMPARE(QAccessible::queryAccessibleInterface(summary)->text(QAccessible::Name),
+             QStringLiteral("Summary: No files selected."));
+
+    // A reader of the table hears the status in words, problem rows included.
+    control<FileListBox>(w, "FileSource")->setSelected(0, true);
+    retype(control<QLineEdit>(w, "txtPrefixSize"), QStringLiteral("3"));
+    QTRY_COMPARE(preview.model().rowCount(), 1);
+    QAccessibleTableInterface* cells = table->tableInterface();
+    QVERIFY(cells);
+    QCOMPARE(cells->columnCount(), 3);
+    QCOMPARE(cells->cellAt(0, PreviewModel::Status)->text(QAccessible::Name),
+             QStringLiteral("Problem: name problem, will ask"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(summary)->text(QAccessible::Name),
+             QStringLiteral("Summary: 0 to rename, 0 unchanged, 1 conflict"));
+}
+
+void PreviewTest::closesWithTheMainWindow()
+{
+    PreviewFixture f;
+    QVERIFY(f.preview().isVisible());
+    QVERIFY(f.main().close());
+    QVERIFY(!f.preview().isVisible());
+}
+
+void PreviewTest::closedPreviewPlansAgainWhenReopened()
+{
+    PreviewFixture f;
+    f.chooseSequential("5");
+    QTRY_COMPARE(shownRows(f.model()),
+                 (QStringList{row("1.txt", "5.txt", "rename"), row("2.txt", "6.txt", "rename")}));
+    f.preview().close();
+    QSignalSpy changes(&f.preview().model(), &QAbstractItemModel::dataChanged);
+    retype(f.get<QLineEdit>("txtSequentialStart"), QStringLiteral("8"));
+    QTRY_VERIFY(!f.preview().updatePending());
+    QCOMPARE(changes.size(), 0);
+    // Opened again, it shows the window as it is now, without waiting for a change.
+    control<QAction>(f.main(), "mnuViewPreview")->trigger();
+    QCOMPARE(shownRows(f.model()),
+             (QStringList{row("1.txt", "8.txt", "rename"), row("2.txt", "9.txt", "rename")}));
+}
+
+void PreviewTest::placedBesideTheMainWindow_data()
+{
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("occupied");
+    QTest::addColumn<QRect>("expected");
+    QTest::newRow("room on the right")
+        << QRect(0, 0, 1920, 1080) << QRect(620, 270, 680, 540) << QRect(1300, 270, 560, 540);
+    QTest::newRow("more room on the left")
+        << QRect(0, 0, 1920, 1080) << QRect(1200, 100, 680, 540) << QRect(640, 100, 560, 540);
+    QTest::newRow("kept on the screen, beside rather than above")
+        << QRect(0, 0, 1920, 1080) << QRect(0, 700, 680, 540) << QRect(680, 540, 560, 540);
+    QTest::newRow("below, as wide as the window, when the sides are narrow")
+        << QRect(0, 0, 1280, 1024) << QRect(306, 242, 668, 540) << QRect(306, 782, 668, 242);
+    QTest::newRow("below on a narrow screen")
+        << QRect(0, 0, 800, 1200) << QRect(60, 0, 680, 540) << QRect(60, 540, 680, 540);
+    QTest::newRow("too narrow at either side, too low above and below")
+        << QRect(0, 0, 1280, 800) << QRect(400, 150, 668, 540) << QRect();
+    QTest::newRow("no room anywhere")
+        << QRect(0, 0, 800, 600) << QRect(60, 30, 680, 540) << QRect();
+}
+
+void PreviewTest::placedBesideTheMainWindow()
+{
+    QFETCH(QRect, available);
+    QFETCH(QRect, occupied);
+    QFETCH(QRect, expected);
+    const QRect place = frameBeside(available, occupied, QSize(560, 540));
+    QCOMPARE(place, expected);
+    if (!place.isEmpty()) {
+        QVERIFY(!place.intersects(occupied));
+        QVERIFY(available.contains(place));
+    }
+}
+
+// A run asks about, or fails at, any entry of the new name; the plan must see them all.
+void PreviewTest::targetLookupSeesEveryKindOfEntry()
+{
+    TestDir dir;
+    makeMixedDirectory(dir);
+    PosixFileServices files;
+    const auto has = entryLookup(dir.path(), files);
+    for (const char* name : {"b.txt", "a10.txt", ".hidden", "folder", "link-to-file",
+                             "link-to-folder", "dangling", "pipe"})
+        QVERIFY2(has(name), name);
+    for (const char* name : {"missing", "B.txt", "a10", "folder/"})
+        QVERIFY2(!has(name), name);
+    // Read when asked for, not when looked up.
+    dir.write("later.txt");
+    QVERIFY(!has("later.txt"));
+    QVERIFY(entryLookup(dir.path(), files)("later.txt"));
+}
+
+QTEST_MAIN(PreviewTest)
+#include "test_preview.moc"
