@@ -367,8 +367,7 @@ RunOutcome runBatch(NamingMode& mode, RunHost& host, FileServices& files, Prompt
 
 std::string describeFailure(const std::exception& failure)
 {
-    if (const auto* fileError = dynamic_cast<const FileError*>(&failure))
-        return fileError->fullText();
+    // A FileError's what() is already "description: path".
     return failure.what();
 }
 

@@ -67,14 +67,10 @@ int firstDotPosition(const std::vector<std::string_view>& codePoints)
     return dot == codePoints.end() ? 0 : static_cast<int>(dot - codePoints.begin()) + 1;
 }
 
-std::string joinCodePoints(const std::vector<std::string_view>& codePoints, std::size_t from,
-                           std::size_t count)
+std::string joinCodePoints(const std::vector<std::string_view>& codePoints, std::size_t from)
 {
     std::string result;
-    const std::size_t end = count == std::string_view::npos
-                                ? codePoints.size()
-                                : std::min(codePoints.size(), from + count);
-    for (std::size_t k = from; k < end; ++k)
+    for (std::size_t k = from; k < codePoints.size(); ++k)
         result.append(codePoints[k]);
     return result;
 }

@@ -36,8 +36,7 @@ void appendCodePoint(char32_t value, std::string& out);
 // The 1-based position of the first "." among the characters, 0 when there is none.
 int firstDotPosition(const std::vector<std::string_view>& codePoints);
 
-// The characters from index `from` (0-based) to the end, or `count` of them, joined again.
-std::string joinCodePoints(const std::vector<std::string_view>& codePoints, std::size_t from,
-                           std::size_t count = std::string_view::npos);
+// The characters from index `from` (0-based) to the end, joined again.
+std::string joinCodePoints(const std::vector<std::string_view>& codePoints, std::size_t from);
 
 } // namespace varnholt

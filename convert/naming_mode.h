@@ -23,12 +23,8 @@ struct RunState {
     std::filesystem::path sourcePath;
     std::filesystem::path targetPath;
     int nameProblem = 0; // -1 while the current entry's name cannot be converted, else 0
-    int continueAnswer = 0;
     int overwriteAnswer = 0;
-    std::int32_t prefixSize = 0;
     std::int32_t sequenceNumber = 0;
-    int dotPosition = 0;
-    std::string extensionPart;
 };
 
 // What the name rule decided for one selected entry.

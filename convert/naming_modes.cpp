@@ -17,13 +17,12 @@ namespace {
 
 using namespace messages;
 
-// Shows what is wrong with a name, then asks whether the run goes on; keeps the answer.
+// Shows what is wrong with a name, then asks whether the run goes on.
 bool reportNameProblem(const std::string& problem, ModeContext& context)
 {
     context.prompter.show(problem, MessageStyle::Stop);
-    context.state.continueAnswer =
-        context.prompter.show(kContinueQuestion, MessageStyle::Question, kFileNameErrorTitle);
-    return context.state.continueAnswer == Answer::Yes;
+    return context.prompter.show(kContinueQuestion, MessageStyle::Question, kFileNameErrorTitle) ==
+           Answer::Yes;
 }
 
 // An entry plan from a rule that may throw: a thrown failure is the entry's failure.
@@ -69,20 +68,16 @@ public:
     NameVerdict nameRule(const std::string& name, ModeContext& context) override
     {
         const auto result = fixedLengthPrefixRule(name, m_sizeText, m_replacement);
-        context.state.dotPosition = result.dotPosition;
         if (result.verdict == RuleVerdict::NameProblem)
             return NameVerdict::NameProblem;
-        context.state.prefixSize = result.prefixSize;
         context.state.newName = result.newName;
         return NameVerdict::NewName;
     }
 
     bool handleNameProblem(const std::string& name, ModeContext& context) override
     {
-        if (m_ignoreSmaller) {
-            context.state.continueAnswer = Answer::Yes;
+        if (m_ignoreSmaller)
             return true;
-        }
         return reportNameProblem(removalPrefixProblem(name, m_sizeText), context);
     }
 
@@ -134,7 +129,6 @@ public:
     NameVerdict nameRule(const std::string& name, ModeContext& context) override
     {
         const auto result = fillAdditionRule(name, m_finalLength, m_fillChar);
-        context.state.dotPosition = result.targetLength;
         if (result.verdict == RuleVerdict::TooLong) {
             if (m_ignoreLarger) {
                 context.state.overwriteAnswer = Answer::Yes;
@@ -177,7 +171,6 @@ public:
     NameVerdict nameRule(const std::string& name, ModeContext& context) override
     {
         const auto result = fillSubtractionRule(name, m_fillChar);
-        context.state.dotPosition = result.dotPosition;
         if (result.verdict == RuleVerdict::NameProblem)
             return NameVerdict::NameProblem;
         context.state.newName = result.newName;
@@ -242,7 +235,6 @@ public:
         // Every selected entry takes the next number, also one the transfer leaves alone.
         const auto result = sequenceRule(name, m_prefix, m_suffix, context.state.sequenceNumber);
         context.state.sequenceNumber = result.sequenceNumber;
-        context.state.extensionPart = result.extensionPart;
         context.state.newName = result.newName;
         return NameVerdict::NewName;
     }

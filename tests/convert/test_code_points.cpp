@@ -108,7 +108,6 @@ private slots:
         const std::string name = "\xc3\xa4\xc3\xb6x.txt"; // "äöx.txt"
         const auto points = splitCodePoints(name);
         QCOMPARE(joinCodePoints(points, 1), std::string("\xc3\xb6x.txt"));
-        QCOMPARE(joinCodePoints(points, 0, 2), std::string("\xc3\xa4\xc3\xb6"));
         QCOMPARE(joinCodePoints(points, 9), std::string());
     }
 };
