@@ -132,9 +132,11 @@ private:
 
     void putBackFilesMovedAside()
     {
-        for (const auto& [name, aside] : m_ownFiles.putBack()) {
+        // Not a structured binding: clang 14 cannot capture one in a lambda.
+        for (const auto& kept : m_ownFiles.putBack()) {
             ignoreFailure([&] {
-                m_prompter.show(keptAsideMessage(name, aside.string()), MessageStyle::Exclamation);
+                m_prompter.show(keptAsideMessage(kept.first, kept.second.string()),
+                                MessageStyle::Exclamation);
             });
         }
     }
