@@ -13,9 +13,10 @@ using namespace varnholt;
 
 namespace {
 
-std::unique_ptr<NamingMode> makeMode(const QString& spec)
+// A mode from "kind|field|field|...", the fields in the order the mode takes them.
+std::unique_ptr<NamingMode> makeMode(const QString& fields)
 {
-    const QStringList parts = spec.split(QLatin1Char('|'));
+    const QStringList parts = fields.split(QLatin1Char('|'));
     const auto field = [&](int i) { return parts.value(i).toStdString(); };
     const QString& kind = parts.first();
     if (kind == QLatin1String("prefix"))
