@@ -248,7 +248,12 @@ private:
         }
         if (m_files.entryAt(target) == EntryKind::Directory)
             throw FileError::isDirectory(target);
-        if (m_host.overwriteTicked()) {
+        if (!m_finalReplaceAgreed && m_files.replaceIsFinal(target)) {
+            m_state.overwriteAnswer =
+                m_prompter.show(finalOverwriteQuestion(target.string()),
+                                MessageStyle::ExclamationYesNo, kOverwriteTitle);
+            m_finalReplaceAgreed = m_state.overwriteAnswer == Answer::Yes;
+        } else if (m_host.overwriteTicked()) {
             m_state.overwriteAnswer = Answer::Yes;
         } else {
             m_state.overwriteAnswer =
@@ -351,6 +356,7 @@ private:
     int m_ordinal = -1;             // of the selected entry at hand, from 0
     bool m_cancelRequested = false; // the run is finishing the files it moved aside
     bool m_cancelled = false;
+    bool m_finalReplaceAgreed = false; // to replace files that no trash can keep
     bool m_waiting = false;
     bool m_progressShown = false;
 };

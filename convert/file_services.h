@@ -91,6 +91,10 @@ public:
                            bool replace) = 0;
 
     virtual void remove(const std::filesystem::path& path) = 0;
+
+    // True when replacing the file at `target` would lose it for good: the services keep
+    // replaced files where they can be brought back, and have no such place for this one.
+    virtual bool replaceIsFinal(const std::filesystem::path& /*target*/) { return false; }
 };
 
 } // namespace varnholt

@@ -41,6 +41,16 @@ inline std::string overwriteQuestion(const std::string& target)
     return "File " + target + " already exists.\r\nWould you like to overwrite this file?";
 }
 
+// The question in the overwrite question's place when the old file could not be kept in a
+// trash: asked once per run.
+inline std::string finalOverwriteQuestion(const std::string& target)
+{
+    return "File " + target +
+           " already exists, and there is no trash on its drive to keep it in: once "
+           "overwritten, it cannot be brought back.\r\nWould you like to overwrite this file? "
+           "Files this run replaces later will not be kept either.";
+}
+
 // The Error trap's message: the failure ("description: path"), then the two hints.
 inline std::string errorTrapMessage(const std::string& failure)
 {
@@ -75,6 +85,27 @@ inline std::string subtractionProblem(const std::string& name, const std::string
 inline std::string keptAsideMessage(const std::string& name, const std::string& aside)
 {
     return "The file " + name + " was kept as " + aside + " because its name was taken meanwhile.";
+}
+
+// Undo of the last run.
+inline constexpr char kNothingToUndo[] = "There is no run to undo.";
+inline constexpr char kRunStillGoing[] =
+    "The last run is still going on. It can be taken back once it has ended.";
+inline constexpr char kUndoDone[] = "The last run was taken back.";
+inline constexpr char kUndoCancelled[] =
+    "The undo was cancelled. Undo last run again to take back the rest of the run.";
+inline constexpr char kUndoSkippedIntro[] =
+    "The last run was taken back, except for these files, which were left as they are:";
+// Why a step of the last run could not be taken back.
+inline constexpr char kUndoChanged[] = "changed since the run";
+inline constexpr char kUndoGone[] = "no longer there";
+inline constexpr char kUndoNameTaken[] = "its old name is taken";
+inline constexpr char kUndoNotInTrash[] = "no longer in the trash";
+
+// One line of the undo's list: the file and why it was left.
+inline std::string undoSkipLine(const std::string& path, const std::string& reason)
+{
+    return path + ": " + reason;
 }
 
 } // namespace varnholt::messages

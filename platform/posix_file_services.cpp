@@ -22,6 +22,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/run_journal.h"
+
 namespace varnholt {
 
 namespace fs = std::filesystem;
@@ -80,6 +82,14 @@ void copyModeAndTime(int fd, const struct stat& status)
     ::fchmod(fd, status.st_mode & 0777);
     const struct timespec times[2] = {{0, UTIME_OMIT}, status.st_mtim};
     ::futimens(fd, times);
+}
+
+// Where a symbolic link points, as the journal keeps it to make the link again.
+std::string linkText(PosixFileServices::Place link)
+{
+    char text[PATH_MAX];
+    const ssize_t length = ::readlinkat(link.directory, link.name, text, sizeof text);
+    return length > 0 ? std::string(text, static_cast<std::size_t>(length)) : std::string();
 }
 
 fs::path parentOf(const fs::path& path)
@@ -311,6 +321,43 @@ private:
     std::string m_temporaryName;
 };
 
+// One step of a run in the journal: written ahead when it begins, and marked done or not
+// done when it ends, whichever way it ends.
+class PosixFileServices::Step {
+public:
+    explicit Step(JournalWriter* journal) : m_journal(journal) {}
+    ~Step()
+    {
+        if (m_number != 0 && !m_finished)
+            m_journal->notDone(m_number);
+    }
+    Step(const Step&) = delete;
+    Step& operator=(const Step&) = delete;
+
+    bool recording() const { return m_journal != nullptr; }
+
+    // Only the first begin counts: a move that falls back to a copy is one step.
+    void begin(StepKind kind, const fs::path& from, const fs::path& to, const struct stat& status,
+               std::string_view linkText = {})
+    {
+        if (m_journal && m_number == 0)
+            m_number = m_journal->intend(kind, from, to, FileIdentity::of(status), linkText);
+    }
+
+    void done(const FileIdentity& after)
+    {
+        if (m_number == 0)
+            return;
+        m_journal->done(m_number, after);
+        m_finished = true;
+    }
+
+private:
+    JournalWriter* m_journal;
+    int m_number = 0;
+    bool m_finished = false;
+};
+
 PosixFileServices::PosixFileServices(SystemCalls& calls) : m_calls(calls) {}
 
 void PosixFileServices::open(OpenDirectory& directory, const fs::path& path)
@@ -330,12 +377,16 @@ void PosixFileServices::beginRun(const fs::path& sourceDirectory, const fs::path
 {
     open(m_source, sourceDirectory);
     open(m_target, targetDirectory);
+    if (m_journal)
+        m_journal->begin(sourceDirectory, targetDirectory);
 }
 
 void PosixFileServices::endRun()
 {
     m_source = {};
     m_target = {};
+    if (m_journal)
+        m_journal->end();
 }
 
 PosixFileServices::Place PosixFileServices::locate(const fs::path& path) const
@@ -380,7 +431,12 @@ bool PosixFileServices::sameFile(const fs::path& a, const fs::path& b)
 
 Placement PosixFileServices::copy(const fs::path& source, const fs::path& target, bool replace)
 {
-    return writeCopy(source, target, replace, false);
+    Step step(m_journal);
+    FileIdentity written;
+    const Placement placement = writeCopy(source, target, replace, false, step, written);
+    if (placement == Placement::Done)
+        step.done(written);
+    return placement;
 }
 
 UniqueFd PosixFileServices::openSource(const fs::path& source, struct stat& status)
@@ -410,7 +466,7 @@ UniqueFd PosixFileServices::openSource(const fs::path& source, struct stat& stat
 }
 
 Placement PosixFileServices::writeCopy(const fs::path& source, const fs::path& target, bool replace,
-                                       bool durable)
+                                       bool durable, Step& step, FileIdentity& written)
 {
     const Place place = locate(target);
     if (!replace) {
@@ -421,6 +477,7 @@ Placement PosixFileServices::writeCopy(const fs::path& source, const fs::path& t
     }
     struct stat status {};
     const UniqueFd in = openSource(source, status);
+    step.begin(StepKind::Copy, source, target, status);
     if (replace) {
         struct stat existing {};
         if (::fstatat(place.directory, place.name, &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -432,10 +489,19 @@ Placement PosixFileServices::writeCopy(const fs::path& source, const fs::path& t
     copyContents(in.get(), out.fd(), static_cast<std::uint64_t>(std::max<off_t>(status.st_size, 0)),
                  source, target);
     copyModeAndTime(out.fd(), status);
+    struct stat made {};
+    if (step.recording() && ::fstat(out.fd(), &made) == 0)
+        written = FileIdentity::of(made);
     if (replace || durable)
         out.flush();
     if (replace) {
-        out.renameOverTarget();
+        const auto kept = keepReplaced(place, target);
+        try {
+            out.renameOverTarget();
+        } catch (...) {
+            forgetKept(kept);
+            throw;
+        }
     } else if (out.placeWithoutReplace() == Placement::NameTaken) {
         return Placement::NameTaken;
     }
@@ -530,27 +596,40 @@ Placement PosixFileServices::move(const fs::path& source, const fs::path& target
     if (S_ISDIR(status.st_mode))
         fail(EISDIR, source);
 
+    const bool link = S_ISLNK(status.st_mode);
+    Step step(m_journal);
+    step.begin(link ? StepKind::MoveLink : StepKind::Move, source, target, status,
+               link && step.recording() ? linkText(from) : std::string());
     bool acrossFileSystems = false;
-    if (!S_ISLNK(status.st_mode)) {
+    if (!link) {
         if (replace) {
             // rename() between two names of one file does nothing: drop the source's name.
             struct stat existing {};
             if (::fstatat(to.directory, to.name, &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
                 sameInode(status, existing)) {
-                remove(source);
+                removeName(source);
+                step.done(FileIdentity::of(status));
                 return Placement::Done;
             }
         }
+        const auto kept = replace ? keepReplaced(to, target) : std::nullopt;
         const int result = replace ? ::renameat(from.directory, from.name, to.directory, to.name)
                                    : ::renameat2(from.directory, from.name, to.directory, to.name,
                                                  RENAME_NOREPLACE);
-        if (result == 0)
+        if (result == 0) {
+            step.done(FileIdentity::of(status));
             return Placement::Done;
+        }
         const int error = errno;
+        forgetKept(kept);
         if (!replace && error == EEXIST)
             return Placement::NameTaken;
-        if (!replace && noReplaceUnsupported(error))
-            return renameWithoutReplace(source, target);
+        if (!replace && noReplaceUnsupported(error)) {
+            const Placement placement = renameWithoutReplace(source, target);
+            if (placement == Placement::Done)
+                step.done(FileIdentity::of(status));
+            return placement;
+        }
         if (error != EXDEV)
             fail(error, renameCulprit(error, source, status, target));
         acrossFileSystems = true;
@@ -558,9 +637,14 @@ Placement PosixFileServices::move(const fs::path& source, const fs::path& target
 
     // Another file system, or a link whose file is what the user sees: copy, then delete.
     // Across file systems the copy must be on disk before the only other copy goes.
-    if (writeCopy(source, target, replace, acrossFileSystems) == Placement::NameTaken)
+    FileIdentity written;
+    if (writeCopy(source, target, replace, acrossFileSystems, step, written) ==
+        Placement::NameTaken)
         return Placement::NameTaken;
-    remove(source);
+    // Done once the copy has its name: should the source refuse to go, an undo finds the
+    // copy and reports the old name as taken.
+    step.done(written);
+    removeName(source);
     return Placement::Done;
 }
 
@@ -571,7 +655,7 @@ Placement PosixFileServices::renameWithoutReplace(const fs::path& source, const 
     const Place from = locate(source);
     const Place to = locate(target);
     if (m_calls.linkat(from.directory, from.name, to.directory, to.name, 0) == 0) {
-        remove(source);
+        removeName(source);
         return Placement::Done;
     }
     if (errno == EEXIST)
@@ -590,9 +674,56 @@ Placement PosixFileServices::renameWithoutReplace(const fs::path& source, const 
 
 void PosixFileServices::remove(const fs::path& path)
 {
+    Step step(m_journal);
+    if (step.recording()) {
+        const Place place = locate(path);
+        struct stat status {};
+        if (::fstatat(place.directory, place.name, &status, AT_SYMLINK_NOFOLLOW) == 0)
+            step.begin(StepKind::Remove, path, {}, status);
+    }
+    removeName(path);
+    step.done({});
+}
+
+void PosixFileServices::removeName(const fs::path& path)
+{
     const Place place = locate(path);
     if (m_calls.unlinkat(place.directory, place.name, 0) != 0)
         fail(errno, path);
+}
+
+bool PosixFileServices::replaceIsFinal(const fs::path& target)
+{
+    return m_trash && !m_trash->availableFor(parentOf(target));
+}
+
+// The file about to be replaced gets a second name in the trash first, so the replace
+// stays one rename and the old file can be brought back. Without a trash on that volume
+// the run has asked the user before.
+std::optional<PosixFileServices::KeptFile>
+PosixFileServices::keepReplaced(Place target, const fs::path& targetPath)
+{
+    if (!m_trash)
+        return std::nullopt;
+    struct stat old {};
+    if (::fstatat(target.directory, target.name, &old, AT_SYMLINK_NOFOLLOW) != 0 ||
+        S_ISDIR(old.st_mode))
+        return std::nullopt;
+    auto entry = m_trash->keep(targetPath);
+    if (!entry)
+        return std::nullopt;
+    const int step = m_journal ? m_journal->kept(targetPath, *entry, FileIdentity::of(old)) : 0;
+    return KeptFile{std::move(*entry), step};
+}
+
+// The replace did not happen: its file is still in its place and leaves the trash again.
+void PosixFileServices::forgetKept(const std::optional<KeptFile>& kept)
+{
+    if (!kept)
+        return;
+    Trash::discard(kept->entry);
+    if (m_journal)
+        m_journal->notDone(kept->step);
 }
 
 } // namespace varnholt

@@ -2,15 +2,20 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "convert/file_services.h"
 #include "platform/system_calls.h"
+#include "platform/trash.h"
 #include "platform/unique_fd.h"
 
 struct stat;
 
 namespace varnholt {
+
+class JournalWriter;
+struct FileIdentity;
 
 class PosixFileServices : public FileServices {
 public:
@@ -21,6 +26,14 @@ public:
     void endRun() override;
     void setCopyObserver(CopyObserver* observer) override { m_observer = observer; }
 
+    // Each run's steps are written ahead into `journal`, and the files a run replaces are
+    // kept in `trash`, so that the run can be taken back. Either may be null.
+    void keepRecords(JournalWriter* journal, Trash* trash)
+    {
+        m_journal = journal;
+        m_trash = trash;
+    }
+
     EntryKind entryAt(const std::filesystem::path& path) override;
     bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) override;
     Placement copy(const std::filesystem::path& source, const std::filesystem::path& target,
@@ -28,6 +41,7 @@ public:
     Placement move(const std::filesystem::path& source, const std::filesystem::path& target,
                    bool replace) override;
     void remove(const std::filesystem::path& path) override;
+    bool replaceIsFinal(const std::filesystem::path& target) override;
 
     // A file's place as the system calls take it: a directory handle and a name in it.
     struct Place {
@@ -37,10 +51,20 @@ public:
 
 private:
     class NewFile;
+    class Step;
+
+    // A replaced file kept in the trash, and its step in the journal.
+    struct KeptFile {
+        TrashEntry entry;
+        int step = 0;
+    };
 
     Place locate(const std::filesystem::path& path) const;
     Placement writeCopy(const std::filesystem::path& source, const std::filesystem::path& target,
-                        bool replace, bool durable);
+                        bool replace, bool durable, Step& step, FileIdentity& written);
+    std::optional<KeptFile> keepReplaced(Place target, const std::filesystem::path& targetPath);
+    void forgetKept(const std::optional<KeptFile>& kept);
+    void removeName(const std::filesystem::path& path);
     UniqueFd openSource(const std::filesystem::path& source, struct stat& status);
     void copyContents(int in, int out, std::uint64_t size, const std::filesystem::path& source,
                       const std::filesystem::path& target);
@@ -61,6 +85,8 @@ private:
 
     SystemCalls& m_calls;
     CopyObserver* m_observer = nullptr;
+    JournalWriter* m_journal = nullptr;
+    Trash* m_trash = nullptr;
     OpenDirectory m_source;
     OpenDirectory m_target;
 };

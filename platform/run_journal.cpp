@@ -1,0 +1,596 @@
+#include "platform/run_journal.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <system_error>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace varnholt {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kHeader = "varnholt-journal 1\n";
+constexpr std::string_view kEnding = ".journal";
+constexpr std::size_t kGrowth = std::size_t{256} << 10;
+constexpr int kRecordsBetweenFlushes = 1024;
+
+// Names hold any byte but "/" and NUL: blanks, line ends and "%" are escaped so that a
+// record is one line of blank-separated fields.
+void appendEscaped(std::string& out, std::string_view text)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte == '%' || byte == 0x7F) {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xF];
+        } else {
+            out += c;
+        }
+    }
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string unescape(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
+            hexValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+template <typename Number> void appendNumber(std::string& out, Number value)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out += ' ';
+    out.append(digits, end);
+}
+
+void appendIdentity(std::string& out, const FileIdentity& identity)
+{
+    appendNumber(out, identity.device);
+    appendNumber(out, identity.inode);
+    appendNumber(out, identity.size);
+    appendNumber(out, identity.modified);
+}
+
+std::string_view kindWord(StepKind kind)
+{
+    switch (kind) {
+    case StepKind::Move:
+        return "move";
+    case StepKind::Copy:
+        return "copy";
+    case StepKind::MoveLink:
+        return "link";
+    case StepKind::Remove:
+        return "remove";
+    case StepKind::Keep:
+        return "keep";
+    }
+    return "move";
+}
+
+std::optional<StepKind> kindOf(std::string_view word)
+{
+    for (const StepKind kind :
+         {StepKind::Move, StepKind::Copy, StepKind::MoveLink, StepKind::Remove, StepKind::Keep}) {
+        if (kindWord(kind) == word)
+            return kind;
+    }
+    return std::nullopt;
+}
+
+// A directory path as records compare it: without a trailing separator.
+std::string directoryText(const fs::path& directory)
+{
+    std::string text = fs::absolute(directory).lexically_normal().native();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
+}
+
+// The name of `path` when it lies directly in `directory`.
+std::optional<std::string_view> nameIn(const std::string& directory, const std::string& path)
+{
+    if (directory.empty() || path.size() <= directory.size() ||
+        path.compare(0, directory.size(), directory) != 0)
+        return std::nullopt;
+    std::string_view name(path);
+    name.remove_prefix(directory.size());
+    if (directory != "/") {
+        if (name.front() != '/')
+            return std::nullopt;
+        name.remove_prefix(1);
+    }
+    if (name.empty() || name.find('/') != std::string_view::npos)
+        return std::nullopt;
+    return name;
+}
+
+// A sortable name: the time to the nanosecond, then the process.
+std::string newJournalName()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    std::tm utc{};
+    ::gmtime_r(&now.tv_sec, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+    char nanoseconds[16];
+    std::snprintf(nanoseconds, sizeof nanoseconds, "%09ld", static_cast<long>(now.tv_nsec));
+    return std::string(stamp) + "-" + nanoseconds + "-" + std::to_string(::getpid()) +
+           std::string(kEnding);
+}
+
+std::vector<std::string_view> fieldsOf(std::string_view line)
+{
+    std::vector<std::string_view> fields;
+    while (!line.empty()) {
+        const auto blank = line.find(' ');
+        fields.push_back(line.substr(0, blank));
+        if (blank == std::string_view::npos)
+            break;
+        line.remove_prefix(blank + 1);
+    }
+    return fields;
+}
+
+template <typename Number> bool parseNumber(std::string_view text, Number& value)
+{
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+bool parseIdentity(const std::vector<std::string_view>& fields, std::size_t first,
+                   FileIdentity& identity)
+{
+    return fields.size() >= first + 4 && parseNumber(fields[first], identity.device) &&
+           parseNumber(fields[first + 1], identity.inode) &&
+           parseNumber(fields[first + 2], identity.size) &&
+           parseNumber(fields[first + 3], identity.modified);
+}
+
+// Reads the records of one journal into steps.
+class JournalReader {
+public:
+    explicit JournalReader(RunJournal& journal) : m_journal(journal) {}
+
+    void line(std::string_view text)
+    {
+        const auto fields = fieldsOf(text);
+        if (fields.empty())
+            return;
+        const std::string_view tag = fields[0];
+        if (tag == "S" && fields.size() == 2)
+            m_source = unescape(fields[1]);
+        else if (tag == "T" && fields.size() == 2)
+            m_target = unescape(fields[1]);
+        else if (tag == "I")
+            intent(fields);
+        else if (tag == "K")
+            keep(fields);
+        else if (tag == "D")
+            outcome(fields, StepState::Done);
+        else if (tag == "N")
+            outcome(fields, StepState::NotDone);
+        else if (tag == "U")
+            settled(fields);
+        else if (tag == "E")
+            m_journal.ended = true;
+    }
+
+private:
+    fs::path decode(std::string_view field) const
+    {
+        if (field.empty())
+            return {};
+        const std::string rest = unescape(field.substr(1));
+        switch (field.front()) {
+        case 's':
+            return fs::path(m_source) / rest;
+        case 't':
+            return fs::path(m_target) / rest;
+        default:
+            return fs::path(rest);
+        }
+    }
+
+    JournalStep* step(std::string_view number)
+    {
+        int value = 0;
+        if (!parseNumber(number, value))
+            return nullptr;
+        const auto found = std::find_if(m_journal.steps.begin(), m_journal.steps.end(),
+                                        [&](const JournalStep& s) { return s.number == value; });
+        return found == m_journal.steps.end() ? nullptr : &*found;
+    }
+
+    void intent(const std::vector<std::string_view>& fields)
+    {
+        JournalStep step;
+        const auto kind = fields.size() >= 9 ? kindOf(fields[2]) : std::nullopt;
+        if (!kind || !parseNumber(fields[1], step.number) || !parseIdentity(fields, 5, step.before))
+            return;
+        step.kind = *kind;
+        step.from = decode(fields[3]);
+        step.to = decode(fields[4]);
+        if (fields.size() >= 10)
+            step.linkText = unescape(fields[9]);
+        m_journal.steps.push_back(std::move(step));
+    }
+
+    void keep(const std::vector<std::string_view>& fields)
+    {
+        JournalStep step;
+        if (fields.size() < 9 || !parseNumber(fields[1], step.number) ||
+            !parseIdentity(fields, 5, step.before))
+            return;
+        step.kind = StepKind::Keep;
+        step.from = decode(fields[2]);
+        step.to = decode(fields[3]);
+        step.info = decode(fields[4]);
+        step.after = step.before;
+        step.state = StepState::Done;
+        m_journal.steps.push_back(std::move(step));
+    }
+
+    void outcome(const std::vector<std::string_view>& fields, StepState state)
+    {
+        JournalStep* found = fields.size() >= 2 ? step(fields[1]) : nullptr;
+        if (!found)
+            return;
+        if (state == StepState::Done && !parseIdentity(fields, 2, found->after))
+            return;
+        found->state = state;
+    }
+
+    void settled(const std::vector<std::string_view>& fields)
+    {
+        if (JournalStep* found = fields.size() >= 2 ? step(fields[1]) : nullptr)
+            found->settled = true;
+    }
+
+    RunJournal& m_journal;
+    std::string m_source;
+    std::string m_target;
+};
+
+// The text of a journal up to its first NUL: a killed run leaves the unused rest of its
+// file zeroed.
+std::string journalText(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto end = text.find('\0');
+    if (end != std::string::npos)
+        text.resize(end);
+    return text;
+}
+
+} // namespace
+
+FileIdentity FileIdentity::of(const struct stat& status)
+{
+    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+            static_cast<std::uint64_t>(std::max<off_t>(status.st_size, 0)),
+            static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
+}
+
+JournalWriter::JournalWriter(fs::path folder, int kept) : m_folder(std::move(folder)), m_kept(kept)
+{
+}
+
+JournalWriter::~JournalWriter()
+{
+    end();
+}
+
+void JournalWriter::begin(const fs::path& sourceDirectory, const fs::path& targetDirectory)
+{
+    end();
+    m_source = directoryText(sourceDirectory);
+    m_target = directoryText(targetDirectory);
+    m_running = true;
+    m_broken = false;
+    m_steps = 0;
+}
+
+void JournalWriter::end()
+{
+    if (m_map)
+        append("E\n");
+    close();
+    m_running = false;
+}
+
+bool JournalWriter::open()
+{
+    if (m_map)
+        return true;
+    if (!m_running || m_broken)
+        return false;
+    m_broken = true;
+    std::error_code error;
+    fs::create_directories(m_folder, error);
+    if (error)
+        return false;
+    JournalFolder(m_folder).prune(m_kept - 1);
+    const fs::path file = m_folder / newJournalName();
+    m_fd = UniqueFd(::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    // Held while the run goes on, so that an undo elsewhere waits for the whole run.
+    if (!m_fd.valid() || ::flock(m_fd.get(), LOCK_EX | LOCK_NB) != 0)
+        return false;
+    m_used = 0;
+    m_capacity = 0;
+    if (!grow(kGrowth))
+        return false;
+    m_broken = false;
+    std::string header(kHeader);
+    header += "S ";
+    appendEscaped(header, m_source);
+    header += "\nT ";
+    appendEscaped(header, m_target);
+    header += '\n';
+    append(header);
+    flushToDisk();
+    return true;
+}
+
+bool JournalWriter::grow(std::size_t needed)
+{
+    std::size_t capacity = std::max(m_capacity * 2, kGrowth);
+    while (capacity < m_used + needed)
+        capacity *= 2;
+    // Blocks reserved now cannot run out later, when a write into the map could not fail
+    // gracefully.
+    if (::posix_fallocate(m_fd.get(), 0, static_cast<off_t>(capacity)) != 0 &&
+        ::ftruncate(m_fd.get(), static_cast<off_t>(capacity)) != 0)
+        return false;
+    void* map = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_SHARED, m_fd.get(), 0);
+    if (map == MAP_FAILED)
+        return false;
+    if (m_map)
+        ::munmap(m_map, m_capacity);
+    m_map = static_cast<char*>(map);
+    m_capacity = capacity;
+    return true;
+}
+
+void JournalWriter::append(std::string_view record)
+{
+    if (!m_map)
+        return;
+    if (m_used + record.size() > m_capacity && !grow(record.size())) {
+        // A journal that cannot grow stops where it is; the run itself goes on.
+        m_broken = true;
+        close();
+        return;
+    }
+    std::memcpy(m_map + m_used, record.data(), record.size());
+    m_used += record.size();
+    if (++m_sinceFlush >= kRecordsBetweenFlushes)
+        flushToDisk();
+}
+
+void JournalWriter::flushToDisk()
+{
+    m_sinceFlush = 0;
+    if (m_map)
+        ::msync(m_map, m_used, MS_SYNC);
+}
+
+void JournalWriter::close()
+{
+    if (m_map) {
+        ::msync(m_map, m_used, MS_SYNC);
+        ::munmap(m_map, m_capacity);
+        m_map = nullptr;
+        if (::ftruncate(m_fd.get(), static_cast<off_t>(m_used)) == 0)
+            ::fdatasync(m_fd.get());
+    }
+    m_fd = UniqueFd();
+    m_capacity = 0;
+    m_used = 0;
+}
+
+std::string JournalWriter::encode(const fs::path& path) const
+{
+    std::string field;
+    if (const auto name = nameIn(m_target, path.native())) {
+        field = "t";
+        appendEscaped(field, *name);
+    } else if (const auto name = nameIn(m_source, path.native())) {
+        field = "s";
+        appendEscaped(field, *name);
+    } else {
+        field = "a";
+        appendEscaped(field, fs::absolute(path).native());
+    }
+    return field;
+}
+
+int JournalWriter::intend(StepKind kind, const fs::path& from, const fs::path& to,
+                          const FileIdentity& before, std::string_view linkText)
+{
+    if (!open())
+        return 0;
+    const int number = ++m_steps;
+    m_record = "I";
+    appendNumber(m_record, number);
+    m_record += ' ';
+    m_record += kindWord(kind);
+    m_record += ' ';
+    m_record += encode(from);
+    m_record += ' ';
+    m_record += to.empty() ? std::string("a") : encode(to);
+    appendIdentity(m_record, before);
+    if (kind == StepKind::MoveLink) {
+        m_record += ' ';
+        appendEscaped(m_record, linkText);
+    }
+    m_record += '\n';
+    append(m_record);
+    return number;
+}
+
+int JournalWriter::kept(const fs::path& path, const TrashEntry& entry, const FileIdentity& file)
+{
+    if (!open())
+        return 0;
+    const int number = ++m_steps;
+    m_record = "K";
+    appendNumber(m_record, number);
+    for (const fs::path* field : {&path, &entry.file, &entry.info}) {
+        m_record += ' ';
+        m_record += encode(*field);
+    }
+    appendIdentity(m_record, file);
+    m_record += '\n';
+    append(m_record);
+    flushToDisk();
+    return number;
+}
+
+void JournalWriter::done(int number, const FileIdentity& after)
+{
+    if (number == 0)
+        return;
+    m_record = "D";
+    appendNumber(m_record, number);
+    appendIdentity(m_record, after);
+    m_record += '\n';
+    append(m_record);
+}
+
+void JournalWriter::notDone(int number)
+{
+    if (number == 0)
+        return;
+    m_record = "N";
+    appendNumber(m_record, number);
+    m_record += '\n';
+    append(m_record);
+}
+
+JournalFolder::JournalFolder(fs::path folder) : m_folder(std::move(folder)) {}
+
+fs::path JournalFolder::standard()
+{
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state && state[0] == '/')
+        return fs::path(state) / "varnholt";
+    const char* home = std::getenv("HOME");
+    return fs::path(home && home[0] == '/' ? home : "/tmp") / ".local/state/varnholt";
+}
+
+std::vector<fs::path> JournalFolder::journals() const
+{
+    std::vector<fs::path> found;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(m_folder, error)) {
+        const std::string name = entry.path().filename().native();
+        if (name.size() > kEnding.size() && name.ends_with(kEnding))
+            found.push_back(entry.path());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+std::optional<fs::path> JournalFolder::latest() const
+{
+    auto all = journals();
+    if (all.empty())
+        return std::nullopt;
+    return all.back();
+}
+
+void JournalFolder::prune(int kept) const
+{
+    const auto all = journals();
+    const auto surplus = static_cast<std::ptrdiff_t>(all.size()) - std::max(kept, 0);
+    for (std::ptrdiff_t i = 0; i < surplus; ++i) {
+        std::error_code ignored;
+        fs::remove(all[static_cast<std::size_t>(i)], ignored);
+    }
+}
+
+RunJournal JournalFolder::read(const fs::path& file)
+{
+    RunJournal journal;
+    journal.file = file;
+    const std::string text = journalText(file);
+    if (!std::string_view(text).starts_with(kHeader))
+        return journal;
+    JournalReader reader(journal);
+    std::string_view rest(text);
+    rest.remove_prefix(kHeader.size());
+    while (!rest.empty()) {
+        const auto end = rest.find('\n');
+        // A last line without its end was cut short by a kill: it says nothing.
+        if (end == std::string_view::npos)
+            break;
+        reader.line(rest.substr(0, end));
+        rest.remove_prefix(end + 1);
+    }
+    return journal;
+}
+
+std::optional<JournalLock> JournalLock::take(const fs::path& file)
+{
+    UniqueFd fd(::open(file.c_str(), O_RDWR | O_CLOEXEC));
+    if (!fd.valid() || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+        return std::nullopt;
+    // A killed run leaves zeros, and perhaps a record cut short, after its last whole
+    // record: marks go where the whole records end.
+    const std::string text = journalText(file);
+    const auto lastLineEnd = text.rfind('\n');
+    const std::size_t whole = lastLineEnd == std::string::npos ? 0 : lastLineEnd + 1;
+    if (::ftruncate(fd.get(), static_cast<off_t>(whole)) != 0)
+        return std::nullopt;
+    return JournalLock(std::move(fd));
+}
+
+void JournalLock::settled(int number)
+{
+    std::string record = "U";
+    appendNumber(record, number);
+    record += '\n';
+    if (::lseek(m_fd.get(), 0, SEEK_END) >= 0) [[maybe_unused]]
+        const auto written = ::write(m_fd.get(), record.data(), record.size());
+}
+
+} // namespace varnholt

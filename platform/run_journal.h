@@ -1,0 +1,155 @@
+// The record a run keeps of its steps, written ahead of each one, so that the run can be
+// taken back later: after the program was closed, and after a run that was killed half
+// way. One journal file per run, in the user's state folder; the last few are kept.
+//
+// The file is written through a shared memory map: a record is in the system's hands as
+// soon as it is copied there, so it outlives a killed program without a system call per
+// record. It is flushed to disk when it begins, before each replace and every so many
+// records, and when the run ends.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/trash.h"
+#include "platform/unique_fd.h"
+
+struct stat;
+
+namespace varnholt {
+
+// What tells that a file is still the one a step left: its device, inode, size and time.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modified = 0; // nanoseconds since the epoch
+
+    static FileIdentity of(const struct stat& status);
+    bool sameFile(const FileIdentity& other) const
+    {
+        return device == other.device && inode == other.inode;
+    }
+    bool sameContent(const FileIdentity& other) const
+    {
+        return size == other.size && modified == other.modified;
+    }
+    bool operator==(const FileIdentity&) const = default;
+};
+
+enum class StepKind {
+    Move,     // from -> to, the same file when the rename could be done
+    Copy,     // a new file at to with from's content
+    MoveLink, // a symbolic link at from whose file was copied to to, the link removed
+    Remove,   // from removed (a duplicate the run made)
+    Keep      // from, about to be replaced, kept in the trash as to (with its info file)
+};
+
+enum class StepState {
+    Begun,  // written ahead; the run ended before it said how the step went
+    Done,   // happened
+    NotDone // refused or failed: nothing changed
+};
+
+struct JournalStep {
+    int number = 0;
+    StepKind kind = StepKind::Move;
+    std::filesystem::path from;
+    std::filesystem::path to;
+    std::filesystem::path info; // Keep: the trash's info file
+    std::string linkText;       // MoveLink: where the link pointed
+    FileIdentity before;        // the file at from when the step began
+    FileIdentity after;         // Done: the file the step left at to
+    StepState state = StepState::Begun;
+    bool settled = false; // an undo has taken it back, or found nothing to take back
+};
+
+struct RunJournal {
+    std::filesystem::path file;
+    std::vector<JournalStep> steps;
+    bool ended = false; // the run reached its end; false for a killed run
+};
+
+class JournalWriter {
+public:
+    // Journals go into `folder`; `kept` of them stay, the oldest go as new ones begin.
+    explicit JournalWriter(std::filesystem::path folder, int kept = 5);
+    ~JournalWriter();
+    JournalWriter(const JournalWriter&) = delete;
+    JournalWriter& operator=(const JournalWriter&) = delete;
+
+    // A run's journal begins with its first step: a run that changes nothing leaves none.
+    void begin(const std::filesystem::path& sourceDirectory,
+               const std::filesystem::path& targetDirectory);
+    void end();
+
+    // Each returns the step's number, for done() or notDone().
+    int intend(StepKind kind, const std::filesystem::path& from, const std::filesystem::path& to,
+               const FileIdentity& before, std::string_view linkText = {});
+    // A replaced file kept in the trash: recorded once it is there, and flushed, since the
+    // replace that follows leaves the trash as its only name.
+    int kept(const std::filesystem::path& path, const TrashEntry& entry, const FileIdentity& file);
+    void done(int number, const FileIdentity& after);
+    void notDone(int number);
+
+private:
+    bool open();
+    void append(std::string_view record);
+    bool grow(std::size_t needed);
+    void flushToDisk();
+    void close();
+    std::string encode(const std::filesystem::path& path) const;
+
+    std::filesystem::path m_folder;
+    int m_kept;
+    std::string m_source;
+    std::string m_target;
+    bool m_running = false;
+    bool m_broken = false;
+    UniqueFd m_fd;
+    char* m_map = nullptr;
+    std::size_t m_capacity = 0;
+    std::size_t m_used = 0;
+    int m_steps = 0;
+    int m_sinceFlush = 0;
+    std::string m_record;
+};
+
+// The folder of journals: which is the last, reading one, and marking what an undo did.
+class JournalFolder {
+public:
+    explicit JournalFolder(std::filesystem::path folder);
+    // $XDG_STATE_HOME/varnholt, by default ~/.local/state/varnholt.
+    static std::filesystem::path standard();
+
+    const std::filesystem::path& path() const { return m_folder; }
+    std::vector<std::filesystem::path> journals() const;
+    std::optional<std::filesystem::path> latest() const;
+    // Removes all but the newest `kept` journals.
+    void prune(int kept) const;
+
+    static RunJournal read(const std::filesystem::path& file);
+
+private:
+    std::filesystem::path m_folder;
+};
+
+// A journal held by an undo: no run can still be writing it, and the undo's marks go in.
+class JournalLock {
+public:
+    // Nothing when another program holds the journal (its run is still going on).
+    static std::optional<JournalLock> take(const std::filesystem::path& file);
+
+    // Marks a step as taken back (or as having nothing to take back).
+    void settled(int number);
+
+private:
+    explicit JournalLock(UniqueFd fd) : m_fd(std::move(fd)) {}
+    UniqueFd m_fd;
+};
+
+} // namespace varnholt

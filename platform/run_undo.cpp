@@ -1,0 +1,310 @@
+#include "platform/run_undo.h"
+
+#include <cerrno>
+#include <exception>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "convert/batch_run.h"
+#include "convert/file_services.h"
+#include "convert/messages.h"
+#include "convert/prompter.h"
+#include "convert/run_host.h"
+#include "platform/run_journal.h"
+#include "platform/trash.h"
+
+namespace varnholt {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace messages;
+
+std::optional<FileIdentity> identityAt(const fs::path& path)
+{
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0)
+        return std::nullopt;
+    return FileIdentity::of(status);
+}
+
+bool taken(const fs::path& path)
+{
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 || (errno != ENOENT && errno != ENOTDIR);
+}
+
+// A step and the replaced files kept for it: the replaced files come back only once the
+// step's own file has left their names.
+struct StepGroup {
+    const JournalStep* step;
+    std::vector<const JournalStep*> kept;
+};
+
+std::vector<StepGroup> groupSteps(const RunJournal& journal)
+{
+    std::vector<StepGroup> groups;
+    for (const JournalStep& step : journal.steps) {
+        if (step.kind == StepKind::Keep && !groups.empty())
+            groups.back().kept.push_back(&step);
+        else
+            groups.push_back({&step, {}});
+    }
+    return groups;
+}
+
+// Takes back the steps of one journal, the last first.
+class StepUndo {
+public:
+    StepUndo(FileServices& files, Trash& trash, UndoResult& result)
+        : m_files(files), m_trash(trash), m_result(result)
+    {
+    }
+
+    // True when the step is settled: taken back, or nothing to take back. False when it
+    // was skipped (and reported), so a later undo may try it again.
+    bool undo(const JournalStep& step)
+    {
+        try {
+            switch (step.kind) {
+            case StepKind::Move:
+            case StepKind::MoveLink:
+            case StepKind::Copy:
+                return undoTransfer(step);
+            case StepKind::Keep:
+                return undoKeep(step);
+            case StepKind::Remove:
+                // Only duplicates the run made itself are removed: their content lives on
+                // under the name another step gave it.
+                return true;
+            }
+        } catch (const std::exception& failure) {
+            m_result.skipped.push_back(describeFailure(failure));
+        }
+        return false;
+    }
+
+private:
+    bool skip(const fs::path& path, const char* reason)
+    {
+        m_result.skipped.push_back(undoSkipLine(path.string(), reason));
+        return false;
+    }
+
+    // The file a step left at its new name, also for a step the run was killed in.
+    std::optional<FileIdentity> leftAtNewName(const JournalStep& step)
+    {
+        if (step.state == StepState::Done)
+            return step.after;
+        const auto now = identityAt(step.to);
+        if (step.state == StepState::NotDone || !now)
+            return std::nullopt;
+        // A rename made, or a copy complete under its name: a copy keeps its source's size
+        // and time. Anything else at the name was never this step's work.
+        if (now->sameFile(step.before) || now->sameContent(step.before))
+            return now;
+        return std::nullopt;
+    }
+
+    bool undoTransfer(const JournalStep& step)
+    {
+        const auto left = leftAtNewName(step);
+        if (!left)
+            return true;
+        const auto now = identityAt(step.to);
+        if (!now)
+            return skip(step.to, kUndoGone);
+        if (!(*now == *left))
+            return skip(step.to, kUndoChanged);
+        if (isDuplicate(step, *now)) {
+            m_files.remove(step.to);
+            return true;
+        }
+        if (taken(step.from))
+            return skip(step.from, kUndoNameTaken);
+        if (step.kind == StepKind::MoveLink)
+            return makeLinkAgain(step);
+        if (m_files.move(step.to, step.from, false) == Placement::NameTaken)
+            return skip(step.from, kUndoNameTaken);
+        return true;
+    }
+
+    // A copy whose source is still there: a copy the run made, or a move whose source
+    // was never removed.
+    static bool isDuplicate(const JournalStep& step, const FileIdentity& atNewName)
+    {
+        if (step.kind == StepKind::Copy)
+            return taken(step.from);
+        const auto atOldName = identityAt(step.from);
+        return atOldName && atOldName->sameFile(step.before) && !atNewName.sameFile(step.before);
+    }
+
+    bool makeLinkAgain(const JournalStep& step)
+    {
+        if (::symlink(step.linkText.c_str(), step.from.c_str()) != 0) {
+            if (errno == EEXIST)
+                return skip(step.from, kUndoNameTaken);
+            throw FileError::fromErrno(errno, step.from);
+        }
+        m_files.remove(step.to);
+        return true;
+    }
+
+    bool undoKeep(const JournalStep& step)
+    {
+        if (step.state == StepState::NotDone)
+            return true;
+        const TrashEntry entry{step.to, step.info};
+        const auto inTrash = identityAt(entry.file);
+        const auto atName = identityAt(step.from);
+        const bool replaceHappened = !atName || !atName->sameFile(step.before);
+        if (!inTrash || !(*inTrash == step.before)) {
+            // Without its replace the file never left its name: nothing to bring back.
+            return replaceHappened ? skip(step.from, kUndoNotInTrash) : true;
+        }
+        if (!replaceHappened) {
+            // The run ended between keeping the file and replacing it.
+            Trash::discard(entry);
+            return true;
+        }
+        if (atName || !m_trash.restore(entry, step.from))
+            return skip(step.from, kUndoNameTaken);
+        return true;
+    }
+
+    FileServices& m_files;
+    Trash& m_trash;
+    UndoResult& m_result;
+};
+
+// The undo as a run of the window: wait cursor and progress around it, both lists re-read
+// after it.
+class UndoRun {
+public:
+    explicit UndoRun(RunHost& host) : m_host(host)
+    {
+        m_host.beginWait();
+        m_host.showProgress();
+        m_host.repaintNow();
+    }
+    ~UndoRun()
+    {
+        ignoreFailure([&] { m_host.rereadSourceList(); });
+        ignoreFailure([&] { m_host.rereadTargetList(); });
+        ignoreFailure([&] { m_host.writeTotals(); });
+        ignoreFailure([&] { m_host.recountSelection(); });
+        ignoreFailure([&] { m_host.hideProgress(); });
+        ignoreFailure([&] { m_host.endWait(); });
+    }
+    UndoRun(const UndoRun&) = delete;
+    UndoRun& operator=(const UndoRun&) = delete;
+
+    // False when the user cancels.
+    bool stepDone(int done, int total)
+    {
+        m_host.tickProgress();
+        m_host.entriesDone(done, total);
+        return !m_host.cancelRequested();
+    }
+
+private:
+    template <typename Step> static void ignoreFailure(Step step)
+    {
+        try {
+            step();
+        } catch (const std::exception&) {
+        }
+    }
+
+    RunHost& m_host;
+};
+
+void undoJournal(const RunJournal& journal, JournalLock& lock, FileServices& files, Trash& trash,
+                 RunHost& host, UndoResult& result)
+{
+    const auto groups = groupSteps(journal);
+    const int total = static_cast<int>(groups.size());
+    StepUndo undo(files, trash, result);
+    UndoRun run(host);
+    int done = 0;
+    for (auto group = groups.rbegin(); group != groups.rend(); ++group) {
+        if (!group->step->settled && undo.undo(*group->step)) {
+            lock.settled(group->step->number);
+            ++result.undone;
+        }
+        for (auto kept = group->kept.rbegin(); kept != group->kept.rend(); ++kept) {
+            if (!(*kept)->settled && undo.undo(**kept))
+                lock.settled((*kept)->number);
+        }
+        if (!run.stepDone(++done, total)) {
+            result.cancelled = done < total;
+            return;
+        }
+    }
+}
+
+bool anythingToUndo(const RunJournal& journal)
+{
+    for (const JournalStep& step : journal.steps) {
+        if (!step.settled)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+UndoResult undoLastRun(const JournalFolder& folder, FileServices& files, Trash& trash,
+                       RunHost& host, Prompter& prompter)
+{
+    UndoResult result;
+    if (const auto latest = folder.latest()) {
+        auto lock = JournalLock::take(*latest);
+        if (!lock) {
+            result.kind = UndoResult::Kind::StillRunning;
+        } else {
+            const RunJournal journal = JournalFolder::read(*latest);
+            if (anythingToUndo(journal)) {
+                result.kind = UndoResult::Kind::Undone;
+                undoJournal(journal, *lock, files, trash, host, result);
+            }
+        }
+    }
+    const int style =
+        result.kind == UndoResult::Kind::Undone && result.skipped.empty() && !result.cancelled
+            ? MessageStyle::OkOnly
+            : MessageStyle::Exclamation;
+    try {
+        prompter.show(undoReport(result, 20), style);
+    } catch (const std::exception&) {
+    }
+    return result;
+}
+
+std::string undoReport(const UndoResult& result, std::size_t listed)
+{
+    switch (result.kind) {
+    case UndoResult::Kind::NothingToUndo:
+        return kNothingToUndo;
+    case UndoResult::Kind::StillRunning:
+        return kRunStillGoing;
+    case UndoResult::Kind::Undone:
+        break;
+    }
+    std::string text = result.cancelled ? kUndoCancelled : kUndoDone;
+    if (result.skipped.empty())
+        return text;
+    if (!result.cancelled)
+        text = kUndoSkippedIntro;
+    for (std::size_t i = 0; i < result.skipped.size() && i < listed; ++i)
+        text += "\r\n" + result.skipped[i];
+    if (result.skipped.size() > listed)
+        text += "\r\n… and " + std::to_string(result.skipped.size() - listed) + " more";
+    return text;
+}
+
+} // namespace varnholt
