@@ -21,6 +21,9 @@
 #include "platform/file_list_box.h"
 #include "platform/message_box_prompter.h"
 #include "platform/posix_file_services.h"
+#include "platform/run_journal.h"
+#include "platform/run_undo.h"
+#include "platform/trash.h"
 
 namespace varnholt {
 
@@ -46,7 +49,12 @@ FrmMain::FrmMain(FrmMainServices services, QWidget* parent)
         m_prompter = m_ownPrompter.get();
     }
     if (!m_files) {
-        m_ownFiles = std::make_unique<PosixFileServices>();
+        // Every run keeps a journal and the trash keeps what it replaces, for Undo last run.
+        m_journal = std::make_unique<JournalWriter>(JournalFolder::standard());
+        m_trash = std::make_unique<Trash>(Trash::forUser());
+        auto files = std::make_unique<PosixFileServices>();
+        files->keepRecords(m_journal.get(), m_trash.get());
+        m_ownFiles = std::move(files);
         m_files = m_ownFiles.get();
     }
     if (!m_ender) {
@@ -233,6 +241,21 @@ void FrmMain::runMode(NamingMode& mode)
     schedulePreview();
 }
 
+// The undo is a run of its own: the same wait cursor and progress, and both lists re-read
+// after it. It works on the files with no record of its own, so it cannot be undone.
+void FrmMain::mnuEditUndoClick()
+{
+    if (m_running)
+        return;
+    m_running = true;
+    WindowRunHost host(*m_source, *m_target, *this, this);
+    PosixFileServices files;
+    Trash trash = m_trash ? *m_trash : Trash::forUser();
+    undoLastRun(JournalFolder(JournalFolder::standard()), files, trash, host, *m_prompter);
+    m_running = false;
+    schedulePreview();
+}
+
 // Preview
 
 // Read from the panes and boxes a run reads (see WindowRunHost), so the plan and the run
@@ -262,6 +285,7 @@ PlanInput FrmMain::planInput() const
 void FrmMain::connectPreview()
 {
     connect(mnuViewPreview, &QAction::triggered, this, &FrmMain::mnuViewPreviewClick);
+    connect(mnuEditUndo, &QAction::triggered, this, &FrmMain::mnuEditUndoClick);
     const auto later = [this] { schedulePreview(); };
     connect(m_source->fileList(), &FileListBox::selectionClicked, this, later);
     connect(m_source->fileList(), &FileListBox::pathChanged, this, later);

@@ -26,6 +26,8 @@ class DirectoryPane;
 class FileServices;
 class FrmPreview;
 class HelpWindows;
+class JournalWriter;
+class Trash;
 class NamingMode;
 class Prompter;
 struct PlanInput;
@@ -86,6 +88,7 @@ private:
     void cmdCharSubClick();
     void cmdSequentialStartClick();
     void mnuViewPreviewClick();
+    void mnuEditUndoClick();
     void mnuHelpFLPClick();
     void mnuHelpCFAClick();
     void mnuHelpCFSClick();
@@ -107,6 +110,8 @@ private:
     void focusField(FocusTarget field) override;
 
     std::unique_ptr<Prompter> m_ownPrompter;
+    std::unique_ptr<JournalWriter> m_journal;
+    std::unique_ptr<Trash> m_trash;
     std::unique_ptr<FileServices> m_ownFiles;
     std::unique_ptr<ApplicationEnder> m_ownEnder;
     Prompter* m_prompter;
@@ -152,6 +157,7 @@ private:
     QPushButton* cmdCharSub = nullptr;
     QPushButton* cmdSequentialStart = nullptr;
     QPushButton* cmdExit = nullptr;
+    QAction* mnuEditUndo = nullptr;
     QAction* mnuViewPreview = nullptr;
     QAction* mnuHelpFLP = nullptr;
     QAction* mnuHelpCFA = nullptr;

@@ -201,6 +201,18 @@ void FrmMain::buildModeControls(QWidget* central)
 
 void FrmMain::buildMenu()
 {
+    QMenu* mnuEdit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
+    mnuEditUndo = mnuEdit->addAction(QStringLiteral("&Undo last run"));
+    mnuEditUndo->setObjectName(QStringLiteral("mnuEditUndo"));
+    mnuEditUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    const QString undoTip = QStringLiteral(
+        "Gives moved files their old names again, removes the copies of the last run and "
+        "brings back the files it replaced from the trash");
+    mnuEditUndo->setToolTip(undoTip);
+    mnuEditUndo->setStatusTip(undoTip);
+    mnuEditUndo->setWhatsThis(undoTip);
+
     QMenu* mnuView = menuBar()->addMenu(QStringLiteral("&View"));
     mnuView->setObjectName(QStringLiteral("mnuView"));
     mnuViewPreview = mnuView->addAction(QStringLiteral("&Preview"));

@@ -21,6 +21,9 @@
 #include "names/directory_reader.h"
 #include "names/natural_order.h"
 #include "platform/posix_file_services.h"
+#include "platform/run_journal.h"
+#include "platform/run_undo.h"
+#include "platform/trash.h"
 
 namespace {
 
@@ -41,6 +44,7 @@ constexpr int kExitNoInput = 66;
 
 const char* const kUsage =
     "usage: varnholt-batch MODE SOURCE_DIR TARGET_DIR [options]\n"
+    "       varnholt-batch --undo\n"
     "  MODE: prefix | fill-add | fill-sub | sequence\n"
     "  prefix:    --size N (default 0) --replacement TEXT\n"
     "  fill-add:  --length N (default 2) --fill CHAR\n"
@@ -49,7 +53,11 @@ const char* const kUsage =
     "  any mode:  --delete --overwrite --ignore --answer yes|no (default yes)\n"
     "             --dry-run   print what the run would do (old name, new name, status)\n"
     "                         and change nothing\n"
-    "Every file of SOURCE_DIR is selected.\n"
+    "Every file of SOURCE_DIR is selected. A run keeps a journal in $XDG_STATE_HOME/varnholt\n"
+    "(~/.local/state/varnholt), and files it replaces go to the desktop trash.\n"
+    "--undo takes the last run back, from the program's window or from here: moved files\n"
+    "get their old names, copies go, replaced files come back from the trash. A file\n"
+    "changed since the run, or whose old name is taken, is left as it is and listed.\n"
     "Exit status:\n"
     "  0   every file was renamed, or deliberately left alone (same name, a name problem\n"
     "      passed over, an overwrite answered no)\n"
@@ -60,7 +68,10 @@ const char* const kUsage =
     "  64  bad usage\n"
     "  130 interrupted (Ctrl+C, SIGINT or SIGTERM): the run stopped after the file at hand,\n"
     "      leaving no partial file, with files moved aside put back\n"
-    "  66  SOURCE_DIR cannot be read\n";
+    "  66  SOURCE_DIR cannot be read\n"
+    "  With --undo: 0 when the run was taken back whole, 1 when there was nothing to undo\n"
+    "      (or the last run is still going on), 2 when a file was left as it is, 130 when\n"
+    "      interrupted (undo again to go on).\n";
 
 // The source list as the window would show it: names in natural order, all selected.
 class DriverHost : public RunHost {
@@ -198,6 +209,74 @@ int printPlan(NamingMode& mode, const DriverHost& host, bool deleteSource, bool 
     return plan.hasProblems() ? kExitFailure : 0;
 }
 
+// What an undo reads and shows of a host: only its Cancel.
+class UndoHost : public RunHost {
+public:
+    int entryCount() const override { return 0; }
+    std::string entryName(int) const override { return {}; }
+    bool isSelected(int) const override { return false; }
+    std::filesystem::path sourceDirectory() const override { return {}; }
+    std::filesystem::path targetDirectory() const override { return {}; }
+    bool deleteSourceTicked() const override { return false; }
+    bool overwriteTicked() const override { return false; }
+    void beginWait() override {}
+    void endWait() override {}
+    void showProgress() override {}
+    void tickProgress() override {}
+    void hideProgress() override {}
+    void repaintNow() override {}
+    void focus(FocusTarget) override {}
+    void rereadSourceList() override {}
+    void rereadTargetList() override {}
+    bool cancelRequested() override { return g_interrupted != 0; }
+    void writeTotals() override {}
+    void recountSelection() override {}
+};
+
+// The undo's own message names only the first few skipped files, as a window shows them:
+// the driver prints its own report with all of them instead.
+class SilentPrompter : public Prompter {
+public:
+    int show(const std::string&, int, const std::string&) override { return Answer::Ok; }
+};
+
+// One line a file, as a terminal shows lines.
+std::string withLineFeeds(const std::string& text)
+{
+    std::string lines;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        lines += text[i] == '\r' ? '\n' : text[i];
+    }
+    return lines;
+}
+
+int undo()
+{
+    std::signal(SIGINT, interrupt);
+    std::signal(SIGTERM, interrupt);
+    PosixFileServices files;
+    Trash trash = Trash::forUser();
+    UndoHost host;
+    SilentPrompter silent;
+    const UndoResult result =
+        undoLastRun(JournalFolder(JournalFolder::standard()), files, trash, host, silent);
+    const std::string report = withLineFeeds(undoReport(result, result.skipped.size()));
+    switch (result.kind) {
+    case UndoResult::Kind::NothingToUndo:
+    case UndoResult::Kind::StillRunning:
+        std::cerr << "varnholt-batch: " << report << '\n';
+        return kExitStopped;
+    case UndoResult::Kind::Undone:
+        break;
+    }
+    std::cout << report << '\n';
+    if (result.cancelled)
+        return kExitInterrupted;
+    return result.skipped.empty() ? 0 : kExitFailure;
+}
+
 int usage(const std::string& complaint)
 {
     std::cerr << "varnholt-batch: " << complaint << '\n' << kUsage;
@@ -213,6 +292,8 @@ int main(int argc, char** argv)
         std::cout << kUsage;
         return 0;
     }
+    if (args.size() == 1 && args[0] == "--undo")
+        return undo();
     if (args.size() < 3)
         return usage("MODE, SOURCE_DIR and TARGET_DIR are required");
 
@@ -290,6 +371,9 @@ int main(int argc, char** argv)
     std::signal(SIGINT, interrupt);
     std::signal(SIGTERM, interrupt);
     PosixFileServices files;
+    JournalWriter journal(JournalFolder::standard());
+    Trash trash = Trash::forUser();
+    files.keepRecords(&journal, &trash);
     PrintingPrompter prompter(answer);
     RunTally tally;
     const RunOutcome outcome = runBatch(*mode, *host, files, prompter, &tally);

@@ -65,16 +65,33 @@ public:
     {
     }
 
-    // True when the step is settled: taken back, or nothing to take back. False when it
-    // was skipped (and reported), so a later undo may try it again.
-    bool undo(const JournalStep& step)
+    enum class Outcome {
+        TakenBack,
+        NothingToDo, // the step changed nothing, or left nothing that is still there
+        Skipped      // reported; a later undo may try it again
+    };
+
+    Outcome undo(const JournalStep& step)
+    {
+        if (step.state == StepState::NotDone || step.kind == StepKind::Remove)
+            return Outcome::NothingToDo;
+        const std::optional<FileIdentity> left =
+            step.kind == StepKind::Keep ? step.before : leftAtNewName(step);
+        if (!left)
+            return Outcome::NothingToDo;
+        return settle(step, *left) ? Outcome::TakenBack : Outcome::Skipped;
+    }
+
+private:
+    // True when the step is settled: taken back, or nothing to take back.
+    bool settle(const JournalStep& step, const FileIdentity& left)
     {
         try {
             switch (step.kind) {
             case StepKind::Move:
             case StepKind::MoveLink:
             case StepKind::Copy:
-                return undoTransfer(step);
+                return undoTransfer(step, left);
             case StepKind::Keep:
                 return undoKeep(step);
             case StepKind::Remove:
@@ -88,7 +105,6 @@ public:
         return false;
     }
 
-private:
     bool skip(const fs::path& path, const char* reason)
     {
         m_result.skipped.push_back(undoSkipLine(path.string(), reason));
@@ -110,15 +126,12 @@ private:
         return std::nullopt;
     }
 
-    bool undoTransfer(const JournalStep& step)
+    bool undoTransfer(const JournalStep& step, const FileIdentity& left)
     {
-        const auto left = leftAtNewName(step);
-        if (!left)
-            return true;
         const auto now = identityAt(step.to);
         if (!now)
             return skip(step.to, kUndoGone);
-        if (!(*now == *left))
+        if (!(*now == left))
             return skip(step.to, kUndoChanged);
         if (isDuplicate(step, *now)) {
             m_files.remove(step.to);
@@ -156,8 +169,6 @@ private:
 
     bool undoKeep(const JournalStep& step)
     {
-        if (step.state == StepState::NotDone)
-            return true;
         const TrashEntry entry{step.to, step.info};
         const auto inTrash = identityAt(entry.file);
         const auto atName = identityAt(step.from);
@@ -232,14 +243,19 @@ void undoJournal(const RunJournal& journal, JournalLock& lock, FileServices& fil
     UndoRun run(host);
     int done = 0;
     for (auto group = groups.rbegin(); group != groups.rend(); ++group) {
-        if (!group->step->settled && undo.undo(*group->step)) {
-            lock.settled(group->step->number);
-            ++result.undone;
-        }
-        for (auto kept = group->kept.rbegin(); kept != group->kept.rend(); ++kept) {
-            if (!(*kept)->settled && undo.undo(**kept))
-                lock.settled((*kept)->number);
-        }
+        const auto undoStep = [&](const JournalStep& step) {
+            if (step.settled)
+                return;
+            const auto outcome = undo.undo(step);
+            if (outcome == StepUndo::Outcome::Skipped)
+                return;
+            lock.settled(step.number);
+            if (outcome == StepUndo::Outcome::TakenBack && step.kind != StepKind::Keep)
+                ++result.undone;
+        };
+        undoStep(*group->step);
+        for (auto kept = group->kept.rbegin(); kept != group->kept.rend(); ++kept)
+            undoStep(**kept);
         if (!run.stepDone(++done, total)) {
             result.cancelled = done < total;
             return;

@@ -325,7 +325,7 @@ void PreviewTest::openedByMenuAndShortcutAndNamedForAssistiveTechnology()
     QStringList menus;
     for (QAction* menu : w.menuBar()->actions())
         menus << menu->text();
-    QCOMPARE(menus, (strings({"&View", "&Help"})));
+    QCOMPARE(menus, (strings({"&Edit", "&View", "&Help"})));
     auto* item = control<QAction>(w, "mnuViewPreview");
     QCOMPARE(item->text(), QStringLiteral("&Preview"));
     QCOMPARE(control<QMenu>(w, "mnuView")->actions(), QList<QAction*>{item});

@@ -1,0 +1,445 @@
+// Runs on real folders with their journal and trash, then taken back: the folders must end
+// as they began, byte for byte, replaced files must come back out of the trash, and what
+// can no longer be taken back must be reported and left as it is.
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <QTest>
+
+#include <csignal>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "convert/batch_run.h"
+#include "convert/file_services.h"
+#include "convert/messages.h"
+#include "convert/naming_mode.h"
+#include "convert/naming_modes.h"
+#include "platform/posix_file_services.h"
+#include "platform/run_journal.h"
+#include "platform/run_undo.h"
+#include "platform/trash.h"
+#include "support/agreeing_prompter.h"
+#include "support/fake_run_host.h"
+#include "support/test_dir.h"
+
+using namespace varnholt;
+using varnholt::test::AgreeingPrompter;
+using varnholt::test::FakeRunHost;
+using varnholt::test::readFile;
+using varnholt::test::TestDir;
+using varnholt::test::writeFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Snapshot = std::map<std::string, std::string>;
+
+// Every file in the folder, hidden ones included, by name, with its content.
+Snapshot snapshot(const fs::path& folder)
+{
+    Snapshot files;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.is_symlink())
+            files[entry.path().filename().string()] = "-> " + fs::read_symlink(entry).string();
+        else if (!entry.is_directory())
+            files[entry.path().filename().string()] = readFile(entry.path());
+    }
+    return files;
+}
+
+std::unique_ptr<NamingMode> makeMode(const std::string& name)
+{
+    if (name == "prefix")
+        return makeFixedLengthPrefix("1", "b", false);
+    if (name == "fill-add")
+        return makeCharacterFillAddition("6", "0", false);
+    if (name == "fill-sub")
+        return makeCharacterFillSubtraction("x");
+    return makeSequentialNumbering("", "3", "");
+}
+
+// The source and target folders of a run, with the state and data folders of the user
+// that runs it.
+class UndoFolders {
+public:
+    UndoFolders()
+    {
+        for (const char* folder : {"src", "dst", "state", "data"})
+            fs::create_directories(m_root / folder);
+    }
+
+    fs::path src() const { return m_root / "src"; }
+    fs::path dst() const { return m_root / "dst"; }
+    fs::path journals() const { return m_root / "state" / "varnholt"; }
+    fs::path homeTrash() const { return m_root / "data" / "Trash"; }
+
+    std::vector<std::string> trashNames(const std::string& part) const
+    {
+        std::vector<std::string> names;
+        std::error_code missing;
+        for (const auto& entry : fs::directory_iterator(homeTrash() / part, missing))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    // A run with its own journal and trash, as the program makes one.
+    RunOutcome run(NamingMode& mode, FakeRunHost& host)
+    {
+        JournalWriter journal(journals());
+        Trash trash(homeTrash(), ::geteuid());
+        PosixFileServices files;
+        files.keepRecords(&journal, &trash);
+        AgreeingPrompter prompter;
+        return runBatch(mode, host, files, prompter);
+    }
+
+    // The undo as after a restart: nothing shared with the run but the folders.
+    UndoResult undo(std::string* report = nullptr)
+    {
+        PosixFileServices files;
+        Trash trash(homeTrash(), ::geteuid());
+        FakeRunHost host(src(), dst());
+        AgreeingPrompter prompter;
+        const UndoResult result =
+            undoLastRun(JournalFolder(journals()), files, trash, host, prompter);
+        if (report && !prompter.shown.empty())
+            *report = prompter.shown.back();
+        m_undoCalls = host.calls;
+        return result;
+    }
+
+    const std::vector<std::string>& undoCalls() const { return m_undoCalls; }
+
+private:
+    TestDir m_dir;
+    fs::path m_root = m_dir.path();
+    std::vector<std::string> m_undoCalls;
+};
+
+QByteArray joined(const std::vector<std::string>& lines)
+{
+    QByteArray text;
+    for (const auto& line : lines)
+        text += QByteArray::fromStdString(line) + "\n";
+    return text;
+}
+
+} // namespace
+
+class TestRunUndo : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyModesRunIsTakenBack_data();
+    void everyModesRunIsTakenBack();
+    void aLinkMovedAsItsFileIsMadeAgain();
+    void whatChangedIsReportedAndNothingIsOverwritten();
+    void aRunIsTakenBackOnce();
+    void aRunStillGoingIsLeftAlone();
+    void aKilledRunIsTakenBack_data();
+    void aKilledRunIsTakenBack();
+};
+
+void TestRunUndo::everyModesRunIsTakenBack_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("lastNewName");
+    QTest::addColumn<bool>("inPlace");
+    QTest::addColumn<bool>("deleteSource");
+
+    const std::pair<const char*, const char*> modes[] = {{"prefix", "b3.txt"},
+                                                         {"fill-add", "0000x3.txt"},
+                                                         {"fill-sub", "3.txt"},
+                                                         {"sequence", "5.txt"}};
+    for (const auto& [mode, lastNewName] : modes) {
+        QTest::addRow("%s, in place", mode) << mode << lastNewName << true << true;
+        QTest::addRow("%s, copied to another folder", mode)
+            << mode << lastNewName << false << false;
+        QTest::addRow("%s, moved to another folder", mode) << mode << lastNewName << false << true;
+    }
+}
+
+// Each run replaces a file that is not part of it (kept in the trash), and the numbering
+// in place is a chain: 2 -> 3 -> 4 -> 5 moves files aside on the way.
+void TestRunUndo::everyModesRunIsTakenBack()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, lastNewName);
+    QFETCH(bool, inPlace);
+    QFETCH(bool, deleteSource);
+
+    UndoFolders folders;
+    const fs::path target = inPlace ? folders.src() : folders.dst();
+    const bool numbering = mode == QLatin1String("sequence");
+    const std::vector<std::string> names =
+        numbering ? std::vector<std::string>{"2.txt", "3.txt", "4.txt"}
+                  : std::vector<std::string>{"x1.txt", "x2.txt", "x3.txt"};
+    for (const auto& name : names)
+        writeFile(folders.src() / name, "content of " + name);
+    const auto runMode = makeMode(mode.toStdString());
+    if (!inPlace || !numbering)
+        writeFile(target / lastNewName.toStdString(), "a file the run replaces");
+    writeFile(target / ".hidden", "not part of the run");
+    const Snapshot sourceBefore = snapshot(folders.src());
+    const Snapshot targetBefore = snapshot(folders.dst());
+
+    FakeRunHost host(folders.src(), target);
+    host.setEntries(names);
+    host.deleteSource = deleteSource;
+    host.overwrite = true;
+    QCOMPARE(folders.run(*runMode, host), RunOutcome::Completed);
+    QVERIFY(snapshot(folders.src()) != sourceBefore || snapshot(folders.dst()) != targetBefore);
+    const auto kept = folders.trashNames("info").size();
+    QCOMPARE(kept, std::size_t(!inPlace || !numbering ? 1 : 0));
+
+    std::string report;
+    const UndoResult result = folders.undo(&report);
+    QVERIFY2(result.skipped.empty(), joined(result.skipped).constData());
+    QCOMPARE(report, std::string(messages::kUndoDone));
+    QCOMPARE(snapshot(folders.src()), sourceBefore);
+    QCOMPARE(snapshot(folders.dst()), targetBefore);
+    QVERIFY(folders.trashNames("files").empty());
+    QVERIFY(folders.trashNames("info").empty());
+}
+
+void TestRunUndo::aLinkMovedAsItsFileIsMadeAgain()
+{
+    UndoFolders folders;
+    writeFile(folders.src() / "data.txt", "the linked file");
+    fs::create_symlink("data.txt", folders.src() / "link.txt");
+    const Snapshot before = snapshot(folders.src());
+
+    FakeRunHost host(folders.src(), folders.dst());
+    host.setEntries({"link.txt"});
+    host.deleteSource = true;
+    const auto mode = makeMode("prefix");
+    QCOMPARE(folders.run(*mode, host), RunOutcome::Completed);
+    QVERIFY(!fs::is_symlink(folders.src() / "link.txt"));
+    QCOMPARE(readFile(folders.dst() / "bink.txt"), std::string("the linked file"));
+
+    QVERIFY(folders.undo().skipped.empty());
+    QCOMPARE(snapshot(folders.src()), before);
+    QVERIFY(fs::is_empty(folders.dst()));
+}
+
+// Moves to another folder, then the user works on: one new name's file is changed, one is
+// removed, and one old name is taken by a new file. Each is reported and left; the rest,
+// and nothing more, is taken back, and a later undo takes back what was freed meanwhile.
+void TestRunUndo::whatChangedIsReportedAndNothingIsOverwritten()
+{
+    UndoFolders folders;
+    for (const char* name : {"x1.txt", "x2.txt", "x3.txt", "x4.txt"})
+        writeFile(folders.src() / name, std::string("content of ") + name);
+    writeFile(folders.dst() / "b1.txt", "the old b1");
+    FakeRunHost host(folders.src(), folders.dst());
+    host.setEntries({"x1.txt", "x2.txt", "x3.txt", "x4.txt"});
+    host.deleteSource = true;
+    host.overwrite = true;
+    const auto mode = makeMode("prefix");
+    QCOMPARE(folders.run(*mode, host), RunOutcome::Completed);
+
+    writeFile(folders.dst() / "b1.txt", "changed after the run");
+    fs::remove(folders.dst() / "b2.txt");
+    writeFile(folders.src() / "x3.txt", "a new file under an old name");
+
+    std::string report;
+    const UndoResult result = folders.undo(&report);
+    const std::vector<std::string> expected{
+        messages::undoSkipLine((folders.src() / "x3.txt").string(), messages::kUndoNameTaken),
+        messages::undoSkipLine((folders.dst() / "b2.txt").string(), messages::kUndoGone),
+        messages::undoSkipLine((folders.dst() / "b1.txt").string(), messages::kUndoChanged),
+        messages::undoSkipLine((folders.dst() / "b1.txt").string(), messages::kUndoNameTaken),
+    };
+    QCOMPARE(result.skipped, expected);
+    QCOMPARE(result.undone, 1);
+    QVERIFY(report.starts_with(messages::kUndoSkippedIntro));
+
+    const Snapshot afterUndo{{"x3.txt", "a new file under an old name"},
+                             {"x4.txt", "content of x4.txt"}};
+    QCOMPARE(snapshot(folders.src()), afterUndo);
+    const Snapshot leftInTarget{{"b1.txt", "changed after the run"},
+                                {"b3.txt", "content of x3.txt"}};
+    QCOMPARE(snapshot(folders.dst()), leftInTarget);
+    QCOMPARE(folders.trashNames("files"), std::vector<std::string>{"b1.txt"});
+    QCOMPARE(readFile(folders.homeTrash() / "files" / "b1.txt"), std::string("the old b1"));
+
+    // The user frees the old name: the skipped step goes through, the others are still
+    // skipped, and what was taken back stays so.
+    fs::rename(folders.src() / "x3.txt", folders.src() / "x3 (mine).txt");
+    const UndoResult again = folders.undo();
+    QCOMPARE(again.undone, 1);
+    QCOMPARE(again.skipped.size(), std::size_t(3));
+    QCOMPARE(readFile(folders.src() / "x3.txt"), std::string("content of x3.txt"));
+    QVERIFY(!fs::exists(folders.dst() / "b3.txt"));
+}
+
+void TestRunUndo::aRunIsTakenBackOnce()
+{
+    UndoFolders folders;
+    std::string report;
+    QCOMPARE(folders.undo(&report).kind, UndoResult::Kind::NothingToUndo);
+    QCOMPARE(report, std::string(messages::kNothingToUndo));
+
+    writeFile(folders.src() / "x1.txt", "one");
+    FakeRunHost host(folders.src(), folders.src());
+    host.setEntries({"x1.txt"});
+    host.deleteSource = true;
+    const auto mode = makeMode("prefix");
+    QCOMPARE(folders.run(*mode, host), RunOutcome::Completed);
+    QCOMPARE(folders.undo().kind, UndoResult::Kind::Undone);
+    // A run of the window: wait cursor, progress, and both lists re-read at its end.
+    const std::vector<std::string> calls = folders.undoCalls();
+    QCOMPARE(calls.front(), std::string("beginWait"));
+    QCOMPARE(calls.back(), std::string("endWait"));
+    for (const char* call : {"showProgress", "tick", "rereadSource", "rereadTarget", "writeTotals",
+                             "recount", "hideProgress"})
+        QVERIFY2(std::find(calls.begin(), calls.end(), call) != calls.end(), call);
+
+    writeFile(folders.src() / "b1.txt", "not the run's");
+    QCOMPARE(folders.undo(&report).kind, UndoResult::Kind::NothingToUndo);
+    QCOMPARE(report, std::string(messages::kNothingToUndo));
+    QCOMPARE(readFile(folders.src() / "x1.txt"), std::string("one"));
+    QCOMPARE(readFile(folders.src() / "b1.txt"), std::string("not the run's"));
+
+    // A run that changes nothing leaves no journal: the undo still finds nothing to do.
+    FakeRunHost idle(folders.src(), folders.src());
+    idle.setEntries({"x1.txt"}, false);
+    QCOMPARE(folders.run(*mode, idle), RunOutcome::EarlyStop);
+    QCOMPARE(folders.undo().kind, UndoResult::Kind::NothingToUndo);
+}
+
+// A journal still held by its run (in another program, say) is not touched.
+void TestRunUndo::aRunStillGoingIsLeftAlone()
+{
+    UndoFolders folders;
+    writeFile(folders.src() / "x1.txt", "one");
+    JournalWriter journal(folders.journals());
+    Trash trash(folders.homeTrash(), ::geteuid());
+    PosixFileServices files;
+    files.keepRecords(&journal, &trash);
+    files.beginRun(folders.src(), folders.src());
+    QCOMPARE(files.move(folders.src() / "x1.txt", folders.src() / "y1.txt", false),
+             Placement::Done);
+
+    std::string report;
+    QCOMPARE(folders.undo(&report).kind, UndoResult::Kind::StillRunning);
+    QCOMPARE(report, std::string(messages::kRunStillGoing));
+    QVERIFY(fs::exists(folders.src() / "y1.txt"));
+
+    files.endRun();
+    QVERIFY(folders.undo().skipped.empty());
+    QCOMPARE(readFile(folders.src() / "x1.txt"), std::string("one"));
+}
+
+namespace {
+
+constexpr int kKilledFiles = 12;
+constexpr int kKills = 12;
+
+std::string twoDigits(int i)
+{
+    return (i < 10 ? "0" : "") + std::to_string(i);
+}
+
+// Large enough that a kill lands inside a copy.
+std::string bigContent(int i)
+{
+    return std::string(160 * 1024, static_cast<char>('A' + i));
+}
+
+void prepareKilledRun(UndoFolders& folders)
+{
+    for (const auto& folder :
+         {folders.src(), folders.dst(), folders.journals(), folders.homeTrash()})
+        fs::remove_all(folder);
+    fs::create_directories(folders.src());
+    fs::create_directories(folders.dst());
+    for (int i = 1; i <= kKilledFiles; ++i) {
+        writeFile(folders.src() / ("a" + twoDigits(i) + ".bin"), bigContent(i));
+        writeFile(folders.dst() / ("b" + twoDigits(i) + ".bin"), "old b" + twoDigits(i));
+    }
+}
+
+[[noreturn]] void runAndExit(UndoFolders& folders, bool deleteSource)
+{
+    FakeRunHost host(folders.src(), folders.dst());
+    host.listSource();
+    host.overwrite = true;
+    host.deleteSource = deleteSource;
+    const auto mode = makeMode("prefix");
+    const RunOutcome outcome = folders.run(*mode, host);
+    ::_exit(outcome == RunOutcome::Completed ? 0 : 1);
+}
+
+pid_t startRun(UndoFolders& folders, bool deleteSource)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        runAndExit(folders, deleteSource);
+    return child;
+}
+
+int waitFor(pid_t child)
+{
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return status;
+}
+
+} // namespace
+
+void TestRunUndo::aKilledRunIsTakenBack_data()
+{
+    QTest::addColumn<bool>("deleteSource");
+    QTest::newRow("copies replacing targets") << false;
+    QTest::newRow("moves replacing targets") << true;
+}
+
+// Killed with SIGKILL at random points, then undone: every content ends under its
+// original name, and the folders hold nothing else but hidden leftovers of the copy in
+// progress.
+void TestRunUndo::aKilledRunIsTakenBack()
+{
+    QFETCH(bool, deleteSource);
+    UndoFolders folders;
+
+    prepareKilledRun(folders);
+    const auto start = std::chrono::steady_clock::now();
+    QCOMPARE(waitFor(startRun(folders, deleteSource)), 0);
+    const auto duration = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - start);
+
+    const unsigned seed = std::random_device{}();
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<long> delay(0, std::max<long>(duration.count(), 1000));
+    for (int kill = 0; kill < kKills; ++kill) {
+        prepareKilledRun(folders);
+        const Snapshot sourceBefore = snapshot(folders.src());
+        const Snapshot targetBefore = snapshot(folders.dst());
+        const pid_t child = startRun(folders, deleteSource);
+        ::usleep(static_cast<useconds_t>(delay(random)));
+        ::kill(child, SIGKILL);
+        waitFor(child);
+
+        const UndoResult result = folders.undo();
+        const QByteArray where = "kill " + QByteArray::number(kill) + ", seed " +
+                                 QByteArray::number(seed) + ": " + joined(result.skipped);
+        QVERIFY2(result.skipped.empty(), where.constData());
+        QVERIFY2(snapshot(folders.src()) == sourceBefore, where.constData());
+        Snapshot target = snapshot(folders.dst());
+        std::erase_if(target, [](const auto& file) { return isTemporaryName(file.first); });
+        QVERIFY2(target == targetBefore, where.constData());
+    }
+}
+
+QTEST_APPLESS_MAIN(TestRunUndo)
+#include "test_run_undo.moc"
