@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "convert/batch_run.h"
+#include "convert/messages.h"
 #include "convert/naming_mode.h"
 #include "support/fake_run_host.h"
 #include "support/run_dirs.h"
@@ -24,6 +25,12 @@ namespace {
 
 // Renames by a table; names listed as problems raise a name problem, names listed as
 // failures throw. Whether failures end the run is chosen by the test.
+// Real files on a volume where no trash can keep what a run replaces.
+class TrashlessFiles : public PosixFileServices {
+public:
+    bool replaceIsFinal(const std::filesystem::path&) override { return true; }
+};
+
 class TableMode : public NamingMode {
 public:
     std::map<std::string, std::string> newNames;
@@ -197,6 +204,72 @@ private slots:
         QTest::newRow("No then No: early stop")
             << false << QList<int>{Answer::No, Answer::No} << false << int(RunOutcome::EarlyStop);
     }
+    // Where no trash can keep a replaced file, the run asks so in the overwrite question's
+    // place, box ticked or not, until the user agrees once; then the run goes on as always.
+    void aReplaceThatNoTrashCanKeepIsAgreedOncePerRun_data()
+    {
+        QTest::addColumn<bool>("ticked");
+        QTest::addColumn<QStringList>("questions");
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<QString>("x");
+        QTest::addColumn<QString>("y");
+        const QString finalX = QStringLiteral("final x");
+        const QString finalY = QStringLiteral("final y");
+        const QString overwriteY = QStringLiteral("overwrite y");
+        const QString carryOn = QStringLiteral("continue");
+        QTest::newRow("box ticked, agreed")
+            << true << QStringList{finalX} << QList<int>{Answer::Yes} << "new a"
+            << "new b";
+        QTest::newRow("box clear, agreed, then the usual question")
+            << false << QStringList{finalX, overwriteY} << QList<int>{Answer::Yes, Answer::Yes}
+            << "new a"
+            << "new b";
+        QTest::newRow("declined, asked again for the next")
+            << true << QStringList{finalX, carryOn, finalY}
+            << QList<int>{Answer::No, Answer::Yes, Answer::Yes} << "old x"
+            << "new b";
+        QTest::newRow("declined, run stopped")
+            << true << QStringList{finalX, carryOn} << QList<int>{Answer::No, Answer::No} << "old x"
+            << "old y";
+    }
+
+    void aReplaceThatNoTrashCanKeepIsAgreedOncePerRun()
+    {
+        QFETCH(bool, ticked);
+        QFETCH(QStringList, questions);
+        QFETCH(QList<int>, answers);
+        QFETCH(QString, x);
+        QFETCH(QString, y);
+        m_dir.write("src/a.txt", "new a");
+        m_dir.write("src/b.txt", "new b");
+        m_dir.write("dst/x.txt", "old x");
+        m_dir.write("dst/y.txt", "old y");
+        FakeRunHost host(m_dir.src(), m_dir.dst());
+        host.listSource();
+        host.overwrite = ticked;
+        TableMode mode;
+        mode.newNames = {{"a.txt", "x.txt"}, {"b.txt", "y.txt"}};
+        ScriptedPrompter prompter;
+        for (int i = 0; i < questions.size(); ++i) {
+            const std::string target =
+                (m_dir.dst() / (questions[i].endsWith(u'x') ? "x.txt" : "y.txt")).string();
+            if (questions[i].startsWith(QLatin1String("final")))
+                prompter.expect(messages::finalOverwriteQuestion(target),
+                                MessageStyle::ExclamationYesNo, "Warning!", answers[i]);
+            else if (questions[i].startsWith(QLatin1String("overwrite")))
+                prompter.expect(overwriteQuestion(target), MessageStyle::ExclamationYesNo,
+                                "Warning!", answers[i]);
+            else
+                prompter.expect(kContinueQuestion, MessageStyle::Question, kFileNameErrorTitle,
+                                answers[i]);
+        }
+        TrashlessFiles files;
+        runBatch(mode, host, files, prompter);
+        QVERIFY(prompter.satisfied());
+        QCOMPARE(m_dir.read("dst/x.txt"), x.toStdString());
+        QCOMPARE(m_dir.read("dst/y.txt"), y.toStdString());
+    }
+
     void existingTargetIsReplacedOnlyWhenAgreed()
     {
         QFETCH(bool, ticked);

@@ -32,6 +32,10 @@ public:
     Placement move(const std::filesystem::path& source, const std::filesystem::path& target,
                    bool replace) override;
     void remove(const std::filesystem::path& path) override;
+    bool replaceIsFinal(const std::filesystem::path& target) override
+    {
+        return m_inner.replaceIsFinal(target);
+    }
 
 private:
     template <typename Operation>

@@ -1,0 +1,157 @@
+// The journal of a run: what is written ahead reads back as the same steps, whatever bytes
+// the names hold; a journal cut short by a kill reads up to its last whole record; only
+// the last few journals are kept.
+#include <filesystem>
+#include <string>
+
+#include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/run_journal.h"
+#include "support/test_dir.h"
+
+using namespace varnholt;
+using varnholt::test::readFile;
+using varnholt::test::TestDir;
+using varnholt::test::writeFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+FileIdentity identity(std::uint64_t inode)
+{
+    return {2049, inode, inode * 10, static_cast<std::int64_t>(inode) * 1000000007};
+}
+
+} // namespace
+
+class TestRunJournal : public QObject {
+    Q_OBJECT
+
+private slots:
+    void stepsReadBackAsWritten();
+    void aKilledRunsJournalEndsAtItsLastWholeRecord();
+    void onlyTheLastFewJournalsAreKept();
+    void aRunThatChangesNothingLeavesNoJournal();
+};
+
+void TestRunJournal::stepsReadBackAsWritten()
+{
+    TestDir dir;
+    const fs::path source = dir / "src dir";
+    const fs::path target = dir / "dst";
+    const std::string odd = std::string("a b%20\n\t\xff\x7f.txt");
+    {
+        JournalWriter journal(dir / "journals");
+        journal.begin(source, target);
+        const int move =
+            journal.intend(StepKind::Move, source / odd, target / "x.txt", identity(1));
+        journal.done(move, identity(1));
+        const int refused = journal.intend(StepKind::Copy, source / "b", target / "y", identity(2));
+        journal.notDone(refused);
+        journal.kept(target / "z",
+                     TrashEntry{dir / "Trash/files/z", dir / "Trash/info/z.trashinfo"},
+                     identity(3));
+        const int link = journal.intend(StepKind::MoveLink, source / "l", dir / "elsewhere/l",
+                                        identity(4), "../to a/place");
+        journal.done(link, identity(5));
+        journal.intend(StepKind::Remove, target / ".varnholt-Ab12Cd", {}, identity(6));
+        journal.end();
+    }
+
+    const JournalFolder folder(dir / "journals");
+    QCOMPARE(folder.journals().size(), std::size_t(1));
+    const RunJournal run = JournalFolder::read(*folder.latest());
+    QVERIFY(run.ended);
+    QCOMPARE(run.steps.size(), std::size_t(5));
+
+    const JournalStep& move = run.steps[0];
+    QCOMPARE(move.kind, StepKind::Move);
+    QCOMPARE(move.from, source / odd);
+    QCOMPARE(move.to, target / "x.txt");
+    QVERIFY(move.before == identity(1));
+    QVERIFY(move.after == identity(1));
+    QCOMPARE(move.state, StepState::Done);
+
+    QCOMPARE(run.steps[1].kind, StepKind::Copy);
+    QCOMPARE(run.steps[1].state, StepState::NotDone);
+
+    const JournalStep& keep = run.steps[2];
+    QCOMPARE(keep.kind, StepKind::Keep);
+    QCOMPARE(keep.from, target / "z");
+    QCOMPARE(keep.to, dir / "Trash/files/z");
+    QCOMPARE(keep.info, dir / "Trash/info/z.trashinfo");
+    QVERIFY(keep.before == identity(3));
+    QCOMPARE(keep.state, StepState::Done);
+
+    const JournalStep& link = run.steps[3];
+    QCOMPARE(link.kind, StepKind::MoveLink);
+    QCOMPARE(link.to, dir / "elsewhere/l");
+    QCOMPARE(link.linkText, std::string("../to a/place"));
+    QVERIFY(link.after == identity(5));
+
+    QCOMPARE(run.steps[4].kind, StepKind::Remove);
+    QCOMPARE(run.steps[4].state, StepState::Begun);
+    for (const JournalStep& step : run.steps)
+        QVERIFY(!step.settled);
+}
+
+void TestRunJournal::aKilledRunsJournalEndsAtItsLastWholeRecord()
+{
+    TestDir dir;
+    const fs::path file = dir / "20260101-000000-000000000-1.journal";
+    std::string text = "varnholt-journal 1\nS /s\nT /t\n"
+                       "I 1 move ta tb 1 2 3 4\nD 1 1 2 3 4\n"
+                       "I 2 move tc td 1 5 3 4\n"
+                       "I 3 move te t";
+    text += std::string(4096, '\0');
+    writeFile(file, text);
+
+    RunJournal run = JournalFolder::read(file);
+    QVERIFY(!run.ended);
+    QCOMPARE(run.steps.size(), std::size_t(2));
+    QCOMPARE(run.steps[0].state, StepState::Done);
+    QCOMPARE(run.steps[1].state, StepState::Begun);
+    QCOMPARE(run.steps[1].from, fs::path("/t/c"));
+
+    auto lock = JournalLock::take(file);
+    QVERIFY(lock);
+    lock->settled(2);
+    QCOMPARE(readFile(file).find('\0'), std::string::npos);
+    run = JournalFolder::read(file);
+    QCOMPARE(run.steps.size(), std::size_t(2));
+    QVERIFY(!run.steps[0].settled);
+    QVERIFY(run.steps[1].settled);
+}
+
+void TestRunJournal::onlyTheLastFewJournalsAreKept()
+{
+    TestDir dir;
+    JournalWriter journal(dir / "journals", 5);
+    for (int run = 0; run < 7; ++run) {
+        journal.begin(dir / "src", dir / "dst");
+        journal.intend(StepKind::Move, dir / "src" / std::to_string(run), dir / "dst/x",
+                       identity(1));
+        journal.end();
+    }
+    const JournalFolder folder(dir / "journals");
+    const auto kept = folder.journals();
+    QCOMPARE(kept.size(), std::size_t(5));
+    const RunJournal last = JournalFolder::read(*folder.latest());
+    QCOMPARE(last.steps.front().from, dir / "src" / "6");
+    QCOMPARE(JournalFolder::read(kept.front()).steps.front().from, dir / "src" / "2");
+}
+
+void TestRunJournal::aRunThatChangesNothingLeavesNoJournal()
+{
+    TestDir dir;
+    JournalWriter journal(dir / "journals");
+    journal.begin(dir / "src", dir / "dst");
+    journal.end();
+    QVERIFY(!JournalFolder(dir / "journals").latest());
+}
+
+QTEST_APPLESS_MAIN(TestRunJournal)
+#include "test_run_journal.moc"
