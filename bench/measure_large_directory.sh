@@ -20,6 +20,9 @@ for tool in mmv rename cp bc; do
     command -v $tool >/dev/null || { echo "$tool is missing (apt-get install mmv rename bc)" >&2; exit 1; }
 done
 mkdir -p "$work"
+# The runs keep their journal (and would keep replaced files) beside the files they time,
+# not in the home of whoever measures.
+export XDG_STATE_HOME="$work/state" XDG_DATA_HOME="$work/data"
 declare -A times
 
 make_files() { # DIR SIZE

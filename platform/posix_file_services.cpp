@@ -16,6 +16,7 @@
 #include <memory>
 #include <string_view>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -337,11 +338,11 @@ public:
     bool recording() const { return m_journal != nullptr; }
 
     // Only the first begin counts: a move that falls back to a copy is one step.
-    void begin(StepKind kind, const fs::path& from, const fs::path& to, const struct stat& status,
+    void begin(StepKind kind, const fs::path& from, const fs::path& to, const FileIdentity& source,
                std::string_view linkText = {})
     {
         if (m_journal && m_number == 0)
-            m_number = m_journal->intend(kind, from, to, FileIdentity::of(status), linkText);
+            m_number = m_journal->intend(kind, from, to, source, linkText);
     }
 
     void done(const FileIdentity& after)
@@ -377,6 +378,7 @@ void PosixFileServices::beginRun(const fs::path& sourceDirectory, const fs::path
 {
     open(m_source, sourceDirectory);
     open(m_target, targetDirectory);
+    m_listed.reset();
     if (m_journal)
         m_journal->begin(sourceDirectory, targetDirectory);
 }
@@ -385,6 +387,7 @@ void PosixFileServices::endRun()
 {
     m_source = {};
     m_target = {};
+    m_listed.reset();
     if (m_journal)
         m_journal->end();
 }
@@ -477,7 +480,7 @@ Placement PosixFileServices::writeCopy(const fs::path& source, const fs::path& t
     }
     struct stat status {};
     const UniqueFd in = openSource(source, status);
-    step.begin(StepKind::Copy, source, target, status);
+    step.begin(StepKind::Copy, source, target, FileIdentity::of(status));
     if (replace) {
         struct stat existing {};
         if (::fstatat(place.directory, place.name, &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -590,15 +593,23 @@ Placement PosixFileServices::move(const fs::path& source, const fs::path& target
 {
     const Place from = locate(source);
     const Place to = locate(target);
+    // What the source is: from the listing when it tells, else from a look at it.
+    mode_t type = 0;
+    FileIdentity identity;
     struct stat status {};
-    if (::fstatat(from.directory, from.name, &status, AT_SYMLINK_NOFOLLOW) != 0)
-        fail(errno, source);
-    if (S_ISDIR(status.st_mode))
+    const bool listed = fromListing(from, type, identity);
+    if (!listed) {
+        if (::fstatat(from.directory, from.name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+            fail(errno, source);
+        type = status.st_mode & S_IFMT;
+        identity = FileIdentity::of(status);
+    }
+    if (S_ISDIR(type))
         fail(EISDIR, source);
 
-    const bool link = S_ISLNK(status.st_mode);
+    const bool link = S_ISLNK(type);
     Step step(m_journal);
-    step.begin(link ? StepKind::MoveLink : StepKind::Move, source, target, status,
+    step.begin(link ? StepKind::MoveLink : StepKind::Move, source, target, identity,
                link && step.recording() ? linkText(from) : std::string());
     bool acrossFileSystems = false;
     if (!link) {
@@ -606,9 +617,9 @@ Placement PosixFileServices::move(const fs::path& source, const fs::path& target
             // rename() between two names of one file does nothing: drop the source's name.
             struct stat existing {};
             if (::fstatat(to.directory, to.name, &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
-                sameInode(status, existing)) {
+                identity.sameFile(FileIdentity::of(existing))) {
                 removeName(source);
-                step.done(FileIdentity::of(status));
+                step.done(identity);
                 return Placement::Done;
             }
         }
@@ -617,7 +628,7 @@ Placement PosixFileServices::move(const fs::path& source, const fs::path& target
                                    : ::renameat2(from.directory, from.name, to.directory, to.name,
                                                  RENAME_NOREPLACE);
         if (result == 0) {
-            step.done(FileIdentity::of(status));
+            step.done(identity);
             return Placement::Done;
         }
         const int error = errno;
@@ -627,11 +638,15 @@ Placement PosixFileServices::move(const fs::path& source, const fs::path& target
         if (!replace && noReplaceUnsupported(error)) {
             const Placement placement = renameWithoutReplace(source, target);
             if (placement == Placement::Done)
-                step.done(FileIdentity::of(status));
+                step.done(identity);
             return placement;
         }
-        if (error != EXDEV)
+        if (error != EXDEV) {
+            // Which file was refused takes the source's owner and kind: a look now.
+            if (listed)
+                ::fstatat(from.directory, from.name, &status, AT_SYMLINK_NOFOLLOW);
             fail(error, renameCulprit(error, source, status, target));
+        }
         acrossFileSystems = true;
     }
 
@@ -679,7 +694,7 @@ void PosixFileServices::remove(const fs::path& path)
         const Place place = locate(path);
         struct stat status {};
         if (::fstatat(place.directory, place.name, &status, AT_SYMLINK_NOFOLLOW) == 0)
-            step.begin(StepKind::Remove, path, {}, status);
+            step.begin(StepKind::Remove, path, {}, FileIdentity::of(status));
     }
     removeName(path);
     step.done({});
@@ -690,6 +705,44 @@ void PosixFileServices::removeName(const fs::path& path)
     const Place place = locate(path);
     if (m_calls.unlinkat(place.directory, place.name, 0) != 0)
         fail(errno, path);
+}
+
+bool PosixFileServices::fromListing(Place source, mode_t& type, FileIdentity& identity)
+{
+    if (source.directory == AT_FDCWD || source.directory != m_source.fd.get())
+        return false;
+    if (!m_listed)
+        readListing();
+    const auto found = m_listed->find(std::string_view(source.name));
+    if (found == m_listed->end())
+        return false;
+    type = found->second.type == DT_LNK ? S_IFLNK : S_IFREG;
+    identity = FileIdentity::fileOnly(m_sourceDevice, found->second.inode);
+    m_listed->erase(found);
+    return true;
+}
+
+// One read of the source directory, names and types as the system gives them; entries of
+// any other kind, or of a type the file system does not tell, are looked at one by one.
+void PosixFileServices::readListing()
+{
+    m_listed.emplace();
+    struct stat folder {};
+    if (::fstat(m_source.fd.get(), &folder) != 0)
+        return;
+    m_sourceDevice = static_cast<std::uint64_t>(folder.st_dev);
+    const int fd = ::openat(m_source.fd.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* directory = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!directory) {
+        if (fd >= 0)
+            ::close(fd);
+        return;
+    }
+    while (const dirent* entry = ::readdir(directory)) {
+        if (entry->d_type == DT_REG || entry->d_type == DT_LNK)
+            m_listed->emplace(entry->d_name, ListedEntry{entry->d_ino, entry->d_type});
+    }
+    ::closedir(directory);
 }
 
 bool PosixFileServices::replaceIsFinal(const fs::path& target)

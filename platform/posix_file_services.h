@@ -2,8 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include <sys/types.h>
 
 #include "convert/file_services.h"
 #include "platform/system_calls.h"
@@ -64,6 +69,8 @@ private:
                         bool replace, bool durable, Step& step, FileIdentity& written);
     std::optional<KeptFile> keepReplaced(Place target, const std::filesystem::path& targetPath);
     void forgetKept(const std::optional<KeptFile>& kept);
+    bool fromListing(Place source, mode_t& type, FileIdentity& identity);
+    void readListing();
     void removeName(const std::filesystem::path& path);
     UniqueFd openSource(const std::filesystem::path& source, struct stat& status);
     void copyContents(int in, int out, std::uint64_t size, const std::filesystem::path& source,
@@ -89,6 +96,23 @@ private:
     Trash* m_trash = nullptr;
     OpenDirectory m_source;
     OpenDirectory m_target;
+
+    // The source directory's files and links as one read of it told them, so that a
+    // move needs no look at its source before the rename. Each name is taken once: the
+    // run may give it to another file afterwards.
+    struct ListedEntry {
+        std::uint64_t inode;
+        unsigned char type;
+    };
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const
+        {
+            return std::hash<std::string_view>{}(name);
+        }
+    };
+    std::optional<std::unordered_map<std::string, ListedEntry, NameHash, std::equal_to<>>> m_listed;
+    std::uint64_t m_sourceDevice = 0;
 };
 
 } // namespace varnholt

@@ -27,7 +27,14 @@ namespace {
 constexpr std::string_view kHeader = "varnholt-journal 1\n";
 constexpr std::string_view kEnding = ".journal";
 constexpr std::size_t kGrowth = std::size_t{256} << 10;
-constexpr int kRecordsBetweenFlushes = 1024;
+constexpr std::int64_t kNanosecondsBetweenFlushes = 1000000000;
+
+std::int64_t nanosecondsNow()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
 
 // Names hold any byte but "/" and NUL: blanks, line ends and "%" are escaped so that a
 // record is one line of blank-separated fields.
@@ -195,7 +202,9 @@ public:
         if (fields.empty())
             return;
         const std::string_view tag = fields[0];
-        if (tag == "S" && fields.size() == 2)
+        if (tag == "W" && fields.size() == 2)
+            parseNumber(fields[1], m_journal.started);
+        else if (tag == "S" && fields.size() == 2)
             m_source = unescape(fields[1]);
         else if (tag == "T" && fields.size() == 2)
             m_target = unescape(fields[1]);
@@ -324,6 +333,7 @@ void JournalWriter::begin(const fs::path& sourceDirectory, const fs::path& targe
     end();
     m_source = directoryText(sourceDirectory);
     m_target = directoryText(targetDirectory);
+    m_started = nanosecondsNow();
     m_running = true;
     m_broken = false;
     m_steps = 0;
@@ -360,7 +370,9 @@ bool JournalWriter::open()
         return false;
     m_broken = false;
     std::string header(kHeader);
-    header += "S ";
+    header += "W";
+    appendNumber(header, m_started);
+    header += "\nS ";
     appendEscaped(header, m_source);
     header += "\nT ";
     appendEscaped(header, m_target);
@@ -402,13 +414,13 @@ void JournalWriter::append(std::string_view record)
     }
     std::memcpy(m_map + m_used, record.data(), record.size());
     m_used += record.size();
-    if (++m_sinceFlush >= kRecordsBetweenFlushes)
+    if (nanosecondsNow() - m_lastFlush >= kNanosecondsBetweenFlushes)
         flushToDisk();
 }
 
 void JournalWriter::flushToDisk()
 {
-    m_sinceFlush = 0;
+    m_lastFlush = nanosecondsNow();
     if (m_map)
         ::msync(m_map, m_used, MS_SYNC);
 }

@@ -4,8 +4,8 @@
 //
 // The file is written through a shared memory map: a record is in the system's hands as
 // soon as it is copied there, so it outlives a killed program without a system call per
-// record. It is flushed to disk when it begins, before each replace and every so many
-// records, and when the run ends.
+// record. It is flushed to disk when it begins, before each replace, once a second, and
+// when the run ends.
 #pragma once
 
 #include <cstdint>
@@ -23,20 +23,30 @@ struct stat;
 namespace varnholt {
 
 // What tells that a file is still the one a step left: its device, inode, size and time.
+// A rename that took its source from the directory listing knows the file's device and
+// inode only: its size and time are unknown.
 struct FileIdentity {
+    static constexpr std::uint64_t kUnknownSize = UINT64_MAX;
+    static constexpr std::int64_t kUnknownTime = INT64_MIN;
+
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
-    std::uint64_t size = 0;
-    std::int64_t modified = 0; // nanoseconds since the epoch
+    std::uint64_t size = kUnknownSize;
+    std::int64_t modified = kUnknownTime; // nanoseconds since the epoch
 
     static FileIdentity of(const struct stat& status);
+    static FileIdentity fileOnly(std::uint64_t device, std::uint64_t inode)
+    {
+        return {device, inode, kUnknownSize, kUnknownTime};
+    }
+    bool contentKnown() const { return modified != kUnknownTime; }
     bool sameFile(const FileIdentity& other) const
     {
         return device == other.device && inode == other.inode;
     }
     bool sameContent(const FileIdentity& other) const
     {
-        return size == other.size && modified == other.modified;
+        return contentKnown() && size == other.size && modified == other.modified;
     }
     bool operator==(const FileIdentity&) const = default;
 };
@@ -70,6 +80,7 @@ struct JournalStep {
 
 struct RunJournal {
     std::filesystem::path file;
+    std::int64_t started = 0; // nanoseconds since the epoch
     std::vector<JournalStep> steps;
     bool ended = false; // the run reached its end; false for a killed run
 };
@@ -108,6 +119,7 @@ private:
     int m_kept;
     std::string m_source;
     std::string m_target;
+    std::int64_t m_started = 0;
     bool m_running = false;
     bool m_broken = false;
     UniqueFd m_fd;
@@ -115,7 +127,7 @@ private:
     std::size_t m_capacity = 0;
     std::size_t m_used = 0;
     int m_steps = 0;
-    int m_sinceFlush = 0;
+    std::int64_t m_lastFlush = 0;
     std::string m_record;
 };
 

@@ -60,8 +60,8 @@ std::vector<StepGroup> groupSteps(const RunJournal& journal)
 // Takes back the steps of one journal, the last first.
 class StepUndo {
 public:
-    StepUndo(FileServices& files, Trash& trash, UndoResult& result)
-        : m_files(files), m_trash(trash), m_result(result)
+    StepUndo(FileServices& files, Trash& trash, std::int64_t runStarted, UndoResult& result)
+        : m_files(files), m_trash(trash), m_runStarted(runStarted), m_result(result)
     {
     }
 
@@ -105,6 +105,15 @@ private:
         return false;
     }
 
+    // Still the file the step left: the same file, its size and time unchanged. Where the
+    // run knew only the file, a time after the run's start tells that it was changed.
+    bool unchanged(const FileIdentity& now, const FileIdentity& left) const
+    {
+        if (!now.sameFile(left))
+            return false;
+        return left.contentKnown() ? now.sameContent(left) : now.modified < m_runStarted;
+    }
+
     bool skip(const fs::path& path, const char* reason)
     {
         m_result.skipped.push_back(undoSkipLine(path.string(), reason));
@@ -131,7 +140,7 @@ private:
         const auto now = identityAt(step.to);
         if (!now)
             return skip(step.to, kUndoGone);
-        if (!(*now == left))
+        if (!unchanged(*now, left))
             return skip(step.to, kUndoChanged);
         if (isDuplicate(step, *now)) {
             m_files.remove(step.to);
@@ -173,7 +182,7 @@ private:
         const auto inTrash = identityAt(entry.file);
         const auto atName = identityAt(step.from);
         const bool replaceHappened = !atName || !atName->sameFile(step.before);
-        if (!inTrash || !(*inTrash == step.before)) {
+        if (!inTrash || !unchanged(*inTrash, step.before)) {
             // Without its replace the file never left its name: nothing to bring back.
             return replaceHappened ? skip(step.from, kUndoNotInTrash) : true;
         }
@@ -189,6 +198,7 @@ private:
 
     FileServices& m_files;
     Trash& m_trash;
+    std::int64_t m_runStarted;
     UndoResult& m_result;
 };
 
@@ -239,7 +249,7 @@ void undoJournal(const RunJournal& journal, JournalLock& lock, FileServices& fil
 {
     const auto groups = groupSteps(journal);
     const int total = static_cast<int>(groups.size());
-    StepUndo undo(files, trash, result);
+    StepUndo undo(files, trash, journal.started, result);
     UndoRun run(host);
     int done = 0;
     for (auto group = groups.rbegin(); group != groups.rend(); ++group) {

@@ -228,6 +228,7 @@ private slots:
     void refusedRenameNamesTheImmutableFile();
     void copyOfABrokenLinkNamesTheMissingFile();
     void runDirectoriesHeldOpenServeTheirEntries();
+    void aMoveKnowsItsSourceFromOneReadOfTheDirectory();
 };
 
 void TestFileServices::copyKeepsBytesModeAndTime_data()
@@ -882,6 +883,36 @@ void TestFileServices::runDirectoriesHeldOpenServeTheirEntries()
     QCOMPARE(dir.names("src"), Names{});
     QCOMPARE(dir.names("dst"), (Names{"a.txt", "b.txt", "taken.txt"}));
     QCOMPARE(dir.read("dst/b.txt"), std::string("b"));
+}
+
+// A run's moves take the kind of their source from one read of the source directory; a
+// name given to another file since (a link where a file was) is looked at again.
+void TestFileServices::aMoveKnowsItsSourceFromOneReadOfTheDirectory()
+{
+    TestDir dir;
+    dir.write("src/a.txt", "a");
+    dir.write("src/data.txt", "linked");
+    fs::create_symlink("data.txt", dir / "src/link.txt");
+    dir.mkdir("src/folder");
+    const auto src = dir / "src";
+
+    PosixFileServices services;
+    services.beginRun(src, src);
+    QCOMPARE(services.move(src / "a.txt", src / "b.txt", false), Placement::Done);
+    // The listing told a link: its file is copied and the link goes.
+    QCOMPARE(services.move(src / "link.txt", src / "copy.txt", false), Placement::Done);
+    QVERIFY(!fs::is_symlink(src / "copy.txt"));
+    QCOMPARE(dir.read("src/copy.txt"), std::string("linked"));
+    QVERIFY_THROWS_EXCEPTION(FileError, services.move(src / "folder", src / "f2", false));
+    // "a.txt" is a link now, not the file the listing saw there.
+    fs::create_symlink("data.txt", src / "a.txt");
+    QCOMPARE(services.move(src / "a.txt", src / "c.txt", false), Placement::Done);
+    QVERIFY(!fs::is_symlink(src / "c.txt"));
+    QCOMPARE(dir.read("src/c.txt"), std::string("linked"));
+    services.endRun();
+
+    QCOMPARE(dir.names("src"), (Names{"b.txt", "c.txt", "copy.txt", "data.txt", "folder"}));
+    QCOMPARE(dir.read("src/b.txt"), std::string("a"));
 }
 
 QTEST_APPLESS_MAIN(TestFileServices)
