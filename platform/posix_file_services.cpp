@@ -399,10 +399,11 @@ PosixFileServices::Place PosixFileServices::locate(const fs::path& path) const
     if (slash != std::string::npos && slash + 1 < full.size()) {
         const std::string_view parent(full.data(), slash == 0 ? 1 : slash);
         const char* name = full.c_str() + slash + 1;
-        if (!m_target.path.empty() && parent == m_target.path)
-            return {m_target.fd.get(), name};
+        // The source first: in place both are one directory, and its listing serves moves.
         if (!m_source.path.empty() && parent == m_source.path)
             return {m_source.fd.get(), name};
+        if (!m_target.path.empty() && parent == m_target.path)
+            return {m_target.fd.get(), name};
     }
     return {AT_FDCWD, full.c_str()};
 }
