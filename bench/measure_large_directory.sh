@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times varnholt-batch next to the bare system calls and the standard tools, side by side in
 # one sitting, on identical fresh copies of the same files:
-#   - COUNT empty files renamed in place, against a bare renameat loop, mmv and perl rename;
+#   - COUNT empty files renamed in place, against a bare renameat loop (in the directory's
+#     order and in sorted order), mmv and perl rename;
 #   - COUNT small files copied to another directory, against cp -p;
 #   - a 1 GiB file renamed in place (must cost no copy: same inode, well under a second).
 # Runs are interleaved ROUNDS times; the medians and their ratios are printed.
@@ -67,6 +68,9 @@ for ((round = 1; round <= rounds; ++round)); do
     timed bare "$bare" "$work/run" x
     expect_count "$work/run" 'xf*' bare_rename_loop
     fresh "$work/empty" "$work/run"
+    timed bare-sorted "$bare" --sorted "$work/run" x
+    expect_count "$work/run" 'xf*' bare_rename_loop
+    fresh "$work/empty" "$work/run"
     timed mmv sh -c "cd '$work/run' && mmv '*' 'x#1'"
     expect_count "$work/run" 'xf*' mmv
     fresh "$work/empty" "$work/run"
@@ -94,6 +98,7 @@ report() { # LABEL KEY [BASELINE_KEY]
 
 echo "Rename $count empty files in place (median of $rounds; ratio to the bare loop)"
 report "bare renameat loop" bare bare
+report "bare renameat loop, names sorted" bare-sorted bare
 report "varnholt-batch prefix --replacement x --delete" varnholt bare
 report "mmv '*' 'x#1'" mmv bare
 report "rename 's/^/x/' *" rename bare
