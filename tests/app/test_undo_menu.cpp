@@ -1,6 +1,5 @@
 // Undo last run in the real window: its menu item, a run of START taken back with both
 // lists showing the old names again, and no undo while a run is going on.
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,15 +7,14 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QMenuBar>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "app/window_fixture.h"
 #include "platform/file_list_box.h"
+#include "support/private_user_folders.h"
 
 using namespace varnholt;
 using namespace varnholt::test;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -26,15 +24,6 @@ std::vector<std::string> shownNames(const FileListBox& list)
     std::vector<std::string> names;
     for (int i = 0; i < list.listCount(); ++i)
         names.push_back(list.list(i));
-    return names;
-}
-
-std::vector<std::string> namesIn(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    std::error_code missing;
-    for (const auto& entry : fs::directory_iterator(folder, missing))
-        names.push_back(entry.path().filename().string());
     return names;
 }
 
@@ -66,23 +55,18 @@ private slots:
     void undoIsIgnoredWhileARunIsGoing();
 
 private:
-    // The journals and trash of this test's runs, apart from those of tests running at the
-    // same time, so an undo here takes back only a run made here.
-    std::unique_ptr<QTemporaryDir> m_home;
-    fs::path trash() const { return fs::path(m_home->path().toStdString()) / "data/Trash"; }
+    // Made before each window, which reads where its journals and trash go.
+    std::unique_ptr<PrivateUserFolders> m_user;
 };
 
 void UndoMenuTest::init()
 {
-    m_home = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_home->isValid());
-    qputenv("XDG_STATE_HOME", (m_home->path() + QStringLiteral("/state")).toLocal8Bit());
-    qputenv("XDG_DATA_HOME", (m_home->path() + QStringLiteral("/data")).toLocal8Bit());
+    m_user = std::make_unique<PrivateUserFolders>();
 }
 
 void UndoMenuTest::cleanup()
 {
-    m_home.reset();
+    m_user.reset();
 }
 
 void UndoMenuTest::editMenuHoldsUndoLastRun()
@@ -143,7 +127,7 @@ void UndoMenuTest::undoTakesARunOfStartBack()
     QVERIFY(fixture.prompter.satisfied());
     QCOMPARE(dir.names(), (std::vector<std::string>{"x1.txt", "x2.txt"}));
     QCOMPARE(dir.read("x2.txt"), std::string("two"));
-    QCOMPARE(namesIn(trash() / "files"), std::vector<std::string>{"x2.txt"});
+    QCOMPARE(m_user->inTrash("files"), std::vector<std::string>{"x2.txt"});
     QCOMPARE(shownNames(*ui.FileSource), (std::vector<std::string>{"x1.txt", "x2.txt"}));
 
     fixture.prompter.expect("The last run was taken back.", MessageStyle::OkOnly);
@@ -155,8 +139,8 @@ void UndoMenuTest::undoTakesARunOfStartBack()
     QCOMPARE(dir.read("abc_1.txt"), std::string("one"));
     QCOMPARE(dir.read("abc_2.txt"), std::string("two"));
     QCOMPARE(dir.read("x2.txt"), std::string("kept from before"));
-    QCOMPARE(namesIn(trash() / "files"), std::vector<std::string>());
-    QCOMPARE(namesIn(trash() / "info"), std::vector<std::string>());
+    QCOMPARE(m_user->inTrash("files"), std::vector<std::string>());
+    QCOMPARE(m_user->inTrash("info"), std::vector<std::string>());
     // Both lists were read again, as at the end of a run.
     QCOMPARE(shownNames(*ui.FileSource), before);
     QCOMPARE(shownNames(*ui.FileTarget), before);

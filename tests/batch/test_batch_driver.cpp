@@ -8,12 +8,13 @@
 #include <sys/stat.h>
 
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "platform/run_journal.h"
+#include "support/private_user_folders.h"
 #include "support/test_dir.h"
 
+using varnholt::test::PrivateUserFolders;
 using varnholt::test::readFile;
 using varnholt::test::TestDir;
 namespace fs = std::filesystem;
@@ -26,13 +27,9 @@ struct DriverResult {
     QString errors;
 };
 
-// The driver with the environment of the tests, or with `environment` when one is given.
-DriverResult runDriver(const QStringList& arguments,
-                       const QProcessEnvironment& environment = QProcessEnvironment())
+DriverResult runDriver(const QStringList& arguments)
 {
     QProcess driver;
-    if (!environment.isEmpty())
-        driver.setProcessEnvironment(environment);
     driver.start(qEnvironmentVariable("VARNHOLT_BATCH"), arguments);
     if (!driver.waitForFinished(60000) || driver.exitStatus() != QProcess::NormalExit)
         return {};
@@ -44,40 +41,6 @@ QString text(const fs::path& path)
 {
     return QString::fromStdString(path.string());
 }
-
-// The state and data folders of a user of its own, so that an undo here takes back only
-// the runs of this test, whatever other tests run at the same time.
-class OwnUser {
-public:
-    fs::path state() const { return fs::path(m_home.path().toStdString()) / "state"; }
-    fs::path trash() const { return fs::path(m_home.path().toStdString()) / "data" / "Trash"; }
-
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_STATE_HOME"), text(state()));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), text(trash().parent_path()));
-        return environment;
-    }
-
-    // The names in the trash's files/ or info/.
-    std::vector<std::string> inTrash(const std::string& part) const
-    {
-        std::vector<std::string> names;
-        std::error_code missing;
-        for (const auto& entry : fs::directory_iterator(trash() / part, missing))
-            names.push_back(entry.path().filename().string());
-        return names;
-    }
-
-    DriverResult run(const QStringList& arguments) const
-    {
-        return runDriver(arguments, environment());
-    }
-
-private:
-    QTemporaryDir m_home;
-};
 
 using Snapshot = std::map<std::string, std::string>;
 
@@ -251,14 +214,14 @@ void TestBatchDriver::usageTellsOfUndo()
     QFETCH(int, status);
     QFETCH(bool, onStandardOutput);
 
-    const OwnUser user;
-    const DriverResult result = user.run(arguments);
+    const PrivateUserFolders user;
+    const DriverResult result = runDriver(arguments);
     QCOMPARE(result.exitCode, status);
     const QString usage = onStandardOutput ? result.output : result.errors;
     QVERIFY2(usage.contains(QStringLiteral("varnholt-batch --undo\n")), qPrintable(usage));
     QVERIFY2(usage.contains(QStringLiteral("With --undo: 0 when the run was taken back whole")),
              qPrintable(usage));
-    QVERIFY(!fs::exists(user.state() / "varnholt"));
+    QVERIFY(!fs::exists(user.journals()));
 }
 
 void TestBatchDriver::undoTakesTheLastRunBack_data()
@@ -298,7 +261,7 @@ void TestBatchDriver::undoTakesTheLastRunBack()
     QFETCH(int, replaced);
 
     TestDir dir;
-    const OwnUser user;
+    const PrivateUserFolders user;
     for (const QString& name : sources)
         dir.write("src/" + name.toStdString(), "source " + name.toStdString());
     dir.mkdir("dst");
@@ -310,13 +273,13 @@ void TestBatchDriver::undoTakesTheLastRunBack()
     QStringList arguments{options.first(), text(dir / "src"),
                           text(dir / targetFolder.toStdString())};
     arguments += options.mid(1);
-    const DriverResult run = user.run(arguments);
+    const DriverResult run = runDriver(arguments);
     QVERIFY2(run.exitCode == 0, qPrintable(run.output + run.errors));
     QVERIFY(snapshot(dir / "src") != sourceBefore || snapshot(dir / "dst") != targetBefore);
     QCOMPARE(static_cast<int>(user.inTrash("files").size()), replaced);
     QCOMPARE(static_cast<int>(user.inTrash("info").size()), replaced);
 
-    const DriverResult undo = user.run({QStringLiteral("--undo")});
+    const DriverResult undo = runDriver({QStringLiteral("--undo")});
     QVERIFY2(undo.exitCode == 0, qPrintable(undo.output + undo.errors));
     QCOMPARE(undo.output, QStringLiteral("The last run was taken back.\n"));
     QCOMPARE(undo.errors, QString());
@@ -325,7 +288,7 @@ void TestBatchDriver::undoTakesTheLastRunBack()
     QCOMPARE(user.inTrash("files"), std::vector<std::string>());
     QCOMPARE(user.inTrash("info"), std::vector<std::string>());
 
-    const DriverResult again = user.run({QStringLiteral("--undo")});
+    const DriverResult again = runDriver({QStringLiteral("--undo")});
     QCOMPARE(again.exitCode, 1);
     QCOMPARE(again.output, QString());
     QVERIFY2(again.errors.contains(QStringLiteral("There is no run to undo.")),
@@ -337,15 +300,15 @@ void TestBatchDriver::undoTakesTheLastRunBack()
 void TestBatchDriver::undoWithNoRunToTakeBackExitsOne()
 {
     TestDir dir;
-    const OwnUser user;
+    const PrivateUserFolders user;
     dir.write("src/a.txt", "a");
-    const DriverResult none = user.run({QStringLiteral("--undo")});
+    const DriverResult none = runDriver({QStringLiteral("--undo")});
     QCOMPARE(none.exitCode, 1);
     QCOMPARE(none.output, QString());
     QCOMPARE(none.errors, QStringLiteral("varnholt-batch: There is no run to undo.\n"));
 
     // A run still going on holds its journal: its steps are not taken back under it.
-    varnholt::JournalWriter journal(user.state() / "varnholt");
+    varnholt::JournalWriter journal(user.journals());
     journal.begin(dir / "src", dir / "src");
     struct stat status {};
     QCOMPARE(::lstat((dir / "src/a.txt").c_str(), &status), 0);
@@ -353,7 +316,7 @@ void TestBatchDriver::undoWithNoRunToTakeBackExitsOne()
                                     varnholt::FileIdentity::of(status));
     fs::rename(dir / "src/a.txt", dir / "src/b.txt");
     journal.done(step, varnholt::FileIdentity::of(status));
-    const DriverResult running = user.run({QStringLiteral("--undo")});
+    const DriverResult running = runDriver({QStringLiteral("--undo")});
     QCOMPARE(running.exitCode, 1);
     QCOMPARE(running.output, QString());
     QVERIFY2(running.errors.contains(QStringLiteral("The last run is still going on.")),
@@ -362,7 +325,7 @@ void TestBatchDriver::undoWithNoRunToTakeBackExitsOne()
 
     // Once it has ended, it can be taken back.
     journal.end();
-    const DriverResult ended = user.run({QStringLiteral("--undo")});
+    const DriverResult ended = runDriver({QStringLiteral("--undo")});
     QVERIFY2(ended.exitCode == 0, qPrintable(ended.output + ended.errors));
     QCOMPARE(dir.names("src"), std::vector<std::string>{"a.txt"});
 }
@@ -390,11 +353,11 @@ void TestBatchDriver::undoLeavesWhatChangedAndListsIt()
     QFETCH(QString, reason);
 
     TestDir dir;
-    const OwnUser user;
+    const PrivateUserFolders user;
     dir.write("src/a1.txt", "one");
     dir.write("src/a2.txt", "two");
     dir.mkdir("dst");
-    const DriverResult run = user.run(
+    const DriverResult run = runDriver(
         {QStringLiteral("prefix"), text(dir / "src"), text(dir / "dst"), QStringLiteral("--size=1"),
          QStringLiteral("--replacement=b"), QStringLiteral("--delete")});
     QVERIFY2(run.exitCode == 0, qPrintable(run.output + run.errors));
@@ -413,7 +376,7 @@ void TestBatchDriver::undoLeavesWhatChangedAndListsIt()
         targetAfter["b1.txt"] = "one";
     }
 
-    const DriverResult undo = user.run({QStringLiteral("--undo")});
+    const DriverResult undo = runDriver({QStringLiteral("--undo")});
     QVERIFY2(undo.exitCode == 2, qPrintable(undo.output + undo.errors));
     QCOMPARE(undo.output, QStringLiteral("The last run was taken back, except for these files, "
                                          "which were left as they are:\n") +
