@@ -1,5 +1,7 @@
 #include "app/run_progress.h"
 
+#include <limits>
+
 #include <QCoreApplication>
 #include <QLocale>
 #include <QProgressDialog>
@@ -29,13 +31,20 @@ RunProgress::RunProgress(QWidget* window) : m_window(window)
     // The dialog of the run before is kept for its last figures only until now.
     delete window->findChild<QProgressDialog*>(QString::fromLatin1(kObjectName),
                                                Qt::FindDirectChildrenOnly);
+    m_sinceStart.start();
     m_sinceUpdate.start();
 }
 
 RunProgress::~RunProgress()
 {
-    if (!m_dialog)
+    finish();
+}
+
+void RunProgress::finish()
+{
+    if (!m_dialog || m_finished)
         return;
+    m_finished = true;
     update(true);
     m_dialog->hide();
 }
@@ -53,13 +62,18 @@ void RunProgress::entriesDone(int done, int selected)
         m_dialog->setWindowModality(Qt::ApplicationModal);
         m_dialog->setAutoReset(false);
         m_dialog->setAutoClose(false);
-        m_dialog->setMinimumDuration(g_showDelay);
+        // The dialog never shows on its own: its timer would show it in the middle of a
+        // question the run asks, over the question's box and taking its keys, or after a
+        // short run has ended. update() shows it, while the run moves on.
+        m_dialog->setMinimumDuration(std::numeric_limits<int>::max());
         m_dialog->setRange(0, selected);
         m_dialog->setValue(0);
         // Escape closes a dialog without its Cancel button; here it cancels all the same.
         QObject::connect(m_dialog, &QDialog::rejected, m_dialog, &QProgressDialog::cancel);
-        if (g_showDelay == 0)
+        if (g_showDelay == 0) {
+            m_shown = true;
             m_dialog->show();
+        }
     }
     update(done == selected);
 }
@@ -88,8 +102,13 @@ void RunProgress::update(bool now)
                     .arg(mebibytes(m_bytesDone), mebibytes(m_bytesTotal));
     m_dialog->setLabelText(text);
     m_dialog->setAccessibleDescription(text);
-    // Once shown, a modal dialog takes its events here: only it gets input.
+    // The dialog's clicks and keys are taken by processEvents(), called as the run paints.
     m_dialog->setValue(m_done);
+    // Shown once at most: a dialog the user cancelled stays hidden.
+    if (!m_shown && !m_finished && m_sinceStart.elapsed() >= g_showDelay) {
+        m_shown = true;
+        m_dialog->show();
+    }
 }
 
 void RunProgress::processEvents()

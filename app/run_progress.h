@@ -1,6 +1,7 @@
 // The progress of a long run: a modal dialog with the entries done of those selected, the
 // bytes of a long copy, and Cancel (Escape too). It shows itself only when a run lasts
-// longer than about half a second, so short runs look as they always did.
+// longer than about half a second, so short runs look as they always did, and only while
+// the run moves on: never over a question the run asks, and never once the run has ended.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,10 @@ public:
     // Hides the dialog; it keeps its last figures until the next run replaces it.
     ~RunProgress();
 
+    // The run has ended: the dialog shows its last figures, hides, and stays hidden, also
+    // while the run's closing message is read.
+    void finish();
+
     RunProgress(const RunProgress&) = delete;
     RunProgress& operator=(const RunProgress&) = delete;
 
@@ -41,7 +46,10 @@ private:
 
     QWidget* m_window;
     QPointer<QProgressDialog> m_dialog;
+    QElapsedTimer m_sinceStart;
     QElapsedTimer m_sinceUpdate;
+    bool m_shown = false;
+    bool m_finished = false;
     int m_done = 0;
     int m_selected = 0;
     std::uint64_t m_bytesDone = 0;

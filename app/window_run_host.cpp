@@ -75,6 +75,7 @@ void WindowRunHost::tickProgress()
 void WindowRunHost::hideProgress()
 {
     m_window.setProgressShown(false);
+    m_progress.finish();
 }
 
 void WindowRunHost::repaintNow()

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -526,7 +527,14 @@ fs::path JournalFolder::standard()
     if (state && state[0] == '/')
         return fs::path(state) / "varnholt";
     const char* home = std::getenv("HOME");
-    return fs::path(home && home[0] == '/' ? home : "/tmp") / ".local/state/varnholt";
+    if (home && home[0] == '/')
+        return fs::path(home) / ".local/state/varnholt";
+    // Never a folder every user can write to, such as /tmp: others could read the journals
+    // there, and plant one that an undo would follow, moving this user's files.
+    if (const passwd* user = ::getpwuid(::geteuid());
+        user && user->pw_dir && user->pw_dir[0] == '/')
+        return fs::path(user->pw_dir) / ".local/state/varnholt";
+    return {};
 }
 
 std::vector<fs::path> JournalFolder::journals() const

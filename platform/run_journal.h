@@ -135,7 +135,8 @@ private:
 class JournalFolder {
 public:
     explicit JournalFolder(std::filesystem::path folder);
-    // $XDG_STATE_HOME/varnholt, by default ~/.local/state/varnholt.
+    // $XDG_STATE_HOME/varnholt, by default ~/.local/state/varnholt; empty, so that runs
+    // keep no journal, for a user without a home.
     static std::filesystem::path standard();
 
     const std::filesystem::path& path() const { return m_folder; }

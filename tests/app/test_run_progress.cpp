@@ -13,6 +13,7 @@
 #include "app/run_progress.h"
 #include "app/window_fixture.h"
 #include "platform/file_list_box.h"
+#include "support/private_user_folders.h"
 
 using namespace varnholt;
 using namespace varnholt::test;
@@ -63,6 +64,64 @@ private:
     bool m_byKey;
 };
 
+// Reads each prompt for a while, as a user does, and notes whether the progress dialog was
+// up while it was read, and whether it came up over it.
+class ReadingPrompter : public ScriptedPrompter {
+public:
+    explicit ReadingPrompter(int readMilliseconds) : m_read(readMilliseconds) {}
+
+    int show(const std::string& text, int style, const std::string& title) override
+    {
+        const bool upBefore = dialogUp();
+        QTest::qWait(m_read);
+        const bool upAfter = dialogUp();
+        cameUpOverPrompt = cameUpOverPrompt || (!upBefore && upAfter);
+        upDuringPrompt = upDuringPrompt || upBefore || upAfter;
+        return ScriptedPrompter::show(text, style, title);
+    }
+
+    FrmMain* window = nullptr;
+    bool cameUpOverPrompt = false;
+    bool upDuringPrompt = false;
+
+private:
+    bool dialogUp() const
+    {
+        const QProgressDialog* dialog = progressDialog(*window);
+        return dialog && dialog->isVisible();
+    }
+
+    int m_read;
+};
+
+// A window on a folder with a run's fields set: remove four characters, put "x" in front,
+// in place.
+struct PromptedWindow {
+    PromptedWindow(const TestDir& dir, int readMilliseconds) : prompter(readMilliseconds)
+    {
+        QDir::setCurrent(QString::fromStdString(dir.path().string()));
+        window = std::make_unique<FrmMain>(
+            FrmMainServices{&prompter, nullptr, &ender, rootVolumeOnly()});
+        prompter.window = window.get();
+        window->show();
+        control<QLineEdit>(*window, "txtPrefixSize")->setText(QStringLiteral("4"));
+        control<QLineEdit>(*window, "txtReplacementPrefix")->setText(QStringLiteral("x"));
+        control<QCheckBox>(*window, "chkDelete")->setChecked(true);
+    }
+    ~PromptedWindow() { QDir::setCurrent(QDir::tempPath()); }
+
+    void start(int selectedIndex)
+    {
+        control<FileListBox>(*window, "FileSource")->setSelected(selectedIndex, true);
+        QTest::mouseClick(control<QPushButton>(*window, "cmdLenPrefix"), Qt::LeftButton);
+    }
+    void undo() { control<QAction>(*window, "mnuEditUndo")->trigger(); }
+
+    ReadingPrompter prompter;
+    RecordingEnder ender;
+    std::unique_ptr<FrmMain> window;
+};
+
 } // namespace
 
 class TestRunProgress : public QObject {
@@ -70,9 +129,22 @@ class TestRunProgress : public QObject {
 
 private slots:
     void initTestCase() { RunProgress::setShowDelay(0); }
+    void init() { m_user = std::make_unique<PrivateUserFolders>(); }
+    void cleanup()
+    {
+        RunProgress::setShowDelay(0);
+        m_user.reset();
+    }
     void dialogCountsEverySelectedFile();
+    void noDialogComesUpOverAPromptOrAfterAShortRun_data();
+    void noDialogComesUpOverAPromptOrAfterAShortRun();
+    void undoReportIsReadWithoutTheDialog();
     void cancelStopsAfterTheFileAtHandAndRefreshes_data();
     void cancelStopsAfterTheFileAtHandAndRefreshes();
+
+private:
+    // Each test's journals and trash apart, for the undo.
+    std::unique_ptr<PrivateUserFolders> m_user;
 };
 
 void TestRunProgress::cancelStopsAfterTheFileAtHandAndRefreshes_data()
@@ -151,6 +223,70 @@ void TestRunProgress::cancelStopsAfterTheFileAtHandAndRefreshes()
     QCOMPARE(control<QLabel>(w, "lblSourceSelected")->text(), QStringLiteral("Selected Files: 0"));
     QVERIFY(control<QLabel>(w, "lblWorking")->isHidden());
     QVERIFY(!QApplication::overrideCursor());
+}
+
+void TestRunProgress::noDialogComesUpOverAPromptOrAfterAShortRun_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::newRow("an overwrite question") << QStringLiteral("question");
+    QTest::newRow("the undo's report") << QStringLiteral("undo");
+    QTest::newRow("after a short run") << QStringLiteral("after");
+}
+
+// A run of one file ends well within the delay, but its dialog must not come up later: not
+// over a question or the undo's report, taking their keys, nor over the window afterwards.
+void TestRunProgress::noDialogComesUpOverAPromptOrAfterAShortRun()
+{
+    QFETCH(QString, when);
+    constexpr int kDelay = 200;
+    constexpr int kRead = 3 * kDelay;
+    TestDir dir;
+    dir.write("abc_1.txt", "one");
+    if (when == QLatin1String("question"))
+        dir.write("x1.txt", "in the way");
+    PromptedWindow f(dir, kRead);
+    RunProgress::setShowDelay(kDelay);
+
+    if (when == QLatin1String("question")) {
+        f.prompter.expectContaining("x1.txt already exists.", MessageStyle::ExclamationYesNo,
+                                    "Warning!", Answer::Yes);
+        f.start(0);
+    } else if (when == QLatin1String("undo")) {
+        f.start(0);
+        QCOMPARE(dir.names(), std::vector<std::string>{"x1.txt"});
+        f.prompter.expect("The last run was taken back.", MessageStyle::OkOnly);
+        f.undo();
+        QCOMPARE(dir.names(), std::vector<std::string>{"abc_1.txt"});
+    } else {
+        f.start(0);
+        QCOMPARE(dir.names(), std::vector<std::string>{"x1.txt"});
+    }
+    QVERIFY(f.prompter.satisfied());
+    QVERIFY(!f.prompter.cameUpOverPrompt);
+    QTest::qWait(kRead);
+    const QProgressDialog* dialog = progressDialog(*f.window);
+    QVERIFY(dialog);
+    QVERIFY(!dialog->isVisible());
+}
+
+// The undo is over when it reports: its dialog, up from the start here, is gone by then.
+void TestRunProgress::undoReportIsReadWithoutTheDialog()
+{
+    TestDir dir;
+    dir.write("abc_1.txt", "one");
+    dir.write("abc_2.txt", "two");
+    PromptedWindow f(dir, 0);
+    f.start(0);
+    QCOMPARE(dir.names(), (std::vector<std::string>{"abc_2.txt", "x1.txt"}));
+    f.prompter.expect("The last run was taken back.", MessageStyle::OkOnly);
+    f.undo();
+    QVERIFY(f.prompter.satisfied());
+    QCOMPARE(dir.names(), (std::vector<std::string>{"abc_1.txt", "abc_2.txt"}));
+    const QProgressDialog* dialog = progressDialog(*f.window);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->value(), dialog->maximum());
+    QVERIFY(!f.prompter.upDuringPrompt);
+    QVERIFY(!dialog->isVisible());
 }
 
 QTEST_MAIN(TestRunProgress)

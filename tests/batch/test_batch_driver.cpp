@@ -1,14 +1,21 @@
 // varnholt-batch as a script sees it: its exit status tells whether every selected file was
 // done or deliberately left alone, whatever the mode and however the mode reports failures.
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include <QProcess>
 #include <QTest>
 
+#include "platform/run_journal.h"
+#include "support/private_user_folders.h"
 #include "support/test_dir.h"
 
+using varnholt::test::PrivateUserFolders;
+using varnholt::test::readFile;
 using varnholt::test::TestDir;
 namespace fs = std::filesystem;
 
@@ -17,6 +24,7 @@ namespace {
 struct DriverResult {
     int exitCode = -1;
     QString output;
+    QString errors;
 };
 
 DriverResult runDriver(const QStringList& arguments)
@@ -25,7 +33,24 @@ DriverResult runDriver(const QStringList& arguments)
     driver.start(qEnvironmentVariable("VARNHOLT_BATCH"), arguments);
     if (!driver.waitForFinished(60000) || driver.exitStatus() != QProcess::NormalExit)
         return {};
-    return {driver.exitCode(), QString::fromUtf8(driver.readAllStandardOutput())};
+    return {driver.exitCode(), QString::fromUtf8(driver.readAllStandardOutput()),
+            QString::fromUtf8(driver.readAllStandardError())};
+}
+
+QString text(const fs::path& path)
+{
+    return QString::fromStdString(path.string());
+}
+
+using Snapshot = std::map<std::string, std::string>;
+
+// Every file of the folder, hidden ones included, with its content.
+Snapshot snapshot(const fs::path& folder)
+{
+    Snapshot files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        files[entry.path().filename().string()] = readFile(entry.path());
+    return files;
 }
 
 } // namespace
@@ -38,6 +63,13 @@ private slots:
     void exitStatusTellsWhetherEveryFileWasDone();
     void dryRunPrintsThePlanAndChangesNothing_data();
     void dryRunPrintsThePlanAndChangesNothing();
+    void usageTellsOfUndo_data();
+    void usageTellsOfUndo();
+    void undoTakesTheLastRunBack_data();
+    void undoTakesTheLastRunBack();
+    void undoWithNoRunToTakeBackExitsOne();
+    void undoLeavesWhatChangedAndListsIt_data();
+    void undoLeavesWhatChangedAndListsIt();
 };
 
 void TestBatchDriver::exitStatusTellsWhetherEveryFileWasDone_data()
@@ -161,6 +193,198 @@ void TestBatchDriver::dryRunPrintsThePlanAndChangesNothing()
         QVERIFY2(output.contains(line.simplified()), qPrintable(output));
     QCOMPARE(dir.names("src"), before);
     QCOMPARE(dir.read("dst/3.txt"), std::string("outside"));
+}
+
+void TestBatchDriver::usageTellsOfUndo_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("onStandardOutput");
+
+    QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << 0 << true;
+    QTest::newRow("no arguments") << QStringList() << 64 << false;
+    // --undo takes nothing more: with more it undoes nothing and tells how it is used.
+    QTest::newRow("--undo with a folder")
+        << QStringList{QStringLiteral("--undo"), QStringLiteral("/tmp")} << 64 << false;
+}
+
+void TestBatchDriver::usageTellsOfUndo()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(bool, onStandardOutput);
+
+    const PrivateUserFolders user;
+    const DriverResult result = runDriver(arguments);
+    QCOMPARE(result.exitCode, status);
+    const QString usage = onStandardOutput ? result.output : result.errors;
+    QVERIFY2(usage.contains(QStringLiteral("varnholt-batch --undo\n")), qPrintable(usage));
+    QVERIFY2(usage.contains(QStringLiteral("With --undo: 0 when the run was taken back whole")),
+             qPrintable(usage));
+    QVERIFY(!fs::exists(user.journals()));
+}
+
+void TestBatchDriver::undoTakesTheLastRunBack_data()
+{
+    QTest::addColumn<QStringList>("sources");
+    QTest::addColumn<QStringList>("targets"); // files in dst/ before the run
+    QTest::addColumn<QString>("targetFolder");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("replaced");
+
+    const QStringList letters{QStringLiteral("a1.txt"), QStringLiteral("a2.txt"),
+                              QStringLiteral("a3.txt")};
+    const QStringList prefix{QStringLiteral("prefix"), QStringLiteral("--size=1"),
+                             QStringLiteral("--replacement=b")};
+    QTest::newRow("moved into another folder, replacing a file")
+        << letters << QStringList{QStringLiteral("b2.txt"), QStringLiteral("other.txt")}
+        << QStringLiteral("dst")
+        << prefix + QStringList{QStringLiteral("--delete"), QStringLiteral("--overwrite")} << 1;
+    QTest::newRow("copied into another folder, replacing two files")
+        << letters << QStringList{QStringLiteral("b1.txt"), QStringLiteral("b3.txt")}
+        << QStringLiteral("dst") << prefix + QStringList{QStringLiteral("--overwrite")} << 2;
+    QTest::newRow("a chain renamed in place")
+        << QStringList{QStringLiteral("1.txt"), QStringLiteral("2.txt"), QStringLiteral("3.txt")}
+        << QStringList() << QStringLiteral("src")
+        << QStringList{QStringLiteral("sequence"), QStringLiteral("--start=2"),
+                       QStringLiteral("--delete")}
+        << 0;
+}
+
+// A run and its undo are separate processes, as a run and an undo after a restart are.
+void TestBatchDriver::undoTakesTheLastRunBack()
+{
+    QFETCH(QStringList, sources);
+    QFETCH(QStringList, targets);
+    QFETCH(QString, targetFolder);
+    QFETCH(QStringList, options);
+    QFETCH(int, replaced);
+
+    TestDir dir;
+    const PrivateUserFolders user;
+    for (const QString& name : sources)
+        dir.write("src/" + name.toStdString(), "source " + name.toStdString());
+    dir.mkdir("dst");
+    for (const QString& name : targets)
+        dir.write("dst/" + name.toStdString(), "was in the target: " + name.toStdString());
+    const Snapshot sourceBefore = snapshot(dir / "src");
+    const Snapshot targetBefore = snapshot(dir / "dst");
+
+    QStringList arguments{options.first(), text(dir / "src"),
+                          text(dir / targetFolder.toStdString())};
+    arguments += options.mid(1);
+    const DriverResult run = runDriver(arguments);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output + run.errors));
+    QVERIFY(snapshot(dir / "src") != sourceBefore || snapshot(dir / "dst") != targetBefore);
+    QCOMPARE(static_cast<int>(user.inTrash("files").size()), replaced);
+    QCOMPARE(static_cast<int>(user.inTrash("info").size()), replaced);
+
+    const DriverResult undo = runDriver({QStringLiteral("--undo")});
+    QVERIFY2(undo.exitCode == 0, qPrintable(undo.output + undo.errors));
+    QCOMPARE(undo.output, QStringLiteral("The last run was taken back.\n"));
+    QCOMPARE(undo.errors, QString());
+    QCOMPARE(snapshot(dir / "src"), sourceBefore);
+    QCOMPARE(snapshot(dir / "dst"), targetBefore);
+    QCOMPARE(user.inTrash("files"), std::vector<std::string>());
+    QCOMPARE(user.inTrash("info"), std::vector<std::string>());
+
+    const DriverResult again = runDriver({QStringLiteral("--undo")});
+    QCOMPARE(again.exitCode, 1);
+    QCOMPARE(again.output, QString());
+    QVERIFY2(again.errors.contains(QStringLiteral("There is no run to undo.")),
+             qPrintable(again.errors));
+    QCOMPARE(snapshot(dir / "src"), sourceBefore);
+    QCOMPARE(snapshot(dir / "dst"), targetBefore);
+}
+
+void TestBatchDriver::undoWithNoRunToTakeBackExitsOne()
+{
+    TestDir dir;
+    const PrivateUserFolders user;
+    dir.write("src/a.txt", "a");
+    const DriverResult none = runDriver({QStringLiteral("--undo")});
+    QCOMPARE(none.exitCode, 1);
+    QCOMPARE(none.output, QString());
+    QCOMPARE(none.errors, QStringLiteral("varnholt-batch: There is no run to undo.\n"));
+
+    // A run still going on holds its journal: its steps are not taken back under it.
+    varnholt::JournalWriter journal(user.journals());
+    journal.begin(dir / "src", dir / "src");
+    struct stat status {};
+    QCOMPARE(::lstat((dir / "src/a.txt").c_str(), &status), 0);
+    const int step = journal.intend(varnholt::StepKind::Move, dir / "src/a.txt", dir / "src/b.txt",
+                                    varnholt::FileIdentity::of(status));
+    fs::rename(dir / "src/a.txt", dir / "src/b.txt");
+    journal.done(step, varnholt::FileIdentity::of(status));
+    const DriverResult running = runDriver({QStringLiteral("--undo")});
+    QCOMPARE(running.exitCode, 1);
+    QCOMPARE(running.output, QString());
+    QVERIFY2(running.errors.contains(QStringLiteral("The last run is still going on.")),
+             qPrintable(running.errors));
+    QCOMPARE(dir.names("src"), std::vector<std::string>{"b.txt"});
+
+    // Once it has ended, it can be taken back.
+    journal.end();
+    const DriverResult ended = runDriver({QStringLiteral("--undo")});
+    QVERIFY2(ended.exitCode == 0, qPrintable(ended.output + ended.errors));
+    QCOMPARE(dir.names("src"), std::vector<std::string>{"a.txt"});
+}
+
+void TestBatchDriver::undoLeavesWhatChangedAndListsIt_data()
+{
+    QTest::addColumn<QString>("disturbance");
+    QTest::addColumn<QString>("listedFile"); // relative to the test's folder
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("a renamed file changed")
+        << QStringLiteral("change") << QStringLiteral("dst/b1.txt")
+        << QStringLiteral("changed since the run");
+    QTest::newRow("a renamed file removed")
+        << QStringLiteral("remove") << QStringLiteral("dst/b1.txt")
+        << QStringLiteral("no longer there");
+    QTest::newRow("an old name taken") << QStringLiteral("take") << QStringLiteral("src/a1.txt")
+                                       << QStringLiteral("its old name is taken");
+}
+
+void TestBatchDriver::undoLeavesWhatChangedAndListsIt()
+{
+    QFETCH(QString, disturbance);
+    QFETCH(QString, listedFile);
+    QFETCH(QString, reason);
+
+    TestDir dir;
+    const PrivateUserFolders user;
+    dir.write("src/a1.txt", "one");
+    dir.write("src/a2.txt", "two");
+    dir.mkdir("dst");
+    const DriverResult run = runDriver(
+        {QStringLiteral("prefix"), text(dir / "src"), text(dir / "dst"), QStringLiteral("--size=1"),
+         QStringLiteral("--replacement=b"), QStringLiteral("--delete")});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output + run.errors));
+    QCOMPARE(dir.names("dst"), (std::vector<std::string>{"b1.txt", "b2.txt"}));
+
+    Snapshot sourceAfter{{"a2.txt", "two"}};
+    Snapshot targetAfter;
+    if (disturbance == QLatin1String("change")) {
+        dir.write("dst/b1.txt", "changed after the run");
+        targetAfter["b1.txt"] = "changed after the run";
+    } else if (disturbance == QLatin1String("remove")) {
+        fs::remove(dir / "dst/b1.txt");
+    } else {
+        dir.write("src/a1.txt", "a new file under the old name");
+        sourceAfter["a1.txt"] = "a new file under the old name";
+        targetAfter["b1.txt"] = "one";
+    }
+
+    const DriverResult undo = runDriver({QStringLiteral("--undo")});
+    QVERIFY2(undo.exitCode == 2, qPrintable(undo.output + undo.errors));
+    QCOMPARE(undo.output, QStringLiteral("The last run was taken back, except for these files, "
+                                         "which were left as they are:\n") +
+                              text(dir / listedFile.toStdString()) + QStringLiteral(": ") + reason +
+                              QStringLiteral("\n"));
+    QCOMPARE(undo.errors, QString());
+    QCOMPARE(snapshot(dir / "src"), sourceAfter);
+    QCOMPARE(snapshot(dir / "dst"), targetAfter);
 }
 
 QTEST_GUILESS_MAIN(TestBatchDriver)

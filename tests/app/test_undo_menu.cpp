@@ -1,0 +1,194 @@
+// Undo last run in the real window: its menu item, a run of START taken back with both
+// lists showing the old names again, and no undo while a run is going on.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QMenuBar>
+#include <QTest>
+
+#include "app/window_fixture.h"
+#include "platform/file_list_box.h"
+#include "support/private_user_folders.h"
+
+using namespace varnholt;
+using namespace varnholt::test;
+
+namespace {
+
+// The names a file list shows, in order.
+std::vector<std::string> shownNames(const FileListBox& list)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < list.listCount(); ++i)
+        names.push_back(list.list(i));
+    return names;
+}
+
+// Triggers an action from inside the first prompt of a run, and records what it shows.
+class TriggeringPrompter : public ScriptedPrompter {
+public:
+    int show(const std::string& text, int style, const std::string& title) override
+    {
+        if (action) {
+            QAction* once = action;
+            action = nullptr;
+            once->trigger();
+        }
+        return ScriptedPrompter::show(text, style, title);
+    }
+    QAction* action = nullptr;
+};
+
+} // namespace
+
+class UndoMenuTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void editMenuHoldsUndoLastRun();
+    void undoTakesARunOfStartBack();
+    void undoIsIgnoredWhileARunIsGoing();
+
+private:
+    // Made before each window, which reads where its journals and trash go.
+    std::unique_ptr<PrivateUserFolders> m_user;
+};
+
+void UndoMenuTest::init()
+{
+    m_user = std::make_unique<PrivateUserFolders>();
+}
+
+void UndoMenuTest::cleanup()
+{
+    m_user.reset();
+}
+
+void UndoMenuTest::editMenuHoldsUndoLastRun()
+{
+    TestDir dir;
+    dir.write("1.txt");
+    WindowFixture fixture(dir.path());
+    FrmMain& w = *fixture.window;
+    auto* menu = control<QMenu>(w, "mnuEdit");
+    auto* item = control<QAction>(w, "mnuEditUndo");
+    QCOMPARE(w.menuBar()->actions().first(), menu->menuAction());
+    QCOMPARE(menu->title(), QStringLiteral("&Edit"));
+    QCOMPARE(menu->actions(), QList<QAction*>{item});
+    QCOMPARE(item->text(), QStringLiteral("&Undo last run"));
+    QCOMPARE(item->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QVERIFY(!item->toolTip().isEmpty());
+    QVERIFY(!item->statusTip().isEmpty());
+    QVERIFY(item->isEnabled());
+
+    // A screen reader reads the item by its text, with its shortcut.
+    QAccessibleInterface* items = QAccessible::queryAccessibleInterface(menu);
+    QVERIFY(items);
+    QCOMPARE(items->childCount(), 1);
+    QCOMPARE(items->child(0)->text(QAccessible::Name), QStringLiteral("Undo last run"));
+    QCOMPARE(items->child(0)->text(QAccessible::Accelerator),
+             QKeySequence(Qt::CTRL | Qt::Key_Z).toString(QKeySequence::NativeText));
+
+    // Ctrl+Z from the file list reaches the item: with no run made yet, it says so.
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    fixture.ui.FileSource->setFocus();
+    fixture.prompter.expect("There is no run to undo.", MessageStyle::Exclamation);
+    QTest::keyClick(fixture.ui.FileSource, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(fixture.prompter.satisfied());
+}
+
+// A run in place that also replaces a file outside it, taken back from the menu as after
+// a restart of nothing but the window's own state.
+void UndoMenuTest::undoTakesARunOfStartBack()
+{
+    TestDir dir;
+    dir.write("abc_1.txt", "one");
+    dir.write("abc_2.txt", "two");
+    dir.write("x2.txt", "kept from before");
+    const std::vector<std::string> before{"abc_1.txt", "abc_2.txt", "x2.txt"};
+    WindowFixture fixture(dir.path());
+    FrmMain& w = *fixture.window;
+    const WindowControls& ui = fixture.ui;
+    w.show();
+    QCOMPARE(shownNames(*ui.FileSource), before);
+    ui.FileSource->setSelected(0, true);
+    ui.FileSource->setSelected(1, true);
+    ui.txtPrefixSize->setText(QStringLiteral("4"));
+    ui.txtReplacementPrefix->setText(QStringLiteral("x"));
+    ui.chkDelete->setChecked(true);
+    ui.chkOverwrite->setChecked(true);
+    QTest::mouseClick(ui.cmdLenPrefix, Qt::LeftButton);
+    QVERIFY(fixture.prompter.satisfied());
+    QCOMPARE(dir.names(), (std::vector<std::string>{"x1.txt", "x2.txt"}));
+    QCOMPARE(dir.read("x2.txt"), std::string("two"));
+    QCOMPARE(m_user->inTrash("files"), std::vector<std::string>{"x2.txt"});
+    QCOMPARE(shownNames(*ui.FileSource), (std::vector<std::string>{"x1.txt", "x2.txt"}));
+
+    fixture.prompter.expect("The last run was taken back.", MessageStyle::OkOnly);
+    control<QAction>(w, "mnuEditUndo")->trigger();
+    QVERIFY2(fixture.prompter.satisfied(), fixture.prompter.surprises().empty()
+                                               ? "a prompt did not come"
+                                               : fixture.prompter.surprises().front().c_str());
+    QCOMPARE(dir.names(), before);
+    QCOMPARE(dir.read("abc_1.txt"), std::string("one"));
+    QCOMPARE(dir.read("abc_2.txt"), std::string("two"));
+    QCOMPARE(dir.read("x2.txt"), std::string("kept from before"));
+    QCOMPARE(m_user->inTrash("files"), std::vector<std::string>());
+    QCOMPARE(m_user->inTrash("info"), std::vector<std::string>());
+    // Both lists were read again, as at the end of a run.
+    QCOMPARE(shownNames(*ui.FileSource), before);
+    QCOMPARE(shownNames(*ui.FileTarget), before);
+    QCOMPARE(ui.lblSourceTotal->text(), QStringLiteral("Total Files: 3"));
+    QCOMPARE(ui.lblTargetTotal->text(), QStringLiteral("Total Files: 3"));
+    QCOMPARE(ui.lblSourceSelected->text(), QStringLiteral("Selected Files: 0"));
+    QVERIFY(ui.lblWorking->isHidden());
+    QVERIFY(!QApplication::overrideCursor());
+    QVERIFY(!w.isRunning());
+
+    fixture.prompter.expect("There is no run to undo.", MessageStyle::Exclamation);
+    control<QAction>(w, "mnuEditUndo")->trigger();
+    QVERIFY(fixture.prompter.satisfied());
+    QCOMPARE(dir.names(), before);
+}
+
+void UndoMenuTest::undoIsIgnoredWhileARunIsGoing()
+{
+    TestDir dir;
+    dir.write("abc_1.txt", "one");
+    QDir::setCurrent(QString::fromStdString(dir.path().string()));
+    TriggeringPrompter prompter;
+    RecordingEnder ender;
+    FrmMain w(FrmMainServices{&prompter, nullptr, &ender, rootVolumeOnly()});
+    const WindowControls ui(w);
+    w.show();
+    ui.FileSource->setSelected(0, true);
+    ui.txtPrefixSize->setText(QStringLiteral("4"));
+    ui.txtReplacementPrefix->setText(QStringLiteral("x"));
+    ui.chkDelete->setChecked(true);
+    QTest::mouseClick(ui.cmdLenPrefix, Qt::LeftButton);
+    QCOMPARE(dir.names(), std::vector<std::string>{"x1.txt"});
+
+    // A second START with nothing selected says so while it runs; an undo asked for then
+    // would take the first run back under it and show a message of its own.
+    prompter.action = control<QAction>(w, "mnuEditUndo");
+    prompter.expect("No files selected.", MessageStyle::Exclamation);
+    QTest::mouseClick(ui.cmdLenPrefix, Qt::LeftButton);
+    QVERIFY(prompter.satisfied());
+    QCOMPARE(dir.names(), std::vector<std::string>{"x1.txt"});
+
+    // Once the run has ended, the undo goes ahead.
+    prompter.expect("The last run was taken back.", MessageStyle::OkOnly);
+    control<QAction>(w, "mnuEditUndo")->trigger();
+    QVERIFY(prompter.satisfied());
+    QCOMPARE(dir.names(), std::vector<std::string>{"abc_1.txt"});
+    QDir::setCurrent(QDir::tempPath());
+}
+
+QTEST_MAIN(UndoMenuTest)
+#include "test_undo_menu.moc"
