@@ -1,5 +1,6 @@
 #include "platform/run_undo.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <exception>
 #include <optional>
@@ -248,7 +249,13 @@ void undoJournal(const RunJournal& journal, JournalLock& lock, FileServices& fil
                  RunHost& host, UndoResult& result)
 {
     const auto groups = groupSteps(journal);
-    const int total = static_cast<int>(groups.size());
+    // The count the user sees is of the files the run changed: a placement the run only
+    // tried (its name was taken, say) is no file to take back.
+    const auto changedSomething = [](const StepGroup& group) {
+        return group.step->state != StepState::NotDone;
+    };
+    const int total =
+        static_cast<int>(std::count_if(groups.begin(), groups.end(), changedSomething));
     StepUndo undo(files, trash, journal.started, result);
     UndoRun run(host);
     int done = 0;
@@ -266,6 +273,8 @@ void undoJournal(const RunJournal& journal, JournalLock& lock, FileServices& fil
         undoStep(*group->step);
         for (auto kept = group->kept.rbegin(); kept != group->kept.rend(); ++kept)
             undoStep(**kept);
+        if (!changedSomething(*group))
+            continue;
         if (!run.stepDone(++done, total)) {
             result.cancelled = done < total;
             return;
@@ -273,13 +282,12 @@ void undoJournal(const RunJournal& journal, JournalLock& lock, FileServices& fil
     }
 }
 
+// A step not yet settled that may have changed a file.
 bool anythingToUndo(const RunJournal& journal)
 {
-    for (const JournalStep& step : journal.steps) {
-        if (!step.settled)
-            return true;
-    }
-    return false;
+    return std::any_of(journal.steps.begin(), journal.steps.end(), [](const JournalStep& step) {
+        return !step.settled && step.state != StepState::NotDone && step.kind != StepKind::Remove;
+    });
 }
 
 } // namespace

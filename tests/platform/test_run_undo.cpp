@@ -315,6 +315,20 @@ void TestRunUndo::aRunIsTakenBackOnce()
     idle.setEntries({"x1.txt"}, false);
     QCOMPARE(folders.run(*mode, idle), RunOutcome::EarlyStop);
     QCOMPARE(folders.undo().kind, UndoResult::Kind::NothingToUndo);
+
+    // Nor does a run whose only placement found its name taken.
+    {
+        JournalWriter journal(folders.journals());
+        PosixFileServices files;
+        files.keepRecords(&journal, nullptr);
+        files.beginRun(folders.src(), folders.src());
+        QCOMPARE(files.move(folders.src() / "x1.txt", folders.src() / "b1.txt", false),
+                 Placement::NameTaken);
+        files.endRun();
+    }
+    QCOMPARE(JournalFolder(folders.journals()).journals().size(), std::size_t(2));
+    QCOMPARE(folders.undo(&report).kind, UndoResult::Kind::NothingToUndo);
+    QCOMPARE(report, std::string(messages::kNothingToUndo));
 }
 
 // A journal still held by its run (in another program, say) is not touched.
