@@ -19,7 +19,8 @@ class RunFrame : private CopyObserver {
 public:
     RunFrame(NamingMode& mode, RunHost& host, FileServices& files, Prompter& prompter)
         : m_mode(mode), m_host(host), m_files(files),
-          m_prompter(prompter), m_context{m_state, host, prompter}, m_ownFiles(host, files, mode)
+          m_prompter(prompter), m_context{m_state, host, prompter}, m_ownFiles(host, files, mode),
+          m_targetDirectory(host.targetDirectory())
     {
     }
 
@@ -198,7 +199,7 @@ private:
             return;
         m_state.newName = *newName;
         m_state.sourcePath = m_ownFiles.sourceOf(m_state.fileIndex, name);
-        m_state.targetPath = joinPath(m_host.targetDirectory(), m_state.newName);
+        m_state.targetPath = joinPath(m_targetDirectory, m_state.newName);
         try {
             if (placeMakingRoom() == Placement::Done)
                 placed();
@@ -226,7 +227,7 @@ private:
         }
         checkNewName(m_state.newName);
         m_state.sourcePath = m_ownFiles.sourceOf(m_state.fileIndex, name);
-        m_state.targetPath = joinPath(m_host.targetDirectory(), m_state.newName);
+        m_state.targetPath = joinPath(m_targetDirectory, m_state.newName);
         return transfer();
     }
 
@@ -353,6 +354,8 @@ private:
     ModeContext m_context;
     RunTally m_tally;
     OwnFiles m_ownFiles;
+    // As the host gave it when the run began: asked once, not per entry.
+    const std::filesystem::path m_targetDirectory;
     int m_ordinal = -1;             // of the selected entry at hand, from 0
     bool m_cancelRequested = false; // the run is finishing the files it moved aside
     bool m_cancelled = false;

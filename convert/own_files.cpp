@@ -11,7 +11,7 @@
 namespace varnholt {
 
 OwnFiles::OwnFiles(RunHost& host, FileServices& files, NamingMode& mode)
-    : m_host(host), m_files(files), m_mode(mode)
+    : m_host(host), m_files(files), m_mode(mode), m_sourceDirectory(host.sourceDirectory())
 {
 }
 
@@ -19,7 +19,7 @@ std::filesystem::path OwnFiles::sourceOf(int index, const std::string& name) con
 {
     if (const auto aside = m_aside.find(index); aside != m_aside.end())
         return aside->second;
-    return joinPath(m_host.sourceDirectory(), name);
+    return joinPath(m_sourceDirectory, name);
 }
 
 bool OwnFiles::sameDirectory()
@@ -71,10 +71,10 @@ bool OwnFiles::makeRoom(int index, int ordinal, const std::filesystem::path& tar
 
 void OwnFiles::moveAside(int index, const std::string& name)
 {
-    const auto path = joinPath(m_host.sourceDirectory(), name);
+    const auto path = joinPath(m_sourceDirectory, name);
     for (;;) {
         // Known before the rename, so that whatever happens to the rename, the file is found.
-        const auto aside = joinPath(m_host.sourceDirectory(), makeTemporaryName());
+        const auto aside = joinPath(m_sourceDirectory, makeTemporaryName());
         m_aside[index] = aside;
         if (m_files.move(path, aside, false) == Placement::Done)
             return;
@@ -112,8 +112,7 @@ std::vector<std::pair<std::string, std::filesystem::path>> OwnFiles::putBack()
     for (const auto& [index, aside] : m_aside) {
         const std::string name = m_host.entryName(index);
         try {
-            if (m_files.move(aside, joinPath(m_host.sourceDirectory(), name), false) ==
-                Placement::Done)
+            if (m_files.move(aside, joinPath(m_sourceDirectory, name), false) == Placement::Done)
                 continue;
         } catch (const std::exception&) {
             // Never moved, or no longer there: nothing is hidden.

@@ -57,6 +57,8 @@ private:
     RunHost& m_host;
     FileServices& m_files;
     NamingMode& m_mode;
+    // As the host gave it when the run began: asked once, not per entry.
+    const std::filesystem::path m_sourceDirectory;
     std::optional<bool> m_sameDirectory;
     // Selected entries after the first taken name, by name: their index and ordinal. Built
     // then only, so a run without conflicts pays nothing for it.

@@ -353,6 +353,10 @@ public:
         m_finished = true;
     }
 
+    // A rename leaves the same file under the new name, which is what an undo looks for:
+    // no record is needed to tell that it happened.
+    void renamed() { m_finished = true; }
+
 private:
     JournalWriter* m_journal;
     int m_number = 0;
@@ -620,7 +624,7 @@ Placement PosixFileServices::move(const fs::path& source, const fs::path& target
             if (::fstatat(to.directory, to.name, &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
                 identity.sameFile(FileIdentity::of(existing))) {
                 removeName(source);
-                step.done(identity);
+                step.renamed();
                 return Placement::Done;
             }
         }
@@ -629,7 +633,7 @@ Placement PosixFileServices::move(const fs::path& source, const fs::path& target
                                    : ::renameat2(from.directory, from.name, to.directory, to.name,
                                                  RENAME_NOREPLACE);
         if (result == 0) {
-            step.done(identity);
+            step.renamed();
             return Placement::Done;
         }
         const int error = errno;
@@ -639,7 +643,7 @@ Placement PosixFileServices::move(const fs::path& source, const fs::path& target
         if (!replace && noReplaceUnsupported(error)) {
             const Placement placement = renameWithoutReplace(source, target);
             if (placement == Placement::Done)
-                step.done(identity);
+                step.renamed();
             return placement;
         }
         if (error != EXDEV) {

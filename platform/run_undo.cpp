@@ -79,7 +79,7 @@ public:
         const std::optional<FileIdentity> left =
             step.kind == StepKind::Keep ? step.before : leftAtNewName(step);
         if (!left)
-            return Outcome::NothingToDo;
+            return renamedAway(step) ? Outcome::Skipped : Outcome::NothingToDo;
         return settle(step, *left) ? Outcome::TakenBack : Outcome::Skipped;
     }
 
@@ -121,7 +121,8 @@ private:
         return false;
     }
 
-    // The file a step left at its new name, also for a step the run was killed in.
+    // The file a step left at its new name. A copy's record says; a rename (which needs
+    // no record) and a step the run was killed in are told by what is at the new name.
     std::optional<FileIdentity> leftAtNewName(const JournalStep& step)
     {
         if (step.state == StepState::Done)
@@ -129,9 +130,11 @@ private:
         const auto now = identityAt(step.to);
         if (step.state == StepState::NotDone || !now)
             return std::nullopt;
-        // A rename made, or a copy complete under its name: a copy keeps its source's size
-        // and time. Anything else at the name was never this step's work.
-        if (now->sameFile(step.before) || now->sameContent(step.before))
+        // The source itself: renamed, as it was then. A copy complete under its name keeps
+        // its source's size and time. Anything else at the name was never this step's work.
+        if (now->sameFile(step.before))
+            return step.before;
+        if (now->sameContent(step.before))
             return now;
         return std::nullopt;
     }
@@ -153,6 +156,19 @@ private:
             return makeLinkAgain(step);
         if (m_files.move(step.to, step.from, false) == Placement::NameTaken)
             return skip(step.from, kUndoNameTaken);
+        return true;
+    }
+
+    // A rename whose file is neither under its new name nor under its old one: it was
+    // made, and the file changed or went since. Reported, as a file that is gone.
+    bool renamedAway(const JournalStep& step)
+    {
+        if (step.kind != StepKind::Move || step.state != StepState::Begun)
+            return false;
+        const auto atOldName = identityAt(step.from);
+        if (atOldName && atOldName->sameFile(step.before))
+            return false;
+        skip(step.to, identityAt(step.to) ? kUndoChanged : kUndoGone);
         return true;
     }
 
