@@ -718,13 +718,28 @@ bool PosixFileServices::fromListing(Place source, mode_t& type, FileIdentity& id
         return false;
     if (!m_listed)
         readListing();
-    const auto found = m_listed->find(std::string_view(source.name));
-    if (found == m_listed->end())
+    ListedEntry* found = findListed(source.name);
+    if (!found || found->type == 0)
         return false;
-    type = found->second.type == DT_LNK ? S_IFLNK : S_IFREG;
-    identity = FileIdentity::fileOnly(m_sourceDevice, found->second.inode);
-    m_listed->erase(found);
+    type = found->type == DT_LNK ? S_IFLNK : S_IFREG;
+    identity = FileIdentity::fileOnly(m_sourceDevice, found->inode);
+    found->type = 0;
     return true;
+}
+
+PosixFileServices::ListedEntry* PosixFileServices::findListed(std::string_view name)
+{
+    auto& entries = *m_listed;
+    auto found = entries.begin() + static_cast<std::ptrdiff_t>(m_listedNext);
+    if (m_listedNext >= entries.size() || found->name != name) {
+        found = std::lower_bound(
+            entries.begin(), entries.end(), name,
+            [](const ListedEntry& entry, std::string_view wanted) { return entry.name < wanted; });
+        if (found == entries.end() || found->name != name)
+            return nullptr;
+    }
+    m_listedNext = static_cast<std::size_t>(found - entries.begin()) + 1;
+    return &*found;
 }
 
 // One read of the source directory, names and types as the system gives them; entries of
@@ -732,6 +747,7 @@ bool PosixFileServices::fromListing(Place source, mode_t& type, FileIdentity& id
 void PosixFileServices::readListing()
 {
     m_listed.emplace();
+    m_listedNext = 0;
     struct stat folder {};
     if (::fstat(m_source.fd.get(), &folder) != 0)
         return;
@@ -745,9 +761,11 @@ void PosixFileServices::readListing()
     }
     while (const dirent* entry = ::readdir(directory)) {
         if (entry->d_type == DT_REG || entry->d_type == DT_LNK)
-            m_listed->emplace(entry->d_name, ListedEntry{entry->d_ino, entry->d_type});
+            m_listed->push_back({entry->d_name, entry->d_ino, entry->d_type});
     }
     ::closedir(directory);
+    std::sort(m_listed->begin(), m_listed->end(),
+              [](const ListedEntry& a, const ListedEntry& b) { return a.name < b.name; });
 }
 
 bool PosixFileServices::replaceIsFinal(const fs::path& target)

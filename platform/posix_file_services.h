@@ -2,11 +2,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -99,19 +98,16 @@ private:
 
     // The source directory's files and links as one read of it told them, so that a
     // move needs no look at its source before the rename. Each name is taken once: the
-    // run may give it to another file afterwards.
+    // run may give it to another file afterwards. Sorted by name: a run mostly asks for
+    // the names in that order, so the entry after the last one found is tried first.
     struct ListedEntry {
+        std::string name;
         std::uint64_t inode;
-        unsigned char type;
+        unsigned char type; // 0 once taken
     };
-    struct NameHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view name) const
-        {
-            return std::hash<std::string_view>{}(name);
-        }
-    };
-    std::optional<std::unordered_map<std::string, ListedEntry, NameHash, std::equal_to<>>> m_listed;
+    ListedEntry* findListed(std::string_view name);
+    std::optional<std::vector<ListedEntry>> m_listed;
+    std::size_t m_listedNext = 0;
     std::uint64_t m_sourceDevice = 0;
 };
 
