@@ -561,10 +561,16 @@ std::optional<fs::path> JournalFolder::latest() const
 void JournalFolder::prune(int kept) const
 {
     const auto all = journals();
-    const auto surplus = static_cast<std::ptrdiff_t>(all.size()) - std::max(kept, 0);
-    for (std::ptrdiff_t i = 0; i < surplus; ++i) {
+    auto surplus = static_cast<std::ptrdiff_t>(all.size()) - std::max(kept, 0);
+    for (auto journal = all.begin(); surplus > 0 && journal != all.end(); ++journal) {
+        // A run still going on in another program holds its journal: it stays, and the
+        // next one goes in its place.
+        const UniqueFd fd(::open(journal->c_str(), O_RDONLY | O_CLOEXEC));
+        if (fd.valid() && ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+            continue;
         std::error_code ignored;
-        fs::remove(all[static_cast<std::size_t>(i)], ignored);
+        fs::remove(*journal, ignored);
+        --surplus;
     }
 }
 

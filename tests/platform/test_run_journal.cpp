@@ -34,6 +34,7 @@ private slots:
     void stepsReadBackAsWritten();
     void aKilledRunsJournalEndsAtItsLastWholeRecord();
     void onlyTheLastFewJournalsAreKept();
+    void aJournalStillHeldIsNotPruned();
     void aRunThatChangesNothingLeavesNoJournal();
 };
 
@@ -142,6 +143,25 @@ void TestRunJournal::onlyTheLastFewJournalsAreKept()
     const RunJournal last = JournalFolder::read(*folder.latest());
     QCOMPARE(last.steps.front().from, dir / "src" / "6");
     QCOMPARE(JournalFolder::read(kept.front()).steps.front().from, dir / "src" / "2");
+}
+
+// A journal still held by its run is never pruned, however many runs follow it.
+void TestRunJournal::aJournalStillHeldIsNotPruned()
+{
+    TestDir dir;
+    JournalWriter going(dir / "journals", 2);
+    going.begin(dir / "src", dir / "dst");
+    going.intend(StepKind::Move, dir / "src/held", dir / "dst/x", identity(1));
+    JournalWriter later(dir / "journals", 2);
+    for (int run = 0; run < 3; ++run) {
+        later.begin(dir / "src", dir / "dst");
+        later.intend(StepKind::Move, dir / "src" / std::to_string(run), dir / "dst/x", identity(1));
+        later.end();
+    }
+    const auto kept = JournalFolder(dir / "journals").journals();
+    QCOMPARE(kept.size(), std::size_t(2));
+    QCOMPARE(JournalFolder::read(kept.front()).steps.front().from, dir / "src/held");
+    going.end();
 }
 
 void TestRunJournal::aRunThatChangesNothingLeavesNoJournal()
