@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <exception>
 #include <optional>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -274,6 +275,13 @@ void undoJournal(const RunJournal& journal, JournalLock& lock, FileServices& fil
         static_cast<int>(std::count_if(groups.begin(), groups.end(), changedSomething));
     StepUndo undo(files, trash, journal.started, result);
     UndoRun run(host);
+    // Taken back last first, but listed in the run's order, so that a long list read from
+    // the top begins where the run began.
+    std::vector<std::vector<std::string>> skippedByStep;
+    const auto listInRunOrder = [&] {
+        for (auto lines = skippedByStep.rbegin(); lines != skippedByStep.rend(); ++lines)
+            result.skipped.insert(result.skipped.end(), lines->begin(), lines->end());
+    };
     int done = 0;
     for (auto group = groups.rbegin(); group != groups.rend(); ++group) {
         const auto undoStep = [&](const JournalStep& step) {
@@ -289,13 +297,16 @@ void undoJournal(const RunJournal& journal, JournalLock& lock, FileServices& fil
         undoStep(*group->step);
         for (auto kept = group->kept.rbegin(); kept != group->kept.rend(); ++kept)
             undoStep(**kept);
+        if (!result.skipped.empty())
+            skippedByStep.push_back(std::exchange(result.skipped, {}));
         if (!changedSomething(*group))
             continue;
         if (!run.stepDone(++done, total)) {
             result.cancelled = done < total;
-            return;
+            break;
         }
     }
+    listInRunOrder();
 }
 
 // A step not yet settled that may have changed a file.

@@ -253,11 +253,12 @@ void TestRunUndo::whatChangedIsReportedAndNothingIsOverwritten()
 
     std::string report;
     const UndoResult result = folders.undo(&report);
+    // Listed in the run's order.
     const std::vector<std::string> expected{
-        messages::undoSkipLine((folders.src() / "x3.txt").string(), messages::kUndoNameTaken),
-        messages::undoSkipLine((folders.dst() / "b2.txt").string(), messages::kUndoGone),
         messages::undoSkipLine((folders.dst() / "b1.txt").string(), messages::kUndoChanged),
         messages::undoSkipLine((folders.dst() / "b1.txt").string(), messages::kUndoNameTaken),
+        messages::undoSkipLine((folders.dst() / "b2.txt").string(), messages::kUndoGone),
+        messages::undoSkipLine((folders.src() / "x3.txt").string(), messages::kUndoNameTaken),
     };
     QCOMPARE(result.skipped, expected);
     QCOMPARE(result.undone, 1);
