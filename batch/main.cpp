@@ -73,8 +73,25 @@ const char* const kUsage =
     "      (or the last run is still going on), 2 when a file was left as it is, 130 when\n"
     "      interrupted (undo again to go on).\n";
 
+// What a terminal has of a window: no cursor, label, focus or totals to show, and Ctrl+C
+// (or SIGTERM) for Cancel.
+class TerminalHost : public RunHost {
+public:
+    void beginWait() override {}
+    void endWait() override {}
+    void showProgress() override {}
+    void tickProgress() override {}
+    void hideProgress() override {}
+    void repaintNow() override {}
+    void focus(FocusTarget) override {}
+    void rereadTargetList() override {}
+    bool cancelRequested() override { return g_interrupted != 0; }
+    void writeTotals() override {}
+    void recountSelection() override {}
+};
+
 // The source list as the window would show it: names in natural order, all selected.
-class DriverHost : public RunHost {
+class DriverHost : public TerminalHost {
 public:
     DriverHost(std::filesystem::path source, std::filesystem::path target, bool deleteSource,
                bool overwrite)
@@ -96,22 +113,11 @@ public:
     std::filesystem::path targetDirectory() const override { return m_target; }
     bool deleteSourceTicked() const override { return m_deleteSource; }
     bool overwriteTicked() const override { return m_overwrite; }
-    void beginWait() override {}
-    void endWait() override {}
-    void showProgress() override {}
-    void tickProgress() override {}
-    void hideProgress() override {}
-    void repaintNow() override {}
-    void focus(FocusTarget) override {}
 
     // A window re-reads its lists at the end of a run to show what was done; a command
     // line has no list to show, so reading the directories again would be wasted work.
     // Nothing counts as selected afterwards.
     void rereadSourceList() override { m_reread = true; }
-    void rereadTargetList() override {}
-    bool cancelRequested() override { return g_interrupted != 0; }
-    void writeTotals() override {}
-    void recountSelection() override {}
 
 private:
     std::filesystem::path m_source;
@@ -209,8 +215,8 @@ int printPlan(NamingMode& mode, const DriverHost& host, bool deleteSource, bool 
     return plan.hasProblems() ? kExitFailure : 0;
 }
 
-// What an undo reads and shows of a host: only its Cancel.
-class UndoHost : public RunHost {
+// An undo reads no list and no box of its host: only its Cancel.
+class UndoHost : public TerminalHost {
 public:
     int entryCount() const override { return 0; }
     std::string entryName(int) const override { return {}; }
@@ -219,18 +225,7 @@ public:
     std::filesystem::path targetDirectory() const override { return {}; }
     bool deleteSourceTicked() const override { return false; }
     bool overwriteTicked() const override { return false; }
-    void beginWait() override {}
-    void endWait() override {}
-    void showProgress() override {}
-    void tickProgress() override {}
-    void hideProgress() override {}
-    void repaintNow() override {}
-    void focus(FocusTarget) override {}
     void rereadSourceList() override {}
-    void rereadTargetList() override {}
-    bool cancelRequested() override { return g_interrupted != 0; }
-    void writeTotals() override {}
-    void recountSelection() override {}
 };
 
 // The undo's own message names only the first few skipped files, as a window shows them:
