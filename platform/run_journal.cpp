@@ -576,13 +576,17 @@ void JournalFolder::prune(int kept) const
 
 RunJournal JournalFolder::read(const fs::path& file)
 {
+    return parseJournal(file, journalText(file));
+}
+
+RunJournal JournalFolder::parseJournal(const fs::path& file, std::string_view text)
+{
     RunJournal journal;
     journal.file = file;
-    const std::string text = journalText(file);
-    if (!std::string_view(text).starts_with(kHeader))
+    if (!text.starts_with(kHeader))
         return journal;
     JournalReader reader(journal);
-    std::string_view rest(text);
+    std::string_view rest = text;
     rest.remove_prefix(kHeader.size());
     while (!rest.empty()) {
         const auto end = rest.find('\n');
@@ -597,7 +601,7 @@ RunJournal JournalFolder::read(const fs::path& file)
 
 std::optional<JournalLock> JournalLock::take(const fs::path& file)
 {
-    UniqueFd fd(::open(file.c_str(), O_RDWR | O_CLOEXEC));
+    UniqueFd fd(::open(file.c_str(), O_RDWR | O_APPEND | O_CLOEXEC));
     if (!fd.valid() || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
         return std::nullopt;
     // A killed run leaves zeros, and perhaps a record cut short, after its last whole
@@ -607,7 +611,7 @@ std::optional<JournalLock> JournalLock::take(const fs::path& file)
     const std::size_t whole = lastLineEnd == std::string::npos ? 0 : lastLineEnd + 1;
     if (::ftruncate(fd.get(), static_cast<off_t>(whole)) != 0)
         return std::nullopt;
-    return JournalLock(std::move(fd));
+    return JournalLock(std::move(fd), JournalFolder::parseJournal(file, text));
 }
 
 void JournalLock::settled(int number)
@@ -615,8 +619,8 @@ void JournalLock::settled(int number)
     std::string record = "U";
     appendNumber(record, number);
     record += '\n';
-    if (::lseek(m_fd.get(), 0, SEEK_END) >= 0) [[maybe_unused]]
-        const auto written = ::write(m_fd.get(), record.data(), record.size());
+    // Opened to append: each mark goes after the last, in one call.
+    [[maybe_unused]] const auto written = ::write(m_fd.get(), record.data(), record.size());
 }
 
 } // namespace varnholt

@@ -148,6 +148,10 @@ public:
     static RunJournal read(const std::filesystem::path& file);
 
 private:
+    friend class JournalLock;
+    // The journal in `text`, the contents of `file` up to its first NUL.
+    static RunJournal parseJournal(const std::filesystem::path& file, std::string_view text);
+
     std::filesystem::path m_folder;
 };
 
@@ -157,12 +161,19 @@ public:
     // Nothing when another program holds the journal (its run is still going on).
     static std::optional<JournalLock> take(const std::filesystem::path& file);
 
+    // The journal as it stood when it was taken, read once.
+    const RunJournal& journal() const { return m_journal; }
+
     // Marks a step as taken back (or as having nothing to take back).
     void settled(int number);
 
 private:
-    explicit JournalLock(UniqueFd fd) : m_fd(std::move(fd)) {}
+    JournalLock(UniqueFd fd, RunJournal journal)
+        : m_fd(std::move(fd)), m_journal(std::move(journal))
+    {
+    }
     UniqueFd m_fd;
+    RunJournal m_journal;
 };
 
 } // namespace varnholt

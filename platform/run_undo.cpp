@@ -328,7 +328,7 @@ UndoResult undoLastRun(const JournalFolder& folder, FileServices& files, Trash& 
         if (!lock) {
             result.kind = UndoResult::Kind::StillRunning;
         } else {
-            const RunJournal journal = JournalFolder::read(*latest);
+            const RunJournal& journal = lock->journal();
             if (anythingToUndo(journal)) {
                 result.kind = UndoResult::Kind::Undone;
                 undoJournal(journal, *lock, files, trash, host, result);
