@@ -1,22 +1,17 @@
 // A run that replaces existing targets, killed with SIGKILL at random points in a child
 // process: whatever is left must hold every content whole, under its old name, its new name
 // or a hidden temporary name, and never a partial file under any name.
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <QTest>
 
-#include <csignal>
 #include <sys/mount.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "convert/batch_run.h"
 #include "convert/file_services.h"
@@ -24,6 +19,7 @@
 #include "platform/posix_file_services.h"
 #include "support/agreeing_prompter.h"
 #include "support/fake_run_host.h"
+#include "support/killed_runs.h"
 #include "support/test_dir.h"
 
 using namespace varnholt;
@@ -85,8 +81,8 @@ void prepare(const Layout& layout)
     }
 }
 
-// Runs "a" -> "b" over every file with the overwrite box ticked, then ends the process.
-[[noreturn]] void runAndExit(const Layout& layout)
+// Runs "a" -> "b" over every file with the overwrite box ticked.
+bool runReplacingTargets(const Layout& layout)
 {
     FakeRunHost host(layout.source, layout.target);
     host.listSource();
@@ -95,23 +91,7 @@ void prepare(const Layout& layout)
     PosixFileServices files;
     test::AgreeingPrompter prompter;
     const auto mode = makeFixedLengthPrefix("1", "b", false);
-    const RunOutcome outcome = runBatch(*mode, host, files, prompter);
-    ::_exit(outcome == RunOutcome::Completed ? 0 : 1);
-}
-
-pid_t startRun(const Layout& layout)
-{
-    const pid_t child = ::fork();
-    if (child == 0)
-        runAndExit(layout);
-    return child;
-}
-
-int waitFor(pid_t child)
-{
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return status;
+    return runBatch(*mode, host, files, prompter) == RunOutcome::Completed;
 }
 
 } // namespace
@@ -156,32 +136,13 @@ void TestKilledRuns::everyContentSurvivesWhole()
         unmount.where = layout.target;
     }
 
-    // One undisturbed run tells how long a run takes, so the kills spread over all of it.
-    prepare(layout);
-    const auto start = std::chrono::steady_clock::now();
-    const int fullStatus = waitFor(startRun(layout));
-    const auto duration = std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::steady_clock::now() - start);
-    QVERIFY2(WIFEXITED(fullStatus) && WEXITSTATUS(fullStatus) == 0, "an undisturbed run failed");
-
     std::map<std::string, std::string> known;
     for (int i = 1; i <= kFiles; ++i) {
         known.emplace(newContent(i), "new " + twoDigits(i));
         known.emplace(oldContent(i), "old " + twoDigits(i));
     }
 
-    const unsigned seed = std::random_device{}();
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<long> delay(0, std::max<long>(duration.count(), 1000));
-    for (int kill = 0; kill < kKills; ++kill) {
-        prepare(layout);
-        const pid_t child = startRun(layout);
-        ::usleep(static_cast<useconds_t>(delay(random)));
-        ::kill(child, SIGKILL);
-        waitFor(child);
-
-        const QByteArray where =
-            "kill " + QByteArray::number(kill) + ", seed " + QByteArray::number(seed);
+    const auto check = [&](const QByteArray& where) {
         std::set<std::string> survivors;
         for (const auto& directory : {layout.source, layout.target}) {
             for (const auto& entry : entriesOf(directory)) {
@@ -203,7 +164,11 @@ void TestKilledRuns::everyContentSurvivesWhole()
             QVERIFY2(fs::exists(target),
                      (where + ": the old target was removed before its replacement").constData());
         }
-    }
+    };
+    QVERIFY2(
+        test::killAtRandomPoints(
+            kKills, [&] { prepare(layout); }, [&] { return runReplacingTargets(layout); }, check),
+        "an undisturbed run failed");
 }
 
 QTEST_APPLESS_MAIN(TestKilledRuns)

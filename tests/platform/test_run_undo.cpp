@@ -1,21 +1,14 @@
 // Runs on real folders with their journal and trash, then taken back: the folders must end
 // as they began, byte for byte, replaced files must come back out of the trash, and what
 // can no longer be taken back must be reported and left as it is.
-#include <chrono>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 #include <QTest>
 
-#include <csignal>
-#include <sys/file.h>
-#include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "convert/batch_run.h"
@@ -29,6 +22,7 @@
 #include "platform/trash.h"
 #include "support/agreeing_prompter.h"
 #include "support/fake_run_host.h"
+#include "support/killed_runs.h"
 #include "support/test_dir.h"
 
 using namespace varnholt;
@@ -384,30 +378,14 @@ void prepareKilledRun(UndoFolders& folders)
     }
 }
 
-[[noreturn]] void runAndExit(UndoFolders& folders, bool deleteSource)
+bool runReplacingTargets(UndoFolders& folders, bool deleteSource)
 {
     FakeRunHost host(folders.src(), folders.dst());
     host.listSource();
     host.overwrite = true;
     host.deleteSource = deleteSource;
     const auto mode = makeMode("prefix");
-    const RunOutcome outcome = folders.run(*mode, host);
-    ::_exit(outcome == RunOutcome::Completed ? 0 : 1);
-}
-
-pid_t startRun(UndoFolders& folders, bool deleteSource)
-{
-    const pid_t child = ::fork();
-    if (child == 0)
-        runAndExit(folders, deleteSource);
-    return child;
-}
-
-int waitFor(pid_t child)
-{
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return status;
+    return folders.run(*mode, host) == RunOutcome::Completed;
 }
 
 } // namespace
@@ -427,33 +405,26 @@ void TestRunUndo::aKilledRunIsTakenBack()
     QFETCH(bool, deleteSource);
     UndoFolders folders;
 
-    prepareKilledRun(folders);
-    const auto start = std::chrono::steady_clock::now();
-    QCOMPARE(waitFor(startRun(folders, deleteSource)), 0);
-    const auto duration = std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::steady_clock::now() - start);
-
-    const unsigned seed = std::random_device{}();
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<long> delay(0, std::max<long>(duration.count(), 1000));
-    for (int kill = 0; kill < kKills; ++kill) {
+    Snapshot sourceBefore;
+    Snapshot targetBefore;
+    const auto prepare = [&] {
         prepareKilledRun(folders);
-        const Snapshot sourceBefore = snapshot(folders.src());
-        const Snapshot targetBefore = snapshot(folders.dst());
-        const pid_t child = startRun(folders, deleteSource);
-        ::usleep(static_cast<useconds_t>(delay(random)));
-        ::kill(child, SIGKILL);
-        waitFor(child);
-
+        sourceBefore = snapshot(folders.src());
+        targetBefore = snapshot(folders.dst());
+    };
+    const auto check = [&](const QByteArray& kill) {
         const UndoResult result = folders.undo();
-        const QByteArray where = "kill " + QByteArray::number(kill) + ", seed " +
-                                 QByteArray::number(seed) + ": " + joined(result.skipped);
+        const QByteArray where = kill + ": " + joined(result.skipped);
         QVERIFY2(result.skipped.empty(), where.constData());
         QVERIFY2(snapshot(folders.src()) == sourceBefore, where.constData());
         Snapshot target = snapshot(folders.dst());
         std::erase_if(target, [](const auto& file) { return isTemporaryName(file.first); });
         QVERIFY2(target == targetBefore, where.constData());
-    }
+    };
+    QVERIFY2(
+        test::killAtRandomPoints(
+            kKills, prepare, [&] { return runReplacingTargets(folders, deleteSource); }, check),
+        "an undisturbed run failed");
 }
 
 QTEST_APPLESS_MAIN(TestRunUndo)
