@@ -26,18 +26,19 @@ namespace {
 
 using namespace messages;
 
-std::optional<FileIdentity> identityAt(const fs::path& path)
-{
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0)
-        return std::nullopt;
-    return FileIdentity::of(status);
-}
+// What is at a path: the file, or nothing. A name that cannot be looked at counts as taken,
+// so that an undo never puts a file there.
+struct Look {
+    std::optional<FileIdentity> identity;
+    bool taken = false;
+};
 
-bool taken(const fs::path& path)
+Look lookAt(const fs::path& path)
 {
     struct stat status {};
-    return ::lstat(path.c_str(), &status) == 0 || (errno != ENOENT && errno != ENOTDIR);
+    if (::lstat(path.c_str(), &status) == 0)
+        return {FileIdentity::of(status), true};
+    return {std::nullopt, errno != ENOENT && errno != ENOTDIR};
 }
 
 // A step and the replaced files kept for it: the replaced files come back only once the
@@ -75,38 +76,21 @@ public:
 
     Outcome undo(const JournalStep& step)
     {
+        // A removal the run made was of a duplicate of its own: its content lives on under
+        // the name another step gave it.
         if (step.state == StepState::NotDone || step.kind == StepKind::Remove)
             return Outcome::NothingToDo;
-        const std::optional<FileIdentity> left =
-            step.kind == StepKind::Keep ? step.before : leftAtNewName(step);
-        if (!left)
-            return renamedAway(step) ? Outcome::Skipped : Outcome::NothingToDo;
-        return settle(step, *left) ? Outcome::TakenBack : Outcome::Skipped;
+        try {
+            if (step.kind == StepKind::Keep)
+                return undoKeep(step) ? Outcome::TakenBack : Outcome::Skipped;
+            return undoTransfer(step);
+        } catch (const std::exception& failure) {
+            m_result.skipped.push_back(describeFailure(failure));
+            return Outcome::Skipped;
+        }
     }
 
 private:
-    // True when the step is settled: taken back, or nothing to take back.
-    bool settle(const JournalStep& step, const FileIdentity& left)
-    {
-        try {
-            switch (step.kind) {
-            case StepKind::Move:
-            case StepKind::MoveLink:
-            case StepKind::Copy:
-                return undoTransfer(step, left);
-            case StepKind::Keep:
-                return undoKeep(step);
-            case StepKind::Remove:
-                // Only duplicates the run made itself are removed: their content lives on
-                // under the name another step gave it.
-                return true;
-            }
-        } catch (const std::exception& failure) {
-            m_result.skipped.push_back(describeFailure(failure));
-        }
-        return false;
-    }
-
     // Still the file the step left: the same file, its size and time unchanged. Where the
     // run knew only the file, a time after the run's start tells that it was changed.
     bool unchanged(const FileIdentity& now, const FileIdentity& left) const
@@ -122,14 +106,15 @@ private:
         return false;
     }
 
-    // The file a step left at its new name. A copy's record says; a rename (which needs
-    // no record) and a step the run was killed in are told by what is at the new name.
-    std::optional<FileIdentity> leftAtNewName(const JournalStep& step)
+    // The file a step left at its new name, `now` being what is there. A copy's record
+    // says; a rename (which needs no record) and a step the run was killed in are told by
+    // what is at the new name.
+    static std::optional<FileIdentity> leftAtNewName(const JournalStep& step,
+                                                     const std::optional<FileIdentity>& now)
     {
         if (step.state == StepState::Done)
             return step.after;
-        const auto now = identityAt(step.to);
-        if (step.state == StepState::NotDone || !now)
+        if (!now)
             return std::nullopt;
         // The source itself: renamed, as it was then. A copy complete under its name keeps
         // its source's size and time. Anything else at the name was never this step's work.
@@ -140,47 +125,60 @@ private:
         return std::nullopt;
     }
 
-    bool undoTransfer(const JournalStep& step, const FileIdentity& left)
+    // Each of the step's two names is looked at once.
+    Outcome undoTransfer(const JournalStep& step)
     {
-        const auto now = identityAt(step.to);
-        if (!now)
-            return skip(step.to, kUndoGone);
-        if (!unchanged(*now, left))
-            return skip(step.to, kUndoChanged);
-        if (isDuplicate(step, *now)) {
-            m_files.remove(step.to);
-            return true;
+        const Look atNewName = lookAt(step.to);
+        const Look atOldName = lookAt(step.from);
+        const auto left = leftAtNewName(step, atNewName.identity);
+        if (!left) {
+            return renamedAway(step, atNewName, atOldName) ? Outcome::Skipped
+                                                           : Outcome::NothingToDo;
         }
-        if (taken(step.from))
-            return skip(step.from, kUndoNameTaken);
+        if (!atNewName.identity)
+            return skipped(step.to, kUndoGone);
+        if (!unchanged(*atNewName.identity, *left))
+            return skipped(step.to, kUndoChanged);
+        if (isDuplicate(step, *atNewName.identity, atOldName)) {
+            m_files.remove(step.to);
+            return Outcome::TakenBack;
+        }
+        if (atOldName.taken)
+            return skipped(step.from, kUndoNameTaken);
         if (step.kind == StepKind::MoveLink)
-            return makeLinkAgain(step);
+            return makeLinkAgain(step) ? Outcome::TakenBack : Outcome::Skipped;
         if (m_files.move(step.to, step.from, false) == Placement::NameTaken)
-            return skip(step.from, kUndoNameTaken);
-        return true;
+            return skipped(step.from, kUndoNameTaken);
+        return Outcome::TakenBack;
+    }
+
+    Outcome skipped(const fs::path& path, const char* reason)
+    {
+        skip(path, reason);
+        return Outcome::Skipped;
     }
 
     // A rename whose file is neither under its new name nor under its old one: it was
     // made, and the file changed or went since. Reported, as a file that is gone.
-    bool renamedAway(const JournalStep& step)
+    bool renamedAway(const JournalStep& step, const Look& atNewName, const Look& atOldName)
     {
         if (step.kind != StepKind::Move || step.state != StepState::Begun)
             return false;
-        const auto atOldName = identityAt(step.from);
-        if (atOldName && atOldName->sameFile(step.before))
+        if (atOldName.identity && atOldName.identity->sameFile(step.before))
             return false;
-        skip(step.to, identityAt(step.to) ? kUndoChanged : kUndoGone);
+        skip(step.to, atNewName.identity ? kUndoChanged : kUndoGone);
         return true;
     }
 
     // A copy whose source is still there: a copy the run made, or a move whose source
     // was never removed.
-    static bool isDuplicate(const JournalStep& step, const FileIdentity& atNewName)
+    static bool isDuplicate(const JournalStep& step, const FileIdentity& atNewName,
+                            const Look& atOldName)
     {
         if (step.kind == StepKind::Copy)
-            return taken(step.from);
-        const auto atOldName = identityAt(step.from);
-        return atOldName && atOldName->sameFile(step.before) && !atNewName.sameFile(step.before);
+            return atOldName.taken;
+        return atOldName.identity && atOldName.identity->sameFile(step.before) &&
+               !atNewName.sameFile(step.before);
     }
 
     bool makeLinkAgain(const JournalStep& step)
@@ -197,9 +195,9 @@ private:
     bool undoKeep(const JournalStep& step)
     {
         const TrashEntry entry{step.to, step.info};
-        const auto inTrash = identityAt(entry.file);
-        const auto atName = identityAt(step.from);
-        const bool replaceHappened = !atName || !atName->sameFile(step.before);
+        const auto inTrash = lookAt(entry.file).identity;
+        const Look atName = lookAt(step.from);
+        const bool replaceHappened = !atName.identity || !atName.identity->sameFile(step.before);
         if (!inTrash || !unchanged(*inTrash, step.before)) {
             // Without its replace the file never left its name: nothing to bring back.
             return replaceHappened ? skip(step.from, kUndoNotInTrash) : true;
@@ -209,7 +207,7 @@ private:
             Trash::discard(entry);
             return true;
         }
-        if (atName || !m_trash.restore(entry, step.from))
+        if (atName.taken || !m_trash.restore(entry, step.from))
             return skip(step.from, kUndoNameTaken);
         return true;
     }
