@@ -133,6 +133,14 @@ std::string trashBaseName(const std::string& name)
     return name.substr(0, cut);
 }
 
+// The info file's text for a file from `originalPath`, deleted at `deletionDate`
+// ("YYYY-MM-DDThh:mm:ss", local time).
+std::string infoText(const std::string& originalPath, const std::string& deletionDate)
+{
+    return "[Trash Info]\nPath=" + escapePath(originalPath) + "\nDeletionDate=" + deletionDate +
+           "\n";
+}
+
 bool writeAll(int fd, std::string_view text)
 {
     while (!text.empty()) {
@@ -213,12 +221,6 @@ std::optional<Trash::Folder> Trash::volumeFolder(dev_t device, const fs::path& t
     if (makeTrashFolders(own, m_user) && deviceOf(own) == device && hardLinksWork(own))
         return Folder{own, top};
     return std::nullopt;
-}
-
-std::string Trash::infoText(const std::string& originalPath, const std::string& deletionDate)
-{
-    return "[Trash Info]\nPath=" + escapePath(originalPath) + "\nDeletionDate=" + deletionDate +
-           "\n";
 }
 
 std::optional<TrashEntry> Trash::keep(const fs::path& path)

@@ -44,10 +44,6 @@ public:
     // Takes a kept file out of the trash again, for a replace that did not happen.
     static void discard(const TrashEntry& entry);
 
-    // The info file's text for a file from `originalPath`, deleted at `deletionDate`
-    // ("YYYY-MM-DDThh:mm:ss", local time).
-    static std::string infoText(const std::string& originalPath, const std::string& deletionDate);
-
 private:
     struct Folder {
         std::filesystem::path trash;
