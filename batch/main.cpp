@@ -128,27 +128,33 @@ private:
     bool m_reread = false;
 };
 
+// The text with each of its line breaks (CR, LF or CR LF) written as `separator`.
+std::string withBreaks(const std::string& text, const char* separator = "\n")
+{
+    std::string lines;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            lines += separator;
+        } else {
+            lines += text[i];
+        }
+    }
+    return lines;
+}
+
+// A message's text on one line, its line breaks shown as " | ".
+std::string oneLine(const std::string& text)
+{
+    return withBreaks(text, " | ");
+}
+
 // Prints each message on one line: the title, the text with its line breaks shown as
 // " | ", and the answer given.
 class PrintingPrompter : public Prompter {
 public:
     explicit PrintingPrompter(int answer) : m_answer(answer) {}
-
-    // The text with its line breaks (CR, LF or CR LF) shown as " | ".
-    static std::string oneLine(const std::string& text)
-    {
-        std::string line;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            if (text[i] == '\r' || text[i] == '\n') {
-                if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                    ++i;
-                line += " | ";
-            } else {
-                line += text[i];
-            }
-        }
-        return line;
-    }
 
     int show(const std::string& text, int style, const std::string& title) override
     {
@@ -208,7 +214,7 @@ int printPlan(NamingMode& mode, const DriverHost& host, bool deleteSource, bool 
         std::cout << padded(row.oldName, oldWidth) << padded(row.newName, newWidth)
                   << statusText(row.status);
         if (!row.detail.empty())
-            std::cout << ": " << PrintingPrompter::oneLine(row.detail);
+            std::cout << ": " << oneLine(row.detail);
         std::cout << '\n';
     }
     std::cout << plan.summary() << '\n';
@@ -235,18 +241,6 @@ public:
     int show(const std::string&, int, const std::string&) override { return Answer::Ok; }
 };
 
-// One line a file, as a terminal shows lines.
-std::string withLineFeeds(const std::string& text)
-{
-    std::string lines;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            continue;
-        lines += text[i] == '\r' ? '\n' : text[i];
-    }
-    return lines;
-}
-
 int undo()
 {
     std::signal(SIGINT, interrupt);
@@ -257,7 +251,7 @@ int undo()
     SilentPrompter silent;
     const UndoResult result =
         undoLastRun(JournalFolder(JournalFolder::standard()), files, trash, host, silent);
-    const std::string report = withLineFeeds(undoReport(result, result.skipped.size()));
+    const std::string report = withBreaks(undoReport(result, result.skipped.size()));
     switch (result.kind) {
     case UndoResult::Kind::NothingToUndo:
     case UndoResult::Kind::StillRunning:
