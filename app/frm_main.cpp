@@ -18,6 +18,7 @@
 #include "convert/naming_modes.h"
 #include "convert/run_plan.h"
 #include "help/help_windows.h"
+#include "platform/entry_lookup.h"
 #include "platform/file_list_box.h"
 #include "platform/message_box_prompter.h"
 #include "platform/posix_file_services.h"

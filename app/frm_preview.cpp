@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <memory>
-#include <unordered_set>
-
-#include <dirent.h>
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -18,7 +15,6 @@
 #include <QVBoxLayout>
 
 #include "app/preview_model.h"
-#include "convert/file_services.h"
 #include "convert/messages.h"
 
 namespace varnholt {
@@ -36,26 +32,6 @@ int clampInto(int start, int length, int low, int high)
 }
 
 } // namespace
-
-std::function<bool(const std::string&)> entryLookup(const std::filesystem::path& directory,
-                                                    FileServices& files)
-{
-    std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(directory.c_str()), ::closedir);
-    if (!folder) {
-        return [directory, &files](const std::string& name) {
-            try {
-                return files.entryAt(directory / name) != EntryKind::None;
-            } catch (const std::exception&) {
-                // Unknown counts as taken: the row then asks the user to look.
-                return true;
-            }
-        };
-    }
-    auto names = std::make_shared<std::unordered_set<std::string>>();
-    while (const dirent* entry = ::readdir(folder.get()))
-        names->emplace(entry->d_name);
-    return [names](const std::string& name) { return names->count(name) > 0; };
-}
 
 QRect frameBeside(const QRect& available, const QRect& occupied, QSize wanted)
 {

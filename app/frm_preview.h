@@ -20,15 +20,7 @@ class QTableView;
 
 namespace varnholt {
 
-class FileServices;
 class PreviewModel;
-
-// Whether the folder holds an entry of a given name, of any kind (hidden files, folders and
-// links that lead nowhere included). The folder is read once, when this is called: a lookup
-// per selected file would cost one system call each. Where the folder cannot be read, each
-// name is looked up through the file services.
-std::function<bool(const std::string&)> entryLookup(const std::filesystem::path& directory,
-                                                    FileServices& files);
 
 // Where a window of the wanted frame size goes next to the frame `occupied`, within
 // `available`, without covering it: at the side with the more room, else below or above

@@ -13,13 +13,12 @@
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-
 #include "convert/batch_run.h"
 #include "convert/naming_modes.h"
 #include "convert/run_plan.h"
 #include "names/directory_reader.h"
 #include "names/natural_order.h"
+#include "platform/entry_lookup.h"
 #include "platform/posix_file_services.h"
 #include "platform/run_journal.h"
 #include "platform/run_undo.h"
@@ -172,29 +171,23 @@ private:
     int m_answer;
 };
 
-bool sameFolder(const std::filesystem::path& a, const std::filesystem::path& b)
-{
-    struct stat first {};
-    struct stat second {};
-    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
-           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
 // The plan as a table, one entry a line, columns padded to the longest name, then the
 // summary; nothing on disk changes.
-int printPlan(NamingMode& mode, const DriverHost& host, bool deleteSource, bool overwrite)
+int printPlan(NamingMode& mode, const DriverHost& host, FileServices& files, bool deleteSource,
+              bool overwrite)
 {
     PlanInput input;
     input.selectedNames = host.entries();
     input.entryCount = host.entryCount();
-    input.sameDirectory = sameFolder(host.sourceDirectory(), host.targetDirectory());
+    try {
+        input.sameDirectory =
+            files.sameFile(host.sourceDirectory() / ".", host.targetDirectory() / ".");
+    } catch (const std::exception&) {
+        input.sameDirectory = false;
+    }
     input.deleteSource = deleteSource;
     input.overwriteTicked = overwrite;
-    const auto target = host.targetDirectory();
-    input.targetHas = [&target](const std::string& name) {
-        struct stat status {};
-        return ::lstat((target / name).c_str(), &status) == 0;
-    };
+    input.targetHas = entryLookup(host.targetDirectory(), files);
     const RunPlan plan = planRun(mode, input);
     if (!plan.fieldProblem.empty()) {
         std::cout << plan.fieldProblem << '\n';
@@ -352,14 +345,15 @@ int main(int argc, char** argv)
         std::cerr << "varnholt-batch: " << describeFailure(failure) << '\n';
         return kExitNoInput;
     }
+    PosixFileServices files;
     if (flags.count("--dry-run") > 0)
-        return printPlan(*mode, *host, flags.count("--delete") > 0, flags.count("--overwrite") > 0);
+        return printPlan(*mode, *host, files, flags.count("--delete") > 0,
+                         flags.count("--overwrite") > 0);
 
     // Ctrl+C ends the run between files (or between the chunks of a long copy), so that
     // nothing is left half done.
     std::signal(SIGINT, interrupt);
     std::signal(SIGTERM, interrupt);
-    PosixFileServices files;
     JournalWriter journal(JournalFolder::standard());
     Trash trash = Trash::forUser();
     files.keepRecords(&journal, &trash);

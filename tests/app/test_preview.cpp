@@ -20,6 +20,7 @@
 #include "app/preview_model.h"
 #include "app/window_fixture.h"
 #include "platform/dir_list_box.h"
+#include "platform/entry_lookup.h"
 #include "platform/file_list_box.h"
 #include "platform/posix_file_services.h"
 
