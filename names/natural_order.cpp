@@ -15,6 +15,7 @@
 #include <QChar>
 
 #include "convert/code_points.h"
+#include "names/sort_head.h"
 
 namespace varnholt {
 namespace {
@@ -115,9 +116,13 @@ bool naturalLess(const std::string& a, const std::string& b)
 
 void sortNaturally(std::vector<std::string>& names)
 {
-    // All keys live in one buffer, so a name costs no allocation of its own.
+    // All keys live in one buffer, so a name costs no allocation of its own. Each key also
+    // carries its first eight bytes as one number, which settles most comparisons without
+    // a look into the buffer.
     struct Key {
-        std::size_t primaryStart, primaryLength, zerosStart, zerosLength;
+        std::uint64_t head;
+        std::uint32_t primaryStart, primaryLength, zerosStart, zerosLength;
+        std::uint32_t index;
     };
     std::string buffer;
     std::size_t total = 0;
@@ -133,15 +138,18 @@ void sortNaturally(std::vector<std::string>& names)
         appendKeys(names[i], buffer, zeros);
         const std::size_t zerosStart = buffer.size();
         buffer.append(zeros);
-        keys[i] = {start, zerosStart - start, zerosStart, zeros.size()};
+        keys[i] = {sortHead(std::string_view(buffer).substr(start, zerosStart - start)),
+                   static_cast<std::uint32_t>(start),
+                   static_cast<std::uint32_t>(zerosStart - start),
+                   static_cast<std::uint32_t>(zerosStart),
+                   static_cast<std::uint32_t>(zeros.size()),
+                   static_cast<std::uint32_t>(i)};
     }
 
     const std::string_view all(buffer);
-    std::vector<std::uint32_t> order(names.size());
-    std::iota(order.begin(), order.end(), 0U);
-    std::sort(order.begin(), order.end(), [&](std::uint32_t left, std::uint32_t right) {
-        const Key& a = keys[left];
-        const Key& b = keys[right];
+    std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+        if (a.head != b.head)
+            return a.head < b.head;
         if (const int c = compareBytes(all.substr(a.primaryStart, a.primaryLength),
                                        all.substr(b.primaryStart, b.primaryLength));
             c != 0)
@@ -150,13 +158,13 @@ void sortNaturally(std::vector<std::string>& names)
                                        all.substr(b.zerosStart, b.zerosLength));
             c != 0)
             return c < 0;
-        return compareBytes(names[left], names[right]) < 0;
+        return compareBytes(names[a.index], names[b.index]) < 0;
     });
 
     std::vector<std::string> sorted;
     sorted.reserve(names.size());
-    for (const auto index : order)
-        sorted.push_back(std::move(names[index]));
+    for (const Key& key : keys)
+        sorted.push_back(std::move(names[key.index]));
     names = std::move(sorted);
 }
 
