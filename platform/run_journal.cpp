@@ -39,19 +39,27 @@ std::int64_t nanosecondsNow()
 
 // Names hold any byte but "/" and NUL: blanks, line ends and "%" are escaped so that a
 // record is one line of blank-separated fields.
+bool needsEscape(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte <= 0x20 || byte == '%' || byte == 0x7F;
+}
+
 void appendEscaped(std::string& out, std::string_view text)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte <= 0x20 || byte == '%' || byte == 0x7F) {
-            out += '%';
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0xF];
-        } else {
-            out += c;
-        }
+    // Most names need no escape at all: plain stretches go in whole.
+    auto plainStart = text.begin();
+    for (auto c = text.begin(); c != text.end(); ++c) {
+        if (!needsEscape(*c))
+            continue;
+        out.append(plainStart, c);
+        const auto byte = static_cast<unsigned char>(*c);
+        const char escaped[] = {'%', kHex[byte >> 4], kHex[byte & 0xF]};
+        out.append(escaped, sizeof escaped);
+        plainStart = c + 1;
     }
+    out.append(plainStart, text.end());
 }
 
 int hexValue(char c)
@@ -440,20 +448,18 @@ void JournalWriter::close()
     m_used = 0;
 }
 
-std::string JournalWriter::encode(const fs::path& path) const
+void JournalWriter::appendEncoded(std::string& out, const fs::path& path) const
 {
-    std::string field;
     if (const auto name = nameIn(m_target, path.native())) {
-        field = "t";
-        appendEscaped(field, *name);
+        out += 't';
+        appendEscaped(out, *name);
     } else if (const auto name = nameIn(m_source, path.native())) {
-        field = "s";
-        appendEscaped(field, *name);
+        out += 's';
+        appendEscaped(out, *name);
     } else {
-        field = "a";
-        appendEscaped(field, fs::absolute(path).native());
+        out += 'a';
+        appendEscaped(out, path.is_absolute() ? path.native() : fs::absolute(path).native());
     }
-    return field;
 }
 
 int JournalWriter::intend(StepKind kind, const fs::path& from, const fs::path& to,
@@ -467,9 +473,12 @@ int JournalWriter::intend(StepKind kind, const fs::path& from, const fs::path& t
     m_record += ' ';
     m_record += kindWord(kind);
     m_record += ' ';
-    m_record += encode(from);
+    appendEncoded(m_record, from);
     m_record += ' ';
-    m_record += to.empty() ? std::string("a") : encode(to);
+    if (to.empty())
+        m_record += 'a';
+    else
+        appendEncoded(m_record, to);
     appendIdentity(m_record, before);
     if (kind == StepKind::MoveLink) {
         m_record += ' ';
@@ -489,7 +498,7 @@ int JournalWriter::kept(const fs::path& path, const TrashEntry& entry, const Fil
     appendNumber(m_record, number);
     for (const fs::path* field : {&path, &entry.file, &entry.info}) {
         m_record += ' ';
-        m_record += encode(*field);
+        appendEncoded(m_record, *field);
     }
     appendIdentity(m_record, file);
     m_record += '\n';

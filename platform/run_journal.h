@@ -113,7 +113,7 @@ private:
     bool grow(std::size_t needed);
     void flushToDisk();
     void close();
-    std::string encode(const std::filesystem::path& path) const;
+    void appendEncoded(std::string& out, const std::filesystem::path& path) const;
 
     std::filesystem::path m_folder;
     int m_kept;
