@@ -1,6 +1,7 @@
 #include "convert/batch_run.h"
 
 #include <exception>
+#include <utility>
 
 #include "convert/messages.h"
 #include "convert/naming_mode.h"
@@ -384,8 +385,18 @@ std::string describeFailure(const std::exception& failure)
 
 std::filesystem::path joinPath(const std::filesystem::path& directory, const std::string& name)
 {
-    // operator/ adds a separator only where the directory does not already end in one.
-    return directory / std::filesystem::path(name);
+    // One string, parsed once as a path: a run joins two paths for every file, and
+    // operator/ would copy the directory's parsed parts and parse the name on its own.
+    const std::string& base = directory.native();
+    if (base.empty())
+        return std::filesystem::path(name);
+    std::string joined;
+    joined.reserve(base.size() + 1 + name.size());
+    joined = base;
+    if (joined.back() != '/')
+        joined += '/';
+    joined += name;
+    return std::filesystem::path(std::move(joined));
 }
 
 void checkNewName(const std::string& name)

@@ -108,6 +108,9 @@ private slots:
         QTest::newRow("hidden name") << "/m"
                                      << ".profile"
                                      << "/m/.profile";
+        QTest::newRow("no directory") << ""
+                                      << "x.txt"
+                                      << "x.txt";
     }
     void joinPathNeverDoublesASeparator()
     {
