@@ -69,7 +69,11 @@ int firstDotPosition(const std::vector<std::string_view>& codePoints)
 
 std::string joinCodePoints(const std::vector<std::string_view>& codePoints, std::size_t from)
 {
+    std::size_t size = 0;
+    for (std::size_t k = from; k < codePoints.size(); ++k)
+        size += codePoints[k].size();
     std::string result;
+    result.reserve(size);
     for (std::size_t k = from; k < codePoints.size(); ++k)
         result.append(codePoints[k]);
     return result;

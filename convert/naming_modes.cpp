@@ -60,14 +60,14 @@ FieldCheck checkFillChar(const std::string& fillChar)
 class FixedLengthPrefix : public NamingMode {
 public:
     FixedLengthPrefix(std::string sizeText, std::string replacement, bool ignoreSmaller)
-        : m_sizeText(std::move(sizeText)), m_replacement(std::move(replacement)),
-          m_ignoreSmaller(ignoreSmaller)
+        : m_sizeText(std::move(sizeText)), m_size(m_sizeText),
+          m_replacement(std::move(replacement)), m_ignoreSmaller(ignoreSmaller)
     {
     }
 
     NameVerdict nameRule(const std::string& name, ModeContext& context) override
     {
-        const auto result = fixedLengthPrefixRule(name, m_sizeText, m_replacement);
+        const auto result = fixedLengthPrefixRule(name, m_size, m_replacement);
         if (result.verdict == RuleVerdict::NameProblem)
             return NameVerdict::NameProblem;
         context.state.newName = result.newName;
@@ -86,7 +86,7 @@ public:
     EntryPlan planEntry(const std::string& name, int) override
     {
         return planned([&] {
-            const auto result = fixedLengthPrefixRule(name, m_sizeText, m_replacement);
+            const auto result = fixedLengthPrefixRule(name, m_size, m_replacement);
             if (result.verdict == RuleVerdict::NameProblem)
                 return problemPlan(m_ignoreSmaller, removalPrefixProblem(name, m_sizeText));
             return newNamePlan(result.newName);
@@ -104,6 +104,7 @@ public:
 
 private:
     std::string m_sizeText;
+    PrefixSize m_size; // read once, not for every name
     std::string m_replacement;
     bool m_ignoreSmaller;
 };

@@ -31,7 +31,29 @@ std::int32_t ruleInt32(double value)
 
 } // namespace
 
+PrefixSize::PrefixSize(std::string_view sizeText)
+{
+    try {
+        m_value = ruleNumber(sizeText);
+    } catch (const NameRuleError& failure) {
+        m_failure = failure.description();
+    }
+}
+
+double PrefixSize::value() const
+{
+    if (!m_failure.empty())
+        throw NameRuleError(m_failure);
+    return m_value;
+}
+
 PrefixRuleResult fixedLengthPrefixRule(std::string_view name, std::string_view sizeText,
+                                       std::string_view replacement)
+{
+    return fixedLengthPrefixRule(name, PrefixSize(sizeText), replacement);
+}
+
+PrefixRuleResult fixedLengthPrefixRule(std::string_view name, const PrefixSize& sizeField,
                                        std::string_view replacement)
 {
     PrefixRuleResult result;
@@ -39,7 +61,7 @@ PrefixRuleResult fixedLengthPrefixRule(std::string_view name, std::string_view s
     result.dotPosition = firstDotPosition(points);
     if (result.dotPosition == 0)
         throw NameRuleError(kInvalidArgument, std::string(name));
-    const double size = ruleNumber(sizeText);
+    const double size = sizeField.value();
     const int baseLength = result.dotPosition - 1;
     // The cut is made with the rounded size, so the rounded size is what must stay inside
     // the base name: a pasted fraction may not reach the first ".". A size beyond the base
@@ -52,8 +74,9 @@ PrefixRuleResult fixedLengthPrefixRule(std::string_view name, std::string_view s
     result.prefixSize = rounded;
     if (result.prefixSize < 0)
         throw NameRuleError(kInvalidArgument, std::string(name));
-    result.newName = std::string(replacement) +
-                     joinCodePoints(points, static_cast<std::size_t>(result.prefixSize));
+    result.newName.reserve(replacement.size() + name.size());
+    result.newName = replacement;
+    result.newName += joinCodePoints(points, static_cast<std::size_t>(result.prefixSize));
     return result;
 }
 

@@ -37,6 +37,21 @@ struct PrefixRuleResult {
 PrefixRuleResult fixedLengthPrefixRule(std::string_view name, std::string_view sizeText,
                                        std::string_view replacement);
 
+// The size text of the rule above read once, for a run over many names. A text that is
+// no number keeps its failure, which every name that gets as far as the size throws.
+class PrefixSize {
+public:
+    explicit PrefixSize(std::string_view sizeText);
+    // The size as a number; throws NameRuleError when the text is none.
+    double value() const;
+
+private:
+    double m_value = 0;
+    std::string m_failure;
+};
+PrefixRuleResult fixedLengthPrefixRule(std::string_view name, const PrefixSize& size,
+                                       std::string_view replacement);
+
 // Character fill addition: fill characters go in front of the name until the part before
 // its first "." is finalLength characters long. T (targetLength) is finalLength + the
 // length of the name - the position of its first "." + 1, rounded half-to-even into 16
