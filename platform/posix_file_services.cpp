@@ -16,7 +16,6 @@
 #include <memory>
 #include <string_view>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -382,7 +381,7 @@ void PosixFileServices::beginRun(const fs::path& sourceDirectory, const fs::path
 {
     open(m_source, sourceDirectory);
     open(m_target, targetDirectory);
-    m_listed.reset();
+    m_listing.reset();
     if (m_journal)
         m_journal->begin(sourceDirectory, targetDirectory);
 }
@@ -391,7 +390,7 @@ void PosixFileServices::endRun()
 {
     m_source = {};
     m_target = {};
-    m_listed.reset();
+    m_listing.reset();
     if (m_journal)
         m_journal->end();
 }
@@ -716,56 +715,19 @@ bool PosixFileServices::fromListing(Place source, mode_t& type, FileIdentity& id
 {
     if (source.directory == AT_FDCWD || source.directory != m_source.fd.get())
         return false;
-    if (!m_listed)
-        readListing();
-    ListedEntry* found = findListed(source.name);
-    if (!found || found->type == 0)
+    if (!m_listing) {
+        m_listing.emplace();
+        struct stat folder {};
+        if (::fstat(m_source.fd.get(), &folder) != 0 || !m_listing->read(m_source.fd.get()))
+            return false;
+        m_sourceDevice = static_cast<std::uint64_t>(folder.st_dev);
+    }
+    const auto found = m_listing->take(source.name);
+    if (!found)
         return false;
-    type = found->type == DT_LNK ? S_IFLNK : S_IFREG;
+    type = found->link ? S_IFLNK : S_IFREG;
     identity = FileIdentity::fileOnly(m_sourceDevice, found->inode);
-    found->type = 0;
     return true;
-}
-
-PosixFileServices::ListedEntry* PosixFileServices::findListed(std::string_view name)
-{
-    auto& entries = *m_listed;
-    auto found = entries.begin() + static_cast<std::ptrdiff_t>(m_listedNext);
-    if (m_listedNext >= entries.size() || found->name != name) {
-        found = std::lower_bound(
-            entries.begin(), entries.end(), name,
-            [](const ListedEntry& entry, std::string_view wanted) { return entry.name < wanted; });
-        if (found == entries.end() || found->name != name)
-            return nullptr;
-    }
-    m_listedNext = static_cast<std::size_t>(found - entries.begin()) + 1;
-    return &*found;
-}
-
-// One read of the source directory, names and types as the system gives them; entries of
-// any other kind, or of a type the file system does not tell, are looked at one by one.
-void PosixFileServices::readListing()
-{
-    m_listed.emplace();
-    m_listedNext = 0;
-    struct stat folder {};
-    if (::fstat(m_source.fd.get(), &folder) != 0)
-        return;
-    m_sourceDevice = static_cast<std::uint64_t>(folder.st_dev);
-    const int fd = ::openat(m_source.fd.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* directory = fd >= 0 ? ::fdopendir(fd) : nullptr;
-    if (!directory) {
-        if (fd >= 0)
-            ::close(fd);
-        return;
-    }
-    while (const dirent* entry = ::readdir(directory)) {
-        if (entry->d_type == DT_REG || entry->d_type == DT_LNK)
-            m_listed->push_back({entry->d_name, entry->d_ino, entry->d_type});
-    }
-    ::closedir(directory);
-    std::sort(m_listed->begin(), m_listed->end(),
-              [](const ListedEntry& a, const ListedEntry& b) { return a.name < b.name; });
 }
 
 bool PosixFileServices::replaceIsFinal(const fs::path& target)

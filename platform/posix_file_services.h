@@ -10,6 +10,7 @@
 #include <sys/types.h>
 
 #include "convert/file_services.h"
+#include "platform/source_listing.h"
 #include "platform/system_calls.h"
 #include "platform/trash.h"
 #include "platform/unique_fd.h"
@@ -69,7 +70,6 @@ private:
     std::optional<KeptFile> keepReplaced(Place target, const std::filesystem::path& targetPath);
     void forgetKept(const std::optional<KeptFile>& kept);
     bool fromListing(Place source, mode_t& type, FileIdentity& identity);
-    void readListing();
     void removeName(const std::filesystem::path& path);
     UniqueFd openSource(const std::filesystem::path& source, struct stat& status);
     void copyContents(int in, int out, std::uint64_t size, const std::filesystem::path& source,
@@ -96,18 +96,8 @@ private:
     OpenDirectory m_source;
     OpenDirectory m_target;
 
-    // The source directory's files and links as one read of it told them, so that a
-    // move needs no look at its source before the rename. Each name is taken once: the
-    // run may give it to another file afterwards. Sorted by name: a run mostly asks for
-    // the names in that order, so the entry after the last one found is tried first.
-    struct ListedEntry {
-        std::string name;
-        std::uint64_t inode;
-        unsigned char type; // 0 once taken
-    };
-    ListedEntry* findListed(std::string_view name);
-    std::optional<std::vector<ListedEntry>> m_listed;
-    std::size_t m_listedNext = 0;
+    // Read at the first move out of the source directory.
+    std::optional<SourceListing> m_listing;
     std::uint64_t m_sourceDevice = 0;
 };
 
