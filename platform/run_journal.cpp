@@ -408,6 +408,11 @@ bool JournalWriter::grow(std::size_t needed)
         ::munmap(m_map, m_capacity);
     m_map = static_cast<char*>(map);
     m_capacity = capacity;
+    // The pages records will go to are made writable in one call, not one fault each:
+    // a run writes a record for every file. Older systems refuse, and fault as before.
+    static const auto pageSize = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t firstPage = m_used / pageSize * pageSize;
+    ::madvise(m_map + firstPage, m_capacity - firstPage, MADV_POPULATE_WRITE);
     return true;
 }
 
