@@ -401,8 +401,8 @@ std::filesystem::path joinPath(const std::filesystem::path& directory, const std
 
 void checkNewName(const std::string& name)
 {
-    if (name.empty() || name == "." || name == ".." ||
-        name.find_first_of(std::string("/\0", 2)) != std::string::npos)
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+        name.find('\0') != std::string::npos)
         throw FileError(messages::kInvalidFileName, std::filesystem::path(name));
 }
 

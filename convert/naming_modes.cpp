@@ -67,10 +67,10 @@ public:
 
     NameVerdict nameRule(const std::string& name, ModeContext& context) override
     {
-        const auto result = fixedLengthPrefixRule(name, m_size, m_replacement);
+        auto result = fixedLengthPrefixRule(name, m_size, m_replacement);
         if (result.verdict == RuleVerdict::NameProblem)
             return NameVerdict::NameProblem;
-        context.state.newName = result.newName;
+        context.state.newName = std::move(result.newName);
         return NameVerdict::NewName;
     }
 
@@ -129,7 +129,7 @@ public:
 
     NameVerdict nameRule(const std::string& name, ModeContext& context) override
     {
-        const auto result = fillAdditionRule(name, m_finalLength, m_fillChar);
+        auto result = fillAdditionRule(name, m_finalLength, m_fillChar);
         if (result.verdict == RuleVerdict::TooLong) {
             if (m_ignoreLarger) {
                 context.state.overwriteAnswer = Answer::Yes;
@@ -140,7 +140,7 @@ public:
             return context.state.overwriteAnswer == Answer::Yes ? NameVerdict::LeaveAlone
                                                                 : NameVerdict::Stop;
         }
-        context.state.newName = result.newName;
+        context.state.newName = std::move(result.newName);
         return NameVerdict::NewName;
     }
 
@@ -171,10 +171,10 @@ public:
 
     NameVerdict nameRule(const std::string& name, ModeContext& context) override
     {
-        const auto result = fillSubtractionRule(name, m_fillChar);
+        auto result = fillSubtractionRule(name, m_fillChar);
         if (result.verdict == RuleVerdict::NameProblem)
             return NameVerdict::NameProblem;
-        context.state.newName = result.newName;
+        context.state.newName = std::move(result.newName);
         return NameVerdict::NewName;
     }
 
@@ -234,9 +234,9 @@ public:
     NameVerdict nameRule(const std::string& name, ModeContext& context) override
     {
         // Every selected entry takes the next number, also one the transfer leaves alone.
-        const auto result = sequenceRule(name, m_prefix, m_suffix, context.state.sequenceNumber);
+        auto result = sequenceRule(name, m_prefix, m_suffix, context.state.sequenceNumber);
         context.state.sequenceNumber = result.sequenceNumber;
-        context.state.newName = result.newName;
+        context.state.newName = std::move(result.newName);
         return NameVerdict::NewName;
     }
 
