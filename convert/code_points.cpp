@@ -79,4 +79,27 @@ std::string joinCodePoints(const std::vector<std::string_view>& codePoints, std:
     return result;
 }
 
+int firstDotPosition(std::string_view text)
+{
+    // No byte of a valid sequence and no stray byte is a ".": the first "." byte is the
+    // first "." character.
+    const auto dot = text.find('.');
+    if (dot == std::string_view::npos)
+        return 0;
+    int before = 0;
+    forEachCodePoint(text.substr(0, dot), [&](std::string_view, char32_t) { ++before; });
+    return before + 1;
+}
+
+std::string_view fromCharacter(std::string_view text, std::size_t from)
+{
+    std::size_t index = 0;
+    std::size_t offset = text.size();
+    forEachCodePoint(text, [&](std::string_view bytes, char32_t) {
+        if (index++ == from)
+            offset = static_cast<std::size_t>(bytes.data() - text.data());
+    });
+    return text.substr(offset);
+}
+
 } // namespace varnholt

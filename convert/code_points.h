@@ -39,4 +39,9 @@ int firstDotPosition(const std::vector<std::string_view>& codePoints);
 // The characters from index `from` (0-based) to the end, joined again.
 std::string joinCodePoints(const std::vector<std::string_view>& codePoints, std::size_t from);
 
+// The same two answers straight from the text, without taking it apart first: for rules
+// that run over every name of a large folder.
+int firstDotPosition(std::string_view text);
+std::string_view fromCharacter(std::string_view text, std::size_t from);
+
 } // namespace varnholt

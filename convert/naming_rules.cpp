@@ -57,8 +57,7 @@ PrefixRuleResult fixedLengthPrefixRule(std::string_view name, const PrefixSize& 
                                        std::string_view replacement)
 {
     PrefixRuleResult result;
-    const auto points = splitCodePoints(name);
-    result.dotPosition = firstDotPosition(points);
+    result.dotPosition = firstDotPosition(name);
     if (result.dotPosition == 0)
         throw NameRuleError(kInvalidArgument, std::string(name));
     const double size = sizeField.value();
@@ -74,9 +73,10 @@ PrefixRuleResult fixedLengthPrefixRule(std::string_view name, const PrefixSize& 
     result.prefixSize = rounded;
     if (result.prefixSize < 0)
         throw NameRuleError(kInvalidArgument, std::string(name));
-    result.newName.reserve(replacement.size() + name.size());
+    const auto kept = fromCharacter(name, static_cast<std::size_t>(result.prefixSize));
+    result.newName.reserve(replacement.size() + kept.size());
     result.newName = replacement;
-    result.newName += joinCodePoints(points, static_cast<std::size_t>(result.prefixSize));
+    result.newName += kept;
     return result;
 }
 

@@ -70,6 +70,11 @@ private slots:
         QCOMPARE(joinedWithBars(points), parts);
         QCOMPARE(firstDotPosition(points), dot);
         QCOMPARE(QByteArray::fromStdString(joinCodePoints(points, 0)), name);
+        // Straight from the text, the same answers.
+        const std::string_view text(name.constData(), static_cast<std::size_t>(name.size()));
+        QCOMPARE(firstDotPosition(text), dot);
+        for (std::size_t from = 0; from <= points.size() + 1; ++from)
+            QCOMPARE(std::string(fromCharacter(text, from)), joinCodePoints(points, from));
 
         std::u32string values;
         decodeCodePoints(name.toStdString(), values);
