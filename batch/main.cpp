@@ -3,6 +3,7 @@
 // run would show are printed one per line; yes/no questions get the --answer.
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "platform/posix_file_services.h"
 #include "platform/run_journal.h"
 #include "platform/run_undo.h"
+#include "platform/source_listing.h"
 #include "platform/trash.h"
 
 namespace {
@@ -97,8 +99,29 @@ public:
         : m_source(std::move(source)), m_target(std::move(target)), m_deleteSource(deleteSource),
           m_overwrite(overwrite)
     {
-        m_entries = readFileNames(m_source);
-        sortNaturally(m_entries);
+        std::vector<FileEntry> read = readFileEntries(m_source);
+        std::vector<std::string> names;
+        names.reserve(read.size());
+        for (FileEntry& entry : read)
+            names.push_back(std::move(entry.name));
+        m_entries.reserve(read.size());
+        m_told.reserve(read.size());
+        for (const std::size_t index : naturalOrder(names)) {
+            m_entries.push_back(std::move(names[index]));
+            m_told.push_back({read[index].inode, read[index].kind});
+        }
+    }
+
+    // What the read of the source folder told of each file, for the file services: the run
+    // that follows need not read the folder again.
+    SourceListing sourceListing() const
+    {
+        SourceListing listing;
+        for (std::size_t i = 0; i < m_entries.size(); ++i) {
+            if (m_told[i].kind != FileEntry::Kind::Unknown)
+                listing.add(m_entries[i], m_told[i].inode, m_told[i].kind == FileEntry::Kind::Link);
+        }
+        return listing;
     }
 
     int entryCount() const override { return static_cast<int>(m_entries.size()); }
@@ -124,6 +147,11 @@ private:
     bool m_deleteSource;
     bool m_overwrite;
     std::vector<std::string> m_entries;
+    struct Told {
+        std::uint64_t inode;
+        FileEntry::Kind kind;
+    };
+    std::vector<Told> m_told; // for each entry
     bool m_reread = false;
 };
 
@@ -357,6 +385,7 @@ int main(int argc, char** argv)
     JournalWriter journal(JournalFolder::standard());
     Trash trash = Trash::forUser();
     files.keepRecords(&journal, &trash);
+    files.useSourceListing(host->sourceListing());
     PrintingPrompter prompter(answer);
     RunTally tally;
     const RunOutcome outcome = runBatch(*mode, *host, files, prompter, &tally);

@@ -45,11 +45,12 @@ bool wantedType(mode_t mode, Wanted wanted)
     return wanted == Wanted::Files ? S_ISREG(mode) : S_ISDIR(mode);
 }
 
-std::vector<std::string> readNames(const std::filesystem::path& directory, Wanted wanted)
+// Calls take(entry, kind) for every entry of the wanted kind.
+template <typename Take>
+void readEntries(const std::filesystem::path& directory, Wanted wanted, Take take)
 {
     const DirectoryHandle handle(directory);
     const int fd = ::dirfd(handle.get());
-    std::vector<std::string> names;
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(handle.get());
@@ -60,26 +61,34 @@ std::vector<std::string> readNames(const std::filesystem::path& directory, Wante
         }
         if (isDotOrDotDot(entry->d_name) || isTemporaryName(entry->d_name))
             continue;
-        bool take = false;
         switch (entry->d_type) {
         case DT_REG:
-            take = wanted == Wanted::Files;
+            if (wanted == Wanted::Files)
+                take(*entry, FileEntry::Kind::Plain);
             break;
         case DT_DIR:
-            take = wanted == Wanted::Folders;
+            if (wanted == Wanted::Folders)
+                take(*entry, FileEntry::Kind::Plain);
             break;
         case DT_LNK:
         case DT_UNKNOWN: {
             struct stat info {};
-            take = ::fstatat(fd, entry->d_name, &info, 0) == 0 && wantedType(info.st_mode, wanted);
+            if (::fstatat(fd, entry->d_name, &info, 0) == 0 && wantedType(info.st_mode, wanted))
+                take(*entry,
+                     entry->d_type == DT_LNK ? FileEntry::Kind::Link : FileEntry::Kind::Unknown);
             break;
         }
         default:
             break;
         }
-        if (take)
-            names.emplace_back(entry->d_name);
     }
+}
+
+std::vector<std::string> readNames(const std::filesystem::path& directory, Wanted wanted)
+{
+    std::vector<std::string> names;
+    readEntries(directory, wanted,
+                [&](const dirent& entry, FileEntry::Kind) { names.emplace_back(entry.d_name); });
     return names;
 }
 
@@ -88,6 +97,15 @@ std::vector<std::string> readNames(const std::filesystem::path& directory, Wante
 std::vector<std::string> readFileNames(const std::filesystem::path& directory)
 {
     return readNames(directory, Wanted::Files);
+}
+
+std::vector<FileEntry> readFileEntries(const std::filesystem::path& directory)
+{
+    std::vector<FileEntry> entries;
+    readEntries(directory, Wanted::Files, [&](const dirent& entry, FileEntry::Kind kind) {
+        entries.push_back({entry.d_name, static_cast<std::uint64_t>(entry.d_ino), kind});
+    });
+    return entries;
 }
 
 std::vector<std::string> readFolderNames(const std::filesystem::path& directory)

@@ -114,7 +114,7 @@ bool naturalLess(const std::string& a, const std::string& b)
     return compareBytes(a, b) < 0;
 }
 
-void sortNaturally(std::vector<std::string>& names)
+std::vector<std::size_t> naturalOrder(const std::vector<std::string>& names)
 {
     // All keys live in one buffer, so a name costs no allocation of its own. Each key also
     // carries its first eight bytes as one number, which settles most comparisons without
@@ -161,10 +161,19 @@ void sortNaturally(std::vector<std::string>& names)
         return compareBytes(names[a.index], names[b.index]) < 0;
     });
 
+    std::vector<std::size_t> order;
+    order.reserve(keys.size());
+    for (const Key& key : keys)
+        order.push_back(key.index);
+    return order;
+}
+
+void sortNaturally(std::vector<std::string>& names)
+{
     std::vector<std::string> sorted;
     sorted.reserve(names.size());
-    for (const Key& key : keys)
-        sorted.push_back(std::move(names[key.index]));
+    for (const std::size_t index : naturalOrder(names))
+        sorted.push_back(std::move(names[index]));
     names = std::move(sorted);
 }
 

@@ -3,6 +3,7 @@
 // digits by value; ties go to fewer leading zeros first, then to the raw bytes.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -12,5 +13,7 @@ bool naturalLess(const std::string& a, const std::string& b);
 
 // Sorts with precomputed keys (fast on 100,000 names).
 void sortNaturally(std::vector<std::string>& names);
+// The same order as the indexes of the names, for a list whose names carry more.
+std::vector<std::size_t> naturalOrder(const std::vector<std::string>& names);
 
 } // namespace varnholt

@@ -381,7 +381,11 @@ void PosixFileServices::beginRun(const fs::path& sourceDirectory, const fs::path
 {
     open(m_source, sourceDirectory);
     open(m_target, targetDirectory);
-    m_listing.reset();
+    m_listing = std::exchange(m_givenListing, std::nullopt);
+    m_sourceDevice.reset();
+    struct stat folder {};
+    if (m_source.fd.valid() && ::fstat(m_source.fd.get(), &folder) == 0)
+        m_sourceDevice = static_cast<std::uint64_t>(folder.st_dev);
     if (m_journal)
         m_journal->begin(sourceDirectory, targetDirectory);
 }
@@ -713,20 +717,17 @@ void PosixFileServices::removeName(const fs::path& path)
 
 bool PosixFileServices::fromListing(Place source, mode_t& type, FileIdentity& identity)
 {
-    if (source.directory == AT_FDCWD || source.directory != m_source.fd.get())
+    if (source.directory == AT_FDCWD || source.directory != m_source.fd.get() || !m_sourceDevice)
         return false;
     if (!m_listing) {
         m_listing.emplace();
-        struct stat folder {};
-        if (::fstat(m_source.fd.get(), &folder) != 0 || !m_listing->read(m_source.fd.get()))
-            return false;
-        m_sourceDevice = static_cast<std::uint64_t>(folder.st_dev);
+        m_listing->read(m_source.fd.get());
     }
     const auto found = m_listing->take(source.name);
     if (!found)
         return false;
     type = found->link ? S_IFLNK : S_IFREG;
-    identity = FileIdentity::fileOnly(m_sourceDevice, found->inode);
+    identity = FileIdentity::fileOnly(*m_sourceDevice, found->inode);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <sys/types.h>
@@ -38,6 +39,11 @@ public:
         m_journal = journal;
         m_trash = trash;
     }
+
+    // The source folder's files as the caller read them just before the next run, so that
+    // the run does not read the folder again. For the next run only; a run without one
+    // reads the folder at its first move.
+    void useSourceListing(SourceListing listing) { m_givenListing = std::move(listing); }
 
     EntryKind entryAt(const std::filesystem::path& path) override;
     bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) override;
@@ -96,9 +102,10 @@ private:
     OpenDirectory m_source;
     OpenDirectory m_target;
 
-    // Read at the first move out of the source directory.
+    // Read at the first move out of the source directory, unless given.
     std::optional<SourceListing> m_listing;
-    std::uint64_t m_sourceDevice = 0;
+    std::optional<SourceListing> m_givenListing;
+    std::optional<std::uint64_t> m_sourceDevice; // of the open source directory
 };
 
 } // namespace varnholt

@@ -1,6 +1,7 @@
 #include "platform/source_listing.h"
 
 #include <algorithm>
+#include <numeric>
 #include <utility>
 
 #include <dirent.h>
@@ -13,9 +14,7 @@ namespace varnholt {
 
 bool SourceListing::read(int directory)
 {
-    m_names.clear();
-    m_entries.clear();
-    m_next = 0;
+    *this = SourceListing();
     // Its own handle: reading moves a handle's position, and the run's handle is shared.
     const int fd = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* stream = fd >= 0 ? ::fdopendir(fd) : nullptr;
@@ -25,29 +24,27 @@ bool SourceListing::read(int directory)
         return false;
     }
     // Only entries whose type the directory tells; any other is looked at when moved.
+    SourceListing unsorted;
     while (const dirent* entry = ::readdir(stream)) {
-        if (entry->d_type != DT_REG && entry->d_type != DT_LNK)
-            continue;
-        const std::string_view name(entry->d_name);
-        m_entries.push_back(
-            {sortHead(name), entry->d_ino, static_cast<std::uint32_t>(m_names.size()),
-             static_cast<std::uint16_t>(name.size()), entry->d_type == DT_LNK, false});
-        m_names.append(name);
+        if (entry->d_type == DT_REG || entry->d_type == DT_LNK)
+            unsorted.add(entry->d_name, entry->d_ino, entry->d_type == DT_LNK);
     }
     ::closedir(stream);
-    std::sort(m_entries.begin(), m_entries.end(),
-              [this](const Listed& a, const Listed& b) { return less(a, b); });
-    // The names again in the entries' order, so that the run, asking in that order, reads
-    // the buffer front to back rather than all over it.
-    std::string sorted;
-    sorted.reserve(m_names.size());
-    for (Listed& entry : m_entries) {
-        const std::string_view name = nameOf(entry);
-        entry.offset = static_cast<std::uint32_t>(sorted.size());
-        sorted.append(name);
-    }
-    m_names = std::move(sorted);
+    std::sort(unsorted.m_entries.begin(), unsorted.m_entries.end(),
+              [&](const Listed& a, const Listed& b) { return unsorted.less(a, b); });
+    m_names.reserve(unsorted.m_names.size());
+    m_entries.reserve(unsorted.m_entries.size());
+    for (const Listed& entry : unsorted.m_entries)
+        add(unsorted.nameOf(entry), entry.inode, entry.link);
     return true;
+}
+
+void SourceListing::add(std::string_view name, std::uint64_t inode, bool link)
+{
+    m_entries.push_back({sortHead(name), inode, static_cast<std::uint32_t>(m_names.size()),
+                         static_cast<std::uint16_t>(name.size()), link, false});
+    m_names.append(name);
+    m_byName.clear();
 }
 
 std::optional<SourceListing::Entry> SourceListing::take(std::string_view name)
@@ -75,17 +72,32 @@ SourceListing::Listed* SourceListing::find(std::string_view name)
 {
     if (m_next < m_entries.size() && nameOf(m_entries[m_next]) == name)
         return &m_entries[m_next++];
-    const Listed wanted{sortHead(name), 0, 0, 0, false, false};
-    const auto found = std::lower_bound(m_entries.begin(), m_entries.end(), wanted,
-                                        [&](const Listed& entry, const Listed& key) {
-                                            if (entry.head != key.head)
-                                                return entry.head < key.head;
-                                            return nameOf(entry) < name;
+    Listed* found = lookUp(name);
+    if (found)
+        m_next = static_cast<std::size_t>(found - m_entries.data()) + 1;
+    return found;
+}
+
+SourceListing::Listed* SourceListing::lookUp(std::string_view name)
+{
+    if (m_byName.size() != m_entries.size()) {
+        m_byName.resize(m_entries.size());
+        std::iota(m_byName.begin(), m_byName.end(), 0U);
+        std::sort(m_byName.begin(), m_byName.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return less(m_entries[a], m_entries[b]);
+        });
+    }
+    const std::uint64_t head = sortHead(name);
+    const auto found = std::lower_bound(m_byName.begin(), m_byName.end(), name,
+                                        [&](std::uint32_t index, std::string_view key) {
+                                            const Listed& entry = m_entries[index];
+                                            if (entry.head != head)
+                                                return entry.head < head;
+                                            return nameOf(entry) < key;
                                         });
-    if (found == m_entries.end() || nameOf(*found) != name)
+    if (found == m_byName.end() || nameOf(m_entries[*found]) != name)
         return nullptr;
-    m_next = static_cast<std::size_t>(found - m_entries.begin()) + 1;
-    return &*found;
+    return &m_entries[*found];
 }
 
 } // namespace varnholt

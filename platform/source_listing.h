@@ -19,8 +19,12 @@ public:
     };
 
     // Reads the directory behind the open handle; false when it cannot be read, and the
-    // listing then knows no name.
+    // listing then knows no name. The names are kept in byte order, the order a run
+    // mostly asks in.
     bool read(int directory);
+
+    // One name as the caller read it, in the order the run will ask for them.
+    void add(std::string_view name, std::uint64_t inode, bool link);
 
     // The entry of that name, once: the run may give the name to another file afterwards,
     // which the listing would not know. Nothing for a name the listing does not hold, or
@@ -28,9 +32,9 @@ public:
     std::optional<Entry> take(std::string_view name);
 
 private:
-    // Names live in one buffer, so the listing costs no allocation per name. Sorted by
-    // name: a run mostly asks for the names in that order, so the entry after the last one
-    // taken is tried first.
+    // Names live in one buffer, laid out in the entries' order, so the listing costs no
+    // allocation per name and a run asking in that order reads it front to back. The
+    // entry after the last one taken is tried first; only a miss looks the name up.
     struct Listed {
         std::uint64_t head; // sortHead of the name: most comparisons end here
         std::uint64_t inode;
@@ -42,10 +46,13 @@ private:
     std::string_view nameOf(const Listed& entry) const;
     bool less(const Listed& a, const Listed& b) const;
     Listed* find(std::string_view name);
+    Listed* lookUp(std::string_view name);
 
     std::string m_names;
     std::vector<Listed> m_entries;
     std::size_t m_next = 0;
+    // The entries' indexes in name order, made at the first miss.
+    std::vector<std::uint32_t> m_byName;
 };
 
 } // namespace varnholt

@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include "convert/file_services.h"
 #include "names/directory_reader.h"
 #include "support/test_dir.h"
@@ -22,6 +24,7 @@ private slots:
     void readerLeavesOutFoldersPipesAndDanglingLinks();
     void readerReportsTheDirectoryThatCannotBeRead();
     void readerLeavesOutTheRunsOwnTemporaryFiles();
+    void entriesAreTheFilesWithTheirInodesAndKinds();
 };
 
 void TestDirectoryReader::readerLeavesOutFoldersPipesAndDanglingLinks()
@@ -39,6 +42,26 @@ void TestDirectoryReader::readerLeavesOutFoldersPipesAndDanglingLinks()
     std::sort(folders.begin(), folders.end());
     QCOMPARE(folders, (std::vector<std::string>{".hidden-folder", "folder", "link-to-folder",
                                                 "link-to-link-to-folder"}));
+}
+
+void TestDirectoryReader::entriesAreTheFilesWithTheirInodesAndKinds()
+{
+    TestDir dir;
+    makeMixedDirectory(dir);
+    auto expected = readFileNames(dir.path());
+    std::sort(expected.begin(), expected.end());
+
+    std::vector<std::string> names;
+    for (const FileEntry& entry : readFileEntries(dir.path())) {
+        names.push_back(entry.name);
+        struct stat itself {};
+        QCOMPARE(::lstat((dir / entry.name).c_str(), &itself), 0);
+        QCOMPARE(entry.inode, static_cast<std::uint64_t>(itself.st_ino));
+        QCOMPARE(entry.kind,
+                 S_ISLNK(itself.st_mode) ? FileEntry::Kind::Link : FileEntry::Kind::Plain);
+    }
+    std::sort(names.begin(), names.end());
+    QCOMPARE(names, expected);
 }
 
 void TestDirectoryReader::readerReportsTheDirectoryThatCannotBeRead()

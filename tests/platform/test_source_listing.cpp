@@ -90,6 +90,37 @@ private slots:
         QVERIFY(listing.take("file.txt").has_value());
     }
 
+    // A listing the caller read, in the order of its own list: found in that order, in
+    // the reverse one, and once each.
+    void aGivenListingIsFoundInAnyOrder_data()
+    {
+        QTest::addColumn<bool>("backwards");
+        QTest::newRow("in its own order") << false;
+        QTest::newRow("backwards") << true;
+    }
+    void aGivenListingIsFoundInAnyOrder()
+    {
+        QFETCH(bool, backwards);
+        const std::vector<std::string> names{"a9",        "a10",      "B", "abcdefgh2",
+                                             "abcdefgh1", "abcdefgh", "z", "x\xff.txt",
+                                             "abcdefghi", "link.txt", "0"};
+        SourceListing listing;
+        for (std::size_t i = 0; i < names.size(); ++i)
+            listing.add(names[i], 100 + i, names[i] == "link.txt");
+        std::vector<std::size_t> order(names.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = backwards ? order.size() - 1 - i : i;
+        for (const std::size_t i : order) {
+            const auto found = listing.take(names[i]);
+            QVERIFY2(found.has_value(), names[i].c_str());
+            QCOMPARE(found->inode, std::uint64_t{100 + i});
+            QCOMPARE(found->link, names[i] == "link.txt");
+        }
+        for (const auto& name : names)
+            QVERIFY2(!listing.take(name).has_value(), name.c_str());
+        QVERIFY(!listing.take("a1").has_value());
+    }
+
     void anUnreadableHandleKnowsNoName()
     {
         SourceListing listing;
