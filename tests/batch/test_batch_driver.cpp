@@ -68,6 +68,7 @@ private slots:
     void undoTakesTheLastRunBack_data();
     void undoTakesTheLastRunBack();
     void undoWithNoRunToTakeBackExitsOne();
+    void linksAndFilesOfOneReadAreMovedAndTakenBack();
     void undoLeavesWhatChangedAndListsIt_data();
     void undoLeavesWhatChangedAndListsIt();
 };
@@ -295,6 +296,32 @@ void TestBatchDriver::undoTakesTheLastRunBack()
              qPrintable(again.errors));
     QCOMPARE(snapshot(dir / "src"), sourceBefore);
     QCOMPARE(snapshot(dir / "dst"), targetBefore);
+}
+
+// The driver reads its folder once, for the list and for the moves: a link is moved as
+// a link (its file copied under the new name), whatever order the names come in.
+void TestBatchDriver::linksAndFilesOfOneReadAreMovedAndTakenBack()
+{
+    TestDir dir;
+    const PrivateUserFolders user;
+    dir.write("src/a9.txt", "nine");
+    dir.write("src/a10.txt", "ten");
+    dir.write("elsewhere/o.txt", "outside");
+    fs::create_symlink("../elsewhere/o.txt", dir / "src/l.txt");
+    const Snapshot before = snapshot(dir / "src");
+
+    const DriverResult run =
+        runDriver({QStringLiteral("prefix"), text(dir / "src"), text(dir / "src"),
+                   QStringLiteral("--replacement=x"), QStringLiteral("--delete")});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output + run.errors));
+    QCOMPARE(snapshot(dir / "src"),
+             (Snapshot{{"xa9.txt", "nine"}, {"xa10.txt", "ten"}, {"xl.txt", "outside"}}));
+    QVERIFY(!fs::is_symlink(dir / "src/xl.txt"));
+
+    const DriverResult undo = runDriver({QStringLiteral("--undo")});
+    QVERIFY2(undo.exitCode == 0, qPrintable(undo.output + undo.errors));
+    QCOMPARE(snapshot(dir / "src"), before);
+    QVERIFY(fs::is_symlink(dir / "src/l.txt"));
 }
 
 void TestBatchDriver::undoWithNoRunToTakeBackExitsOne()
