@@ -95,12 +95,21 @@ template <typename Number> void appendNumber(std::string& out, Number value)
     out.append(digits, end);
 }
 
+// A size or time that is not known is written as "-".
+constexpr std::string_view kUnknownField = " -";
+
 void appendIdentity(std::string& out, const FileIdentity& identity)
 {
     appendNumber(out, identity.device);
     appendNumber(out, identity.inode);
-    appendNumber(out, identity.size);
-    appendNumber(out, identity.modified);
+    if (identity.size == FileIdentity::kUnknownSize)
+        out += kUnknownField;
+    else
+        appendNumber(out, identity.size);
+    if (identity.modified == FileIdentity::kUnknownTime)
+        out += kUnknownField;
+    else
+        appendNumber(out, identity.modified);
 }
 
 std::string_view kindWord(StepKind kind)
@@ -194,10 +203,14 @@ template <typename Number> bool parseNumber(std::string_view text, Number& value
 bool parseIdentity(const std::vector<std::string_view>& fields, std::size_t first,
                    FileIdentity& identity)
 {
-    return fields.size() >= first + 4 && parseNumber(fields[first], identity.device) &&
-           parseNumber(fields[first + 1], identity.inode) &&
-           parseNumber(fields[first + 2], identity.size) &&
-           parseNumber(fields[first + 3], identity.modified);
+    const auto unknown = [](std::string_view field) { return field == kUnknownField.substr(1); };
+    if (fields.size() < first + 4 || !parseNumber(fields[first], identity.device) ||
+        !parseNumber(fields[first + 1], identity.inode))
+        return false;
+    identity.size = FileIdentity::kUnknownSize;
+    identity.modified = FileIdentity::kUnknownTime;
+    return (unknown(fields[first + 2]) || parseNumber(fields[first + 2], identity.size)) &&
+           (unknown(fields[first + 3]) || parseNumber(fields[first + 3], identity.modified));
 }
 
 // Reads the records of one journal into steps.

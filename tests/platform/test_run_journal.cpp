@@ -58,7 +58,9 @@ void TestRunJournal::stepsReadBackAsWritten()
         const int link = journal.intend(StepKind::MoveLink, source / "l", dir / "elsewhere/l",
                                         identity(4), "../to a/place");
         journal.done(link, identity(5));
-        journal.intend(StepKind::Remove, target / ".varnholt-Ab12Cd", {}, identity(6));
+        // A file known by its device and inode only.
+        journal.intend(StepKind::Remove, target / ".varnholt-Ab12Cd", {},
+                       FileIdentity::fileOnly(2049, 6));
         journal.end();
     }
 
@@ -95,6 +97,8 @@ void TestRunJournal::stepsReadBackAsWritten()
 
     QCOMPARE(run.steps[4].kind, StepKind::Remove);
     QCOMPARE(run.steps[4].state, StepState::Begun);
+    QVERIFY(run.steps[4].before == FileIdentity::fileOnly(2049, 6));
+    QVERIFY(!run.steps[4].before.contentKnown());
     for (const JournalStep& step : run.steps)
         QVERIFY(!step.settled);
 }
