@@ -5,7 +5,8 @@
 #     order and in sorted order), mmv and perl rename;
 #   - COUNT small files copied to another directory, against cp -p;
 #   - a 1 GiB file renamed in place (must cost no copy: same inode, well under a second).
-# Runs are interleaved ROUNDS times; the medians and their ratios are printed.
+# Runs are interleaved ROUNDS times, in a new random order each round; the medians, their
+# ratios and the medians of the ratios within each round are printed.
 # Usage: measure_large_directory.sh BUILD_DIR [WORK_DIR] [COUNT] [ROUNDS]
 set -euo pipefail
 build=${1:?build directory holding batch/varnholt-batch}
@@ -59,38 +60,62 @@ median() {
 make_files "$work/empty" 0
 make_files "$work/small" 100
 
+# One timed contender on a fresh copy of its files, checked afterwards.
+run_contender() { # KEY
+    case $1 in
+    varnholt | bare | bare-sorted | mmv | rename)
+        fresh "$work/empty" "$work/run" ;;
+    varnholt-copy | cp-p)
+        rm -rf "$work/dst" && mkdir "$work/dst" && sync ;;
+    esac
+    case $1 in
+    varnholt)
+        timed varnholt "$batch" prefix "$work/run" "$work/run" --size 0 --replacement x --delete
+        expect_count "$work/run" 'xf*' varnholt-batch ;;
+    bare)
+        timed bare "$bare" "$work/run" x
+        expect_count "$work/run" 'xf*' bare_rename_loop ;;
+    bare-sorted)
+        timed bare-sorted "$bare" --sorted "$work/run" x
+        expect_count "$work/run" 'xf*' bare_rename_loop ;;
+    mmv)
+        timed mmv sh -c "cd '$work/run' && mmv '*' 'x#1'"
+        expect_count "$work/run" 'xf*' mmv ;;
+    rename)
+        timed rename sh -c "cd '$work/run' && rename 's/^/x/' *"
+        expect_count "$work/run" 'xf*' rename ;;
+    varnholt-copy)
+        timed varnholt-copy "$batch" prefix "$work/small" "$work/dst" --size 0
+        expect_count "$work/dst" 'f*' varnholt-batch ;;
+    cp-p)
+        timed cp-p cp -rp "$work/small/." "$work/dst/"
+        expect_count "$work/dst" 'f*' cp ;;
+    esac
+}
+
+# Every round runs the contenders in a new random order, so that none is always the one
+# that follows the cleanup of another.
 for ((round = 1; round <= rounds; ++round)); do
     echo "round $round of $rounds" >&2
-    fresh "$work/empty" "$work/run"
-    timed varnholt "$batch" prefix "$work/run" "$work/run" --size 0 --replacement x --delete
-    expect_count "$work/run" 'xf*' varnholt-batch
-    fresh "$work/empty" "$work/run"
-    timed bare "$bare" "$work/run" x
-    expect_count "$work/run" 'xf*' bare_rename_loop
-    fresh "$work/empty" "$work/run"
-    timed bare-sorted "$bare" --sorted "$work/run" x
-    expect_count "$work/run" 'xf*' bare_rename_loop
-    fresh "$work/empty" "$work/run"
-    timed mmv sh -c "cd '$work/run' && mmv '*' 'x#1'"
-    expect_count "$work/run" 'xf*' mmv
-    fresh "$work/empty" "$work/run"
-    timed rename sh -c "cd '$work/run' && rename 's/^/x/' *"
-    expect_count "$work/run" 'xf*' rename
-
-    rm -rf "$work/dst" && mkdir "$work/dst" && sync
-    timed varnholt-copy "$batch" prefix "$work/small" "$work/dst" --size 0
-    expect_count "$work/dst" 'f*' varnholt-batch
-    rm -rf "$work/dst" && mkdir "$work/dst" && sync
-    timed cp-p cp -rp "$work/small/." "$work/dst/"
-    expect_count "$work/dst" 'f*' cp
+    for key in $(printf '%s\n' varnholt bare bare-sorted mmv rename | shuf); do
+        run_contender "$key"
+    done
+    for key in $(printf '%s\n' varnholt-copy cp-p | shuf); do
+        run_contender "$key"
+    done
 done
 
+# The median time, and against the baseline: the ratio of the medians and the median of
+# the ratios within each round (the machine's load changes between rounds more than within).
 report() { # LABEL KEY [BASELINE_KEY]
-    local value base
+    local value base paired
     value=$(echo "${times[$2]}" | median)
     if [[ -n ${3:-} ]]; then
         base=$(echo "${times[$3]}" | median)
-        printf '%-48s %7.3f s  %5.2fx\n' "$1" "$value" "$(echo "$value / $base" | bc -l)"
+        paired=$(paste -d/ <(echo "${times[$2]}" | tr ' ' '\n' | grep -v '^$') \
+            <(echo "${times[$3]}" | tr ' ' '\n' | grep -v '^$') | bc -l | median)
+        printf '%-48s %7.3f s  %5.2fx  (per round %5.2fx)\n' "$1" "$value" \
+            "$(echo "$value / $base" | bc -l)" "$paired"
     else
         printf '%-48s %7.3f s\n' "$1" "$value"
     fi
