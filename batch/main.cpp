@@ -99,16 +99,12 @@ public:
         : m_source(std::move(source)), m_target(std::move(target)), m_deleteSource(deleteSource),
           m_overwrite(overwrite)
     {
-        std::vector<FileEntry> read = readFileEntries(m_source);
-        std::vector<std::string> names;
-        names.reserve(read.size());
-        for (FileEntry& entry : read)
-            names.push_back(std::move(entry.name));
-        m_entries.reserve(read.size());
-        m_told.reserve(read.size());
-        for (const std::size_t index : naturalOrder(names)) {
-            m_entries.push_back(std::move(names[index]));
-            m_told.push_back({read[index].inode, read[index].kind});
+        FileEntries read = readFileEntries(m_source);
+        m_entries.reserve(read.names.size());
+        m_told.reserve(read.names.size());
+        for (const std::size_t index : naturalOrder(read.names)) {
+            m_entries.push_back(std::move(read.names[index]));
+            m_told.push_back(read.entries[index]);
         }
     }
 
@@ -117,6 +113,10 @@ public:
     SourceListing sourceListing() const
     {
         SourceListing listing;
+        std::size_t nameBytes = 0;
+        for (const std::string& name : m_entries)
+            nameBytes += name.size();
+        listing.reserve(m_entries.size(), nameBytes);
         for (std::size_t i = 0; i < m_entries.size(); ++i) {
             if (m_told[i].kind != FileEntry::Kind::Unknown)
                 listing.add(m_entries[i], m_told[i].inode, m_told[i].kind == FileEntry::Kind::Link);
@@ -147,11 +147,7 @@ private:
     bool m_deleteSource;
     bool m_overwrite;
     std::vector<std::string> m_entries;
-    struct Told {
-        std::uint64_t inode;
-        FileEntry::Kind kind;
-    };
-    std::vector<Told> m_told; // for each entry
+    std::vector<FileEntry> m_told; // what the read told of each entry
     bool m_reread = false;
 };
 

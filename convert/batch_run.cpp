@@ -199,8 +199,8 @@ private:
         if (!newName)
             return;
         m_state.newName = *newName;
-        m_state.sourcePath = m_ownFiles.sourceOf(m_state.fileIndex, name);
-        m_state.targetPath = joinPath(m_targetDirectory, m_state.newName);
+        m_ownFiles.sourceOf(m_state.fileIndex, name, m_state.sourcePath);
+        setNameInDirectory(m_state.targetPath, m_targetDirectory, m_state.newName);
         try {
             if (placeMakingRoom() == Placement::Done)
                 placed();
@@ -227,8 +227,8 @@ private:
             break;
         }
         checkNewName(m_state.newName);
-        m_state.sourcePath = m_ownFiles.sourceOf(m_state.fileIndex, name);
-        m_state.targetPath = joinPath(m_targetDirectory, m_state.newName);
+        m_ownFiles.sourceOf(m_state.fileIndex, name, m_state.sourcePath);
+        setNameInDirectory(m_state.targetPath, m_targetDirectory, m_state.newName);
         return transfer();
     }
 
@@ -397,6 +397,15 @@ std::filesystem::path joinPath(const std::filesystem::path& directory, const std
         joined += '/';
     joined += name;
     return std::filesystem::path(std::move(joined));
+}
+
+void setNameInDirectory(std::filesystem::path& path, const std::filesystem::path& directory,
+                        const std::string& name)
+{
+    if (path.empty())
+        path = joinPath(directory, name);
+    else
+        path.replace_filename(name);
 }
 
 void checkNewName(const std::string& name)

@@ -39,6 +39,12 @@ std::string describeFailure(const std::exception& failure);
 // The directory joined with a file name; a root is never doubled ("/" and "x" give "/x").
 std::filesystem::path joinPath(const std::filesystem::path& directory, const std::string& name);
 
+// Makes `path` the directory joined with a file name, as joinPath does. `path` holds
+// nothing yet, or a path that joinPath made from the same directory, whose directory part
+// is then kept rather than parsed again: a run sets two paths for every file.
+void setNameInDirectory(std::filesystem::path& path, const std::filesystem::path& directory,
+                        const std::string& name);
+
 // Throws FileError("Invalid file name", name) for a new name that could leave the target
 // directory or that no file can carry: empty, ".", "..", or holding "/" or NUL.
 void checkNewName(const std::string& name);

@@ -15,11 +15,12 @@ OwnFiles::OwnFiles(RunHost& host, FileServices& files, NamingMode& mode)
 {
 }
 
-std::filesystem::path OwnFiles::sourceOf(int index, const std::string& name) const
+void OwnFiles::sourceOf(int index, const std::string& name, std::filesystem::path& path) const
 {
     if (const auto aside = m_aside.find(index); aside != m_aside.end())
-        return aside->second;
-    return joinPath(m_sourceDirectory, name);
+        path = aside->second;
+    else
+        setNameInDirectory(path, m_sourceDirectory, name);
 }
 
 bool OwnFiles::sameDirectory()

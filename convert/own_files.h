@@ -24,8 +24,9 @@ public:
     OwnFiles(RunHost& host, FileServices& files, NamingMode& mode);
 
     // Where the file of the selected entry `index` is now: its own name, or the temporary
-    // name it was moved aside to.
-    std::filesystem::path sourceOf(int index, const std::string& name) const;
+    // name it was moved aside to. Written into `path`, which holds nothing or the source
+    // of an earlier entry (see setNameInDirectory).
+    void sourceOf(int index, const std::string& name, std::filesystem::path& path) const;
 
     // The new name of entry `index`, the `ordinal`-th selected entry, is taken by `target`.
     // Throws when this run produced or keeps that name itself; moves the file aside and

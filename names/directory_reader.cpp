@@ -99,13 +99,14 @@ std::vector<std::string> readFileNames(const std::filesystem::path& directory)
     return readNames(directory, Wanted::Files);
 }
 
-std::vector<FileEntry> readFileEntries(const std::filesystem::path& directory)
+FileEntries readFileEntries(const std::filesystem::path& directory)
 {
-    std::vector<FileEntry> entries;
+    FileEntries files;
     readEntries(directory, Wanted::Files, [&](const dirent& entry, FileEntry::Kind kind) {
-        entries.push_back({entry.d_name, static_cast<std::uint64_t>(entry.d_ino), kind});
+        files.names.emplace_back(entry.d_name);
+        files.entries.push_back({static_cast<std::uint64_t>(entry.d_ino), kind});
     });
-    return entries;
+    return files;
 }
 
 std::vector<std::string> readFolderNames(const std::filesystem::path& directory)

@@ -14,21 +14,24 @@ namespace varnholt {
 // directory cannot be read.
 std::vector<std::string> readFileNames(const std::filesystem::path& directory);
 
-// A file of the list with what the directory told of it, so that whoever moves it needs
-// no look at it first.
+// What the directory told of a file of the list, so that whoever moves it needs no look
+// at it first.
 struct FileEntry {
     enum class Kind {
         Plain,  // a regular file
         Link,   // a symbolic link that leads to a regular file
         Unknown // the file system did not tell; a look found a file
     };
-    std::string name;
     std::uint64_t inode = 0; // of the entry itself (the link, for a link)
     Kind kind = Kind::Plain;
 };
 
-// The same files as readFileNames, with their inodes and kinds.
-std::vector<FileEntry> readFileEntries(const std::filesystem::path& directory);
+// The same files as readFileNames, and what the directory told of each.
+struct FileEntries {
+    std::vector<std::string> names;
+    std::vector<FileEntry> entries; // entries[i] is of names[i]
+};
+FileEntries readFileEntries(const std::filesystem::path& directory);
 
 // The sub-folders of the directory (links to folders included), hidden ones included, raw
 // bytes, unordered. Throws FileError when the directory cannot be read.

@@ -32,11 +32,16 @@ bool SourceListing::read(int directory)
     ::closedir(stream);
     std::sort(unsorted.m_entries.begin(), unsorted.m_entries.end(),
               [&](const Listed& a, const Listed& b) { return unsorted.less(a, b); });
-    m_names.reserve(unsorted.m_names.size());
-    m_entries.reserve(unsorted.m_entries.size());
+    reserve(unsorted.m_entries.size(), unsorted.m_names.size());
     for (const Listed& entry : unsorted.m_entries)
         add(unsorted.nameOf(entry), entry.inode, entry.link);
     return true;
+}
+
+void SourceListing::reserve(std::size_t entries, std::size_t nameBytes)
+{
+    m_entries.reserve(entries);
+    m_names.reserve(nameBytes);
 }
 
 void SourceListing::add(std::string_view name, std::uint64_t inode, bool link)

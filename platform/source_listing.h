@@ -23,6 +23,9 @@ public:
     // mostly asks in.
     bool read(int directory);
 
+    // Room for that many names of that many bytes in all, before they are added.
+    void reserve(std::size_t entries, std::size_t nameBytes);
+
     // One name as the caller read it, in the order the run will ask for them.
     void add(std::string_view name, std::uint64_t inode, bool link);
 

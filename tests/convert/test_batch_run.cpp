@@ -120,6 +120,16 @@ private slots:
         QCOMPARE(
             QString::fromStdString(joinPath(directory.toStdString(), name.toStdString()).string()),
             expected);
+
+        // The same path set afresh, and over the path of another file of the directory.
+        std::filesystem::path path;
+        setNameInDirectory(path, directory.toStdString(), name.toStdString());
+        QCOMPARE(QString::fromStdString(path.string()), expected);
+        path.clear();
+        setNameInDirectory(path, directory.toStdString(), "other name.dat");
+        setNameInDirectory(path, directory.toStdString(), name.toStdString());
+        QCOMPARE(QString::fromStdString(path.string()), expected);
+        QCOMPARE(path, std::filesystem::path(expected.toStdString()));
     }
 
     void newNamesThatWouldLeaveTheDirectoryAreRefused_data()

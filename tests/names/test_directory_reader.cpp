@@ -51,11 +51,13 @@ void TestDirectoryReader::entriesAreTheFilesWithTheirInodesAndKinds()
     auto expected = readFileNames(dir.path());
     std::sort(expected.begin(), expected.end());
 
-    std::vector<std::string> names;
-    for (const FileEntry& entry : readFileEntries(dir.path())) {
-        names.push_back(entry.name);
+    const FileEntries files = readFileEntries(dir.path());
+    QCOMPARE(files.entries.size(), files.names.size());
+    std::vector<std::string> names = files.names;
+    for (std::size_t i = 0; i < files.names.size(); ++i) {
+        const FileEntry& entry = files.entries[i];
         struct stat itself {};
-        QCOMPARE(::lstat((dir / entry.name).c_str(), &itself), 0);
+        QCOMPARE(::lstat((dir / files.names[i]).c_str(), &itself), 0);
         QCOMPARE(entry.inode, static_cast<std::uint64_t>(itself.st_ino));
         QCOMPARE(entry.kind,
                  S_ISLNK(itself.st_mode) ? FileEntry::Kind::Link : FileEntry::Kind::Plain);
