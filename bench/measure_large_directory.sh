@@ -131,6 +131,11 @@ echo "Copy $count files of 100 bytes to another directory (ratio to cp -p)"
 report "cp -rp SRC/. DST/" cp-p cp-p
 report "varnholt-batch prefix --size 0" varnholt-copy cp-p
 
+echo "Every time, in round order (seconds)"
+for key in bare bare-sorted varnholt mmv rename cp-p varnholt-copy; do
+    printf '  %-14s %s\n' "$key" "${times[$key]}"
+done
+
 echo "Rename a 1 GiB file in place"
 rm -rf "$work/big" && mkdir "$work/big"
 fallocate -l 1G "$work/big/large.bin" 2>/dev/null || head -c 1G /dev/zero >"$work/big/large.bin"
