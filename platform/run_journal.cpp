@@ -30,11 +30,24 @@ constexpr std::string_view kEnding = ".journal";
 constexpr std::size_t kGrowth = std::size_t{256} << 10;
 constexpr std::int64_t kNanosecondsBetweenFlushes = 1000000000;
 
-std::int64_t nanosecondsNow()
+std::int64_t nanosecondsOf(clockid_t clock)
 {
     timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
+    ::clock_gettime(clock, &now);
     return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The time of day, as the journal records a run's start.
+std::int64_t nanosecondsNow()
+{
+    return nanosecondsOf(CLOCK_REALTIME);
+}
+
+// A clock for the flush cadence only, read after every record: the coarse clock costs a
+// read of memory, and its few milliseconds of grain do not matter to a second.
+std::int64_t flushClock()
+{
+    return nanosecondsOf(CLOCK_MONOTONIC_COARSE);
 }
 
 // Names hold any byte but "/" and NUL: blanks, line ends and "%" are escaped so that a
@@ -441,13 +454,13 @@ void JournalWriter::append(std::string_view record)
     }
     std::memcpy(m_map + m_used, record.data(), record.size());
     m_used += record.size();
-    if (nanosecondsNow() - m_lastFlush >= kNanosecondsBetweenFlushes)
+    if (flushClock() - m_lastFlush >= kNanosecondsBetweenFlushes)
         flushToDisk();
 }
 
 void JournalWriter::flushToDisk()
 {
-    m_lastFlush = nanosecondsNow();
+    m_lastFlush = flushClock();
     if (m_map)
         ::msync(m_map, m_used, MS_SYNC);
 }
