@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
+
 #include "convert/batch_run.h"
 #include "convert/naming_modes.h"
 #include "convert/run_plan.h"
@@ -283,6 +285,15 @@ int undo()
     return result.skipped.empty() ? 0 : kExitFailure;
 }
 
+// A run over a large folder builds and drops several lists of its files, each megabytes
+// long. Left to itself, malloc hands each back to the system and takes fresh pages for
+// the next, and every fresh page costs a fault; kept in the heap, they serve again.
+void keepFreedMemory()
+{
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
+}
+
 int usage(const std::string& complaint)
 {
     std::cerr << "varnholt-batch: " << complaint << '\n' << kUsage;
@@ -293,6 +304,7 @@ int usage(const std::string& complaint)
 
 int main(int argc, char** argv)
 {
+    keepFreedMemory();
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         std::cout << kUsage;
