@@ -20,6 +20,7 @@
 #include "convert/naming_modes.h"
 #include "convert/run_plan.h"
 #include "names/directory_reader.h"
+#include "names/in_order.h"
 #include "names/natural_order.h"
 #include "platform/entry_lookup.h"
 #include "platform/posix_file_services.h"
@@ -102,12 +103,11 @@ public:
           m_overwrite(overwrite)
     {
         FileEntries read = readFileEntries(m_source);
-        m_entries.reserve(read.names.size());
-        m_told.reserve(read.names.size());
-        for (const std::size_t index : naturalOrder(read.names)) {
-            m_entries.push_back(std::move(read.names[index]));
-            m_told.push_back(read.entries[index]);
-        }
+        const std::vector<std::size_t> order = naturalOrder(read.names);
+        putInOrder(read.names, order);
+        putInOrder(read.entries, order);
+        m_entries = std::move(read.names);
+        m_told = std::move(read.entries);
     }
 
     // What the read of the source folder told of each file, for the file services: the run

@@ -15,6 +15,7 @@
 #include <QChar>
 
 #include "convert/code_points.h"
+#include "names/in_order.h"
 #include "names/sort_head.h"
 
 namespace varnholt {
@@ -170,11 +171,7 @@ std::vector<std::size_t> naturalOrder(const std::vector<std::string>& names)
 
 void sortNaturally(std::vector<std::string>& names)
 {
-    std::vector<std::string> sorted;
-    sorted.reserve(names.size());
-    for (const std::size_t index : naturalOrder(names))
-        sorted.push_back(std::move(names[index]));
-    names = std::move(sorted);
+    putInOrder(names, naturalOrder(names));
 }
 
 } // namespace varnholt
