@@ -434,12 +434,22 @@ bool JournalWriter::grow(std::size_t needed)
         ::munmap(m_map, m_capacity);
     m_map = static_cast<char*>(map);
     m_capacity = capacity;
-    // The pages records will go to are made writable in one call, not one fault each:
-    // a run writes a record for every file. Older systems refuse, and fault as before.
     static const auto pageSize = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    const std::size_t firstPage = m_used / pageSize * pageSize;
-    ::madvise(m_map + firstPage, m_capacity - firstPage, MADV_POPULATE_WRITE);
+    m_prepared = m_used / pageSize * pageSize;
     return true;
+}
+
+// The pages the next records go to are made writable a stretch at a time, in one call,
+// not one fault each: a run writes a record for every file. Only pages about to be
+// written are prepared, as each costs memory. Older systems refuse, and fault as before.
+void JournalWriter::prepareFor(std::size_t end)
+{
+    constexpr std::size_t kStretch = std::size_t{256} << 10;
+    if (end <= m_prepared)
+        return;
+    const std::size_t length = std::min(kStretch, m_capacity - m_prepared);
+    ::madvise(m_map + m_prepared, length, MADV_POPULATE_WRITE);
+    m_prepared += length;
 }
 
 void JournalWriter::append(std::string_view record)
@@ -452,6 +462,7 @@ void JournalWriter::append(std::string_view record)
         close();
         return;
     }
+    prepareFor(m_used + record.size());
     std::memcpy(m_map + m_used, record.data(), record.size());
     m_used += record.size();
     if (flushClock() - m_lastFlush >= kNanosecondsBetweenFlushes)

@@ -111,6 +111,7 @@ private:
     bool open();
     void append(std::string_view record);
     bool grow(std::size_t needed);
+    void prepareFor(std::size_t end);
     void flushToDisk();
     void close();
     void appendEncoded(std::string& out, const std::filesystem::path& path) const;
@@ -126,6 +127,7 @@ private:
     char* m_map = nullptr;
     std::size_t m_capacity = 0;
     std::size_t m_used = 0;
+    std::size_t m_prepared = 0; // the map's first bytes that are ready to be written
     int m_steps = 0;
     std::int64_t m_lastFlush = 0;
     std::string m_record;
