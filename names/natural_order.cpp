@@ -120,10 +120,21 @@ std::vector<std::size_t> naturalOrder(const std::vector<std::string>& names)
     // All keys live in one buffer, so a name costs no allocation of its own. Each key also
     // carries its first eight bytes as one number, which settles most comparisons without
     // a look into the buffer.
+    // Small, as a large list has one for every name: a name's keys are a few times its
+    // 255 bytes at most, and the zeros key follows the primary one in the buffer.
     struct Key {
         std::uint64_t head;
-        std::uint32_t primaryStart, primaryLength, zerosStart, zerosLength;
+        std::uint32_t primaryStart;
+        std::uint16_t primaryLength, zerosLength;
         std::uint32_t index;
+        std::string_view primary(std::string_view all) const
+        {
+            return all.substr(primaryStart, primaryLength);
+        }
+        std::string_view zeros(std::string_view all) const
+        {
+            return all.substr(primaryStart + primaryLength, zerosLength);
+        }
     };
     std::string buffer;
     std::size_t total = 0;
@@ -141,23 +152,17 @@ std::vector<std::size_t> naturalOrder(const std::vector<std::string>& names)
         buffer.append(zeros);
         keys[i] = {sortHead(std::string_view(buffer).substr(start, zerosStart - start)),
                    static_cast<std::uint32_t>(start),
-                   static_cast<std::uint32_t>(zerosStart - start),
-                   static_cast<std::uint32_t>(zerosStart),
-                   static_cast<std::uint32_t>(zeros.size()),
-                   static_cast<std::uint32_t>(i)};
+                   static_cast<std::uint16_t>(zerosStart - start),
+                   static_cast<std::uint16_t>(zeros.size()), static_cast<std::uint32_t>(i)};
     }
 
     const std::string_view all(buffer);
     std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
         if (a.head != b.head)
             return a.head < b.head;
-        if (const int c = compareBytes(all.substr(a.primaryStart, a.primaryLength),
-                                       all.substr(b.primaryStart, b.primaryLength));
-            c != 0)
+        if (const int c = compareBytes(a.primary(all), b.primary(all)); c != 0)
             return c < 0;
-        if (const int c = compareBytes(all.substr(a.zerosStart, a.zerosLength),
-                                       all.substr(b.zerosStart, b.zerosLength));
-            c != 0)
+        if (const int c = compareBytes(a.zeros(all), b.zeros(all)); c != 0)
             return c < 0;
         return compareBytes(names[a.index], names[b.index]) < 0;
     });
