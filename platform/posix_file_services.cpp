@@ -381,7 +381,6 @@ void PosixFileServices::beginRun(const fs::path& sourceDirectory, const fs::path
 {
     open(m_source, sourceDirectory);
     open(m_target, targetDirectory);
-    m_listing = std::exchange(m_givenListing, std::nullopt);
     m_sourceDevice.reset();
     struct stat folder {};
     if (m_source.fd.valid() && ::fstat(m_source.fd.get(), &folder) == 0)

@@ -43,7 +43,7 @@ public:
     // The source folder's files as the caller read them just before the next run, so that
     // the run does not read the folder again. For the next run only; a run without one
     // reads the folder at its first move.
-    void useSourceListing(SourceListing listing) { m_givenListing = std::move(listing); }
+    void useSourceListing(SourceListing listing) { m_listing = std::move(listing); }
 
     EntryKind entryAt(const std::filesystem::path& path) override;
     bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) override;
@@ -102,9 +102,9 @@ private:
     OpenDirectory m_source;
     OpenDirectory m_target;
 
-    // Read at the first move out of the source directory, unless given.
+    // Given before the run, or read at its first move out of the source directory;
+    // dropped when the run ends.
     std::optional<SourceListing> m_listing;
-    std::optional<SourceListing> m_givenListing;
     std::optional<std::uint64_t> m_sourceDevice; // of the open source directory
 };
 
