@@ -20,9 +20,10 @@ class RunFrame : private CopyObserver {
 public:
     RunFrame(NamingMode& mode, RunHost& host, FileServices& files, Prompter& prompter)
         : m_mode(mode), m_host(host), m_files(files),
-          m_prompter(prompter), m_context{m_state, host, prompter}, m_ownFiles(host, files, mode),
-          m_targetDirectory(host.targetDirectory())
+          m_prompter(prompter), m_context{m_state, host, prompter}, m_ownFiles(host, files, mode)
     {
+        // Asked once, not per entry; each entry puts its new name in.
+        m_state.targetPath = EntryPath(host.targetDirectory(), {});
     }
 
     const RunTally& tally() const { return m_tally; }
@@ -200,7 +201,7 @@ private:
             return;
         m_state.newName = *newName;
         m_ownFiles.sourceOf(m_state.fileIndex, name, m_state.sourcePath);
-        setNameInDirectory(m_state.targetPath, m_targetDirectory, m_state.newName);
+        m_state.targetPath.setName(m_state.newName);
         try {
             if (placeMakingRoom() == Placement::Done)
                 placed();
@@ -228,7 +229,7 @@ private:
         }
         checkNewName(m_state.newName);
         m_ownFiles.sourceOf(m_state.fileIndex, name, m_state.sourcePath);
-        setNameInDirectory(m_state.targetPath, m_targetDirectory, m_state.newName);
+        m_state.targetPath.setName(m_state.newName);
         return transfer();
     }
 
@@ -243,24 +244,24 @@ private:
             placed();
             return true;
         }
-        if (m_files.sameFile(source, target)) {
+        if (m_files.sameFile(source.path(), target.path())) {
             ++m_tally.leftAlone;
             m_ownFiles.keptName(std::move(m_state.newName));
             return true;
         }
-        if (m_files.entryAt(target) == EntryKind::Directory)
-            throw FileError::isDirectory(target);
-        if (!m_finalReplaceAgreed && m_files.replaceIsFinal(target)) {
+        if (m_files.entryAt(target.path()) == EntryKind::Directory)
+            throw FileError::isDirectory(target.path());
+        if (!m_finalReplaceAgreed && m_files.replaceIsFinal(target.path())) {
             m_state.overwriteAnswer =
-                m_prompter.show(finalOverwriteQuestion(target.string()),
+                m_prompter.show(finalOverwriteQuestion(target.path().string()),
                                 MessageStyle::ExclamationYesNo, kOverwriteTitle);
             m_finalReplaceAgreed = m_state.overwriteAnswer == Answer::Yes;
         } else if (m_host.overwriteTicked()) {
             m_state.overwriteAnswer = Answer::Yes;
         } else {
             m_state.overwriteAnswer =
-                m_prompter.show(overwriteQuestion(target.string()), MessageStyle::ExclamationYesNo,
-                                kOverwriteTitle);
+                m_prompter.show(overwriteQuestion(target.path().string()),
+                                MessageStyle::ExclamationYesNo, kOverwriteTitle);
         }
         if (m_state.overwriteAnswer == Answer::No) {
             ++m_tally.leftAlone;
@@ -355,8 +356,6 @@ private:
     ModeContext m_context;
     RunTally m_tally;
     OwnFiles m_ownFiles;
-    // As the host gave it when the run began: asked once, not per entry.
-    const std::filesystem::path m_targetDirectory;
     int m_ordinal = -1;             // of the selected entry at hand, from 0
     bool m_cancelRequested = false; // the run is finishing the files it moved aside
     bool m_cancelled = false;
@@ -381,31 +380,6 @@ std::string describeFailure(const std::exception& failure)
 {
     // A FileError's what() is already "description: path".
     return failure.what();
-}
-
-std::filesystem::path joinPath(const std::filesystem::path& directory, const std::string& name)
-{
-    // One string, parsed once as a path: a run joins two paths for every file, and
-    // operator/ would copy the directory's parsed parts and parse the name on its own.
-    const std::string& base = directory.native();
-    if (base.empty())
-        return std::filesystem::path(name);
-    std::string joined;
-    joined.reserve(base.size() + 1 + name.size());
-    joined = base;
-    if (joined.back() != '/')
-        joined += '/';
-    joined += name;
-    return std::filesystem::path(std::move(joined));
-}
-
-void setNameInDirectory(std::filesystem::path& path, const std::filesystem::path& directory,
-                        const std::string& name)
-{
-    if (path.empty())
-        path = joinPath(directory, name);
-    else
-        path.replace_filename(name);
 }
 
 void checkNewName(const std::string& name)

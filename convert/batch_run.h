@@ -2,7 +2,6 @@
 #pragma once
 
 #include <exception>
-#include <filesystem>
 #include <string>
 
 #include "convert/file_services.h"
@@ -35,15 +34,6 @@ RunOutcome runBatch(NamingMode& mode, RunHost& host, FileServices& files, Prompt
 
 // The text a trap shows for a failure: "description: path" for a FileError.
 std::string describeFailure(const std::exception& failure);
-
-// The directory joined with a file name; a root is never doubled ("/" and "x" give "/x").
-std::filesystem::path joinPath(const std::filesystem::path& directory, const std::string& name);
-
-// Makes `path` the directory joined with a file name, as joinPath does. `path` holds
-// nothing yet, or a path that joinPath made from the same directory, whose directory part
-// is then kept rather than parsed again: a run sets two paths for every file.
-void setNameInDirectory(std::filesystem::path& path, const std::filesystem::path& directory,
-                        const std::string& name);
 
 // Throws FileError("Invalid file name", name) for a new name that could leave the target
 // directory or that no file can carry: empty, ".", "..", or holding "/" or NUL.

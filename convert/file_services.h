@@ -8,6 +8,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "convert/entry_path.h"
+
 namespace varnholt {
 
 // A failure of a file operation or of a conversion. description() is the text a user
@@ -81,14 +83,12 @@ public:
     // when complete. Without replace a taken name is left alone (NameTaken); with replace
     // the copy is flushed and renamed over the existing target, which is never removed
     // before its replacement is complete.
-    virtual Placement copy(const std::filesystem::path& source, const std::filesystem::path& target,
-                           bool replace) = 0;
+    virtual Placement copy(const EntryPath& source, const EntryPath& target, bool replace) = 0;
 
     // Moves source to target: a rename when it can be, else a copy that is flushed to
     // disk before the source is removed. A symbolic link at the source is copied
     // (followed) and then removed. Without replace a taken name is left alone (NameTaken).
-    virtual Placement move(const std::filesystem::path& source, const std::filesystem::path& target,
-                           bool replace) = 0;
+    virtual Placement move(const EntryPath& source, const EntryPath& target, bool replace) = 0;
 
     virtual void remove(const std::filesystem::path& path) = 0;
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "convert/entry_path.h"
 #include "convert/run_host.h"
 
 namespace varnholt {
@@ -20,8 +21,8 @@ struct RunState {
     int fileIndex = 0;
     int selectedCount = 0;
     std::string newName;
-    std::filesystem::path sourcePath;
-    std::filesystem::path targetPath;
+    EntryPath sourcePath;
+    EntryPath targetPath;
     int nameProblem = 0; // -1 while the current entry's name cannot be converted, else 0
     int overwriteAnswer = 0;
     std::int32_t sequenceNumber = 0;

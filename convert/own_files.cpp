@@ -11,16 +11,17 @@
 namespace varnholt {
 
 OwnFiles::OwnFiles(RunHost& host, FileServices& files, NamingMode& mode)
-    : m_host(host), m_files(files), m_mode(mode), m_sourceDirectory(host.sourceDirectory())
+    : m_host(host), m_files(files), m_mode(mode), m_sourceFolder(host.sourceDirectory(), {})
 {
 }
 
-void OwnFiles::sourceOf(int index, const std::string& name, std::filesystem::path& path) const
+void OwnFiles::sourceOf(int index, const std::string& name, EntryPath& path) const
 {
-    if (const auto aside = m_aside.find(index); aside != m_aside.end())
-        path = aside->second;
-    else
-        setNameInDirectory(path, m_sourceDirectory, name);
+    // The folder stays from the entry before: only the name changes.
+    if (path.directory() != m_sourceFolder.directory())
+        path = m_sourceFolder;
+    const auto aside = m_aside.find(index);
+    path.setName(aside != m_aside.end() ? aside->second : name);
 }
 
 bool OwnFiles::sameDirectory()
@@ -50,11 +51,11 @@ bool OwnFiles::wasProduced(const std::string& name)
     return m_producedIndex.count(name) > 0;
 }
 
-bool OwnFiles::makeRoom(int index, int ordinal, const std::filesystem::path& target)
+bool OwnFiles::makeRoom(int index, int ordinal, const EntryPath& target)
 {
-    const std::string name = target.filename().string();
+    const std::string& name = target.name();
     if (wasProduced(name))
-        throw FileError(messages::kTwoFilesOneName, target);
+        throw FileError(messages::kTwoFilesOneName, target.path());
     if (!sameDirectory())
         return false;
     indexPending(index, ordinal);
@@ -65,19 +66,18 @@ bool OwnFiles::makeRoom(int index, int ordinal, const std::filesystem::path& tar
     // A file the run will leave under its name keeps it: moving it aside would only strand it.
     const auto itsNewName = m_mode.plannedName(name, found->second.ordinal);
     if (!itsNewName || *itsNewName == name)
-        throw FileError(messages::kTwoFilesOneName, target);
+        throw FileError(messages::kTwoFilesOneName, target.path());
     moveAside(found->second.index, name);
     return true;
 }
 
 void OwnFiles::moveAside(int index, const std::string& name)
 {
-    const auto path = joinPath(m_sourceDirectory, name);
+    const EntryPath path = m_sourceFolder.withName(name);
     for (;;) {
         // Known before the rename, so that whatever happens to the rename, the file is found.
-        const auto aside = joinPath(m_sourceDirectory, makeTemporaryName());
-        m_aside[index] = aside;
-        if (m_files.move(path, aside, false) == Placement::Done)
+        const std::string& aside = m_aside[index] = makeTemporaryName();
+        if (m_files.move(path, m_sourceFolder.withName(aside), false) == Placement::Done)
             return;
     }
 }
@@ -90,7 +90,7 @@ void OwnFiles::placed(int index, std::string newName, bool copied)
         return;
     if (copied) {
         try {
-            m_files.remove(aside->second);
+            m_files.remove(m_sourceFolder.withName(aside->second).path());
         } catch (const std::exception&) {
             // A leftover duplicate under a hidden name loses nothing.
         }
@@ -110,17 +110,18 @@ bool OwnFiles::isGone(const std::filesystem::path& path)
 std::vector<std::pair<std::string, std::filesystem::path>> OwnFiles::putBack()
 {
     std::vector<std::pair<std::string, std::filesystem::path>> kept;
-    for (const auto& [index, aside] : m_aside) {
+    for (const auto& [index, asideName] : m_aside) {
         const std::string name = m_host.entryName(index);
+        const EntryPath aside = m_sourceFolder.withName(asideName);
         try {
-            if (m_files.move(aside, joinPath(m_sourceDirectory, name), false) == Placement::Done)
+            if (m_files.move(aside, m_sourceFolder.withName(name), false) == Placement::Done)
                 continue;
         } catch (const std::exception&) {
             // Never moved, or no longer there: nothing is hidden.
-            if (isGone(aside))
+            if (isGone(aside.path()))
                 continue;
         }
-        kept.emplace_back(name, aside);
+        kept.emplace_back(name, aside.path());
     }
     m_aside.clear();
     return kept;

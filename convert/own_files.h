@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "convert/entry_path.h"
+
 namespace varnholt {
 
 class FileServices;
@@ -24,15 +26,14 @@ public:
     OwnFiles(RunHost& host, FileServices& files, NamingMode& mode);
 
     // Where the file of the selected entry `index` is now: its own name, or the temporary
-    // name it was moved aside to. Written into `path`, which holds nothing or the source
-    // of an earlier entry (see setNameInDirectory).
-    void sourceOf(int index, const std::string& name, std::filesystem::path& path) const;
+    // name it was moved aside to, both in the source folder.
+    void sourceOf(int index, const std::string& name, EntryPath& path) const;
 
     // The new name of entry `index`, the `ordinal`-th selected entry, is taken by `target`.
     // Throws when this run produced or keeps that name itself; moves the file aside and
     // returns true when it is a selected entry the run has still to reach and will rename,
     // so the placement can be tried again; false otherwise.
-    bool makeRoom(int index, int ordinal, const std::filesystem::path& target);
+    bool makeRoom(int index, int ordinal, const EntryPath& target);
 
     // Entry `index` now has its new name. A copy taken from a temporary name leaves that
     // duplicate behind, which goes.
@@ -58,8 +59,8 @@ private:
     RunHost& m_host;
     FileServices& m_files;
     NamingMode& m_mode;
-    // As the host gave it when the run began: asked once, not per entry.
-    const std::filesystem::path m_sourceDirectory;
+    // The source folder as the host gave it when the run began: asked once, not per entry.
+    const EntryPath m_sourceFolder;
     std::optional<bool> m_sameDirectory;
     // Selected entries after the first taken name, by name: their index and ordinal. Built
     // then only, so a run without conflicts pays nothing for it.
@@ -68,7 +69,7 @@ private:
         int ordinal;
     };
     std::optional<std::unordered_map<std::string, Waiting>> m_pending;
-    std::unordered_map<int, std::filesystem::path> m_aside;
+    std::unordered_map<int, std::string> m_aside; // temporary names in the source folder
     std::deque<std::string> m_produced;
     std::unordered_set<std::string_view> m_producedIndex;
     std::size_t m_producedIndexed = 0;

@@ -337,8 +337,8 @@ public:
     bool recording() const { return m_journal != nullptr; }
 
     // Only the first begin counts: a move that falls back to a copy is one step.
-    void begin(StepKind kind, const fs::path& from, const fs::path& to, const FileIdentity& source,
-               std::string_view linkText = {})
+    void begin(StepKind kind, const EntryPath& from, const EntryPath& to,
+               const FileIdentity& source, std::string_view linkText = {})
     {
         if (m_journal && m_number == 0)
             m_number = m_journal->intend(kind, from, to, source, linkText);
@@ -414,6 +414,18 @@ PosixFileServices::Place PosixFileServices::locate(const fs::path& path) const
     return {AT_FDCWD, full.c_str()};
 }
 
+PosixFileServices::Place PosixFileServices::locate(const EntryPath& path) const
+{
+    if (!path.name().empty()) {
+        // The source first: in place both are one directory, and its listing serves moves.
+        if (!m_source.path.empty() && path.directory() == m_source.path)
+            return {m_source.fd.get(), path.name().c_str()};
+        if (!m_target.path.empty() && path.directory() == m_target.path)
+            return {m_target.fd.get(), path.name().c_str()};
+    }
+    return {AT_FDCWD, path.path().c_str()};
+}
+
 EntryKind PosixFileServices::entryAt(const fs::path& path)
 {
     const Place place = locate(path);
@@ -439,7 +451,7 @@ bool PosixFileServices::sameFile(const fs::path& a, const fs::path& b)
     return sameInode(one, other);
 }
 
-Placement PosixFileServices::copy(const fs::path& source, const fs::path& target, bool replace)
+Placement PosixFileServices::copy(const EntryPath& source, const EntryPath& target, bool replace)
 {
     Step step(m_journal);
     FileIdentity written;
@@ -449,7 +461,7 @@ Placement PosixFileServices::copy(const fs::path& source, const fs::path& target
     return placement;
 }
 
-UniqueFd PosixFileServices::openSource(const fs::path& source, struct stat& status)
+UniqueFd PosixFileServices::openSource(const EntryPath& source, struct stat& status)
 {
     const Place place = locate(source);
     // Non-blocking only so that a FIFO put in the file's place cannot hang the open; reads
@@ -463,20 +475,22 @@ UniqueFd PosixFileServices::openSource(const fs::path& source, struct stat& stat
         const ssize_t length =
             error == ENOENT ? ::readlinkat(place.directory, place.name, linked, sizeof linked) : -1;
         if (length > 0 && static_cast<std::size_t>(length) < sizeof linked)
-            fail(error, parentOf(source) / fs::path(std::string(linked, std::size_t(length))));
-        fail(error, source);
+            fail(error,
+                 parentOf(source.path()) / fs::path(std::string(linked, std::size_t(length))));
+        fail(error, source.path());
     }
     if (::fstat(in.get(), &status) != 0)
-        fail(errno, source);
+        fail(errno, source.path());
     if (S_ISDIR(status.st_mode))
-        fail(EISDIR, source);
+        fail(EISDIR, source.path());
     if (!S_ISREG(status.st_mode))
-        fail(ENOTSUP, source);
+        fail(ENOTSUP, source.path());
     return in;
 }
 
-Placement PosixFileServices::writeCopy(const fs::path& source, const fs::path& target, bool replace,
-                                       bool durable, Step& step, FileIdentity& written)
+Placement PosixFileServices::writeCopy(const EntryPath& source, const EntryPath& target,
+                                       bool replace, bool durable, Step& step,
+                                       FileIdentity& written)
 {
     const Place place = locate(target);
     if (!replace) {
@@ -492,12 +506,12 @@ Placement PosixFileServices::writeCopy(const fs::path& source, const fs::path& t
         struct stat existing {};
         if (::fstatat(place.directory, place.name, &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
             S_ISDIR(existing.st_mode))
-            fail(EISDIR, target);
+            fail(EISDIR, target.path());
     }
 
-    NewFile out(*this, place, target);
+    NewFile out(*this, place, target.path());
     copyContents(in.get(), out.fd(), static_cast<std::uint64_t>(std::max<off_t>(status.st_size, 0)),
-                 source, target);
+                 source.path(), target.path());
     copyModeAndTime(out.fd(), status);
     struct stat made {};
     if (step.recording() && ::fstat(out.fd(), &made) == 0)
@@ -505,7 +519,7 @@ Placement PosixFileServices::writeCopy(const fs::path& source, const fs::path& t
     if (replace || durable)
         out.flush();
     if (replace) {
-        const auto kept = keepReplaced(place, target);
+        const auto kept = keepReplaced(place, target.path());
         try {
             out.renameOverTarget();
         } catch (...) {
@@ -516,7 +530,7 @@ Placement PosixFileServices::writeCopy(const fs::path& source, const fs::path& t
         return Placement::NameTaken;
     }
     if (durable)
-        flushDirectoryOf(target);
+        flushDirectoryOf(target.path());
     return Placement::Done;
 }
 
@@ -596,7 +610,7 @@ void PosixFileServices::flushDirectoryOf(const fs::path& path)
         fail(errno, path);
 }
 
-Placement PosixFileServices::move(const fs::path& source, const fs::path& target, bool replace)
+Placement PosixFileServices::move(const EntryPath& source, const EntryPath& target, bool replace)
 {
     const Place from = locate(source);
     const Place to = locate(target);
@@ -607,12 +621,12 @@ Placement PosixFileServices::move(const fs::path& source, const fs::path& target
     const bool listed = fromListing(from, type, identity);
     if (!listed) {
         if (::fstatat(from.directory, from.name, &status, AT_SYMLINK_NOFOLLOW) != 0)
-            fail(errno, source);
+            fail(errno, source.path());
         type = status.st_mode & S_IFMT;
         identity = FileIdentity::of(status);
     }
     if (S_ISDIR(type))
-        fail(EISDIR, source);
+        fail(EISDIR, source.path());
 
     const bool link = S_ISLNK(type);
     Step step(m_journal);
@@ -630,7 +644,7 @@ Placement PosixFileServices::move(const fs::path& source, const fs::path& target
                 return Placement::Done;
             }
         }
-        const auto kept = replace ? keepReplaced(to, target) : std::nullopt;
+        const auto kept = replace ? keepReplaced(to, target.path()) : std::nullopt;
         const int result = replace ? ::renameat(from.directory, from.name, to.directory, to.name)
                                    : ::renameat2(from.directory, from.name, to.directory, to.name,
                                                  RENAME_NOREPLACE);
@@ -652,7 +666,7 @@ Placement PosixFileServices::move(const fs::path& source, const fs::path& target
             // Which file was refused takes the source's owner and kind: a look now.
             if (listed)
                 ::fstatat(from.directory, from.name, &status, AT_SYMLINK_NOFOLLOW);
-            fail(error, renameCulprit(error, source, status, target));
+            fail(error, renameCulprit(error, source.path(), status, target.path()));
         }
         acrossFileSystems = true;
     }
@@ -672,7 +686,7 @@ Placement PosixFileServices::move(const fs::path& source, const fs::path& target
 
 // A file system whose rename cannot refuse a taken name: a hard link can, then the old
 // name goes; without hard links, a look and a plain rename.
-Placement PosixFileServices::renameWithoutReplace(const fs::path& source, const fs::path& target)
+Placement PosixFileServices::renameWithoutReplace(const EntryPath& source, const EntryPath& target)
 {
     const Place from = locate(source);
     const Place to = locate(target);
@@ -683,14 +697,14 @@ Placement PosixFileServices::renameWithoutReplace(const fs::path& source, const 
     if (errno == EEXIST)
         return Placement::NameTaken;
     if (!noHardLinks(errno))
-        fail(errno, target);
+        fail(errno, target.path());
     struct stat existing {};
     if (::fstatat(to.directory, to.name, &existing, AT_SYMLINK_NOFOLLOW) == 0)
         return Placement::NameTaken;
     if (exists(errno))
-        fail(errno, target);
+        fail(errno, target.path());
     if (::renameat(from.directory, from.name, to.directory, to.name) != 0)
-        fail(errno, target);
+        fail(errno, target.path());
     return Placement::Done;
 }
 
@@ -707,11 +721,11 @@ void PosixFileServices::remove(const fs::path& path)
     step.done({});
 }
 
-void PosixFileServices::removeName(const fs::path& path)
+void PosixFileServices::removeName(const EntryPath& path)
 {
     const Place place = locate(path);
     if (m_calls.unlinkat(place.directory, place.name, 0) != 0)
-        fail(errno, path);
+        fail(errno, path.path());
 }
 
 bool PosixFileServices::fromListing(Place source, mode_t& type, FileIdentity& identity)

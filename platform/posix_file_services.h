@@ -47,10 +47,8 @@ public:
 
     EntryKind entryAt(const std::filesystem::path& path) override;
     bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) override;
-    Placement copy(const std::filesystem::path& source, const std::filesystem::path& target,
-                   bool replace) override;
-    Placement move(const std::filesystem::path& source, const std::filesystem::path& target,
-                   bool replace) override;
+    Placement copy(const EntryPath& source, const EntryPath& target, bool replace) override;
+    Placement move(const EntryPath& source, const EntryPath& target, bool replace) override;
     void remove(const std::filesystem::path& path) override;
     bool replaceIsFinal(const std::filesystem::path& target) override;
 
@@ -71,21 +69,21 @@ private:
     };
 
     Place locate(const std::filesystem::path& path) const;
-    Placement writeCopy(const std::filesystem::path& source, const std::filesystem::path& target,
-                        bool replace, bool durable, Step& step, FileIdentity& written);
+    Place locate(const EntryPath& path) const;
+    Placement writeCopy(const EntryPath& source, const EntryPath& target, bool replace,
+                        bool durable, Step& step, FileIdentity& written);
     std::optional<KeptFile> keepReplaced(Place target, const std::filesystem::path& targetPath);
     void forgetKept(const std::optional<KeptFile>& kept);
     bool fromListing(Place source, mode_t& type, FileIdentity& identity);
-    void removeName(const std::filesystem::path& path);
-    UniqueFd openSource(const std::filesystem::path& source, struct stat& status);
+    void removeName(const EntryPath& path);
+    UniqueFd openSource(const EntryPath& source, struct stat& status);
     void copyContents(int in, int out, std::uint64_t size, const std::filesystem::path& source,
                       const std::filesystem::path& target);
     void copyByReadAndWrite(int in, int out, std::uint64_t done, std::uint64_t size,
                             const std::filesystem::path& source,
                             const std::filesystem::path& target);
     void reportChunk(std::uint64_t done, std::uint64_t size);
-    Placement renameWithoutReplace(const std::filesystem::path& source,
-                                   const std::filesystem::path& target);
+    Placement renameWithoutReplace(const EntryPath& source, const EntryPath& target);
     void flushDirectoryOf(const std::filesystem::path& path);
 
     // One run directory held open; the path as given, without a trailing separator.

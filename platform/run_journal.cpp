@@ -58,22 +58,57 @@ bool needsEscape(char c)
     return byte <= 0x20 || byte == '%' || byte == 0x7F;
 }
 
-void appendEscaped(std::string& out, std::string_view text)
-{
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    // Most names need no escape at all: plain stretches go in whole.
-    auto plainStart = text.begin();
-    for (auto c = text.begin(); c != text.end(); ++c) {
-        if (!needsEscape(*c))
-            continue;
-        out.append(plainStart, c);
-        const auto byte = static_cast<unsigned char>(*c);
-        const char escaped[] = {'%', kHex[byte >> 4], kHex[byte & 0xF]};
-        out.append(escaped, sizeof escaped);
-        plainStart = c + 1;
+// One record, written into a buffer made long enough for it beforehand: a run writes one
+// for every file, and this keeps each to plain stores, with no check of room per field.
+class RecordWriter {
+public:
+    // Room for any record with `textBytes` of names and link text: 64 bytes for the fixed
+    // fields, four numbers of the longest kind (a step number and an identity fit), and
+    // three bytes for every byte of text, as an escaped byte takes three.
+    RecordWriter(std::string& buffer, std::size_t textBytes)
+    {
+        const std::size_t longest = 64 + 3 * textBytes + 4 * kLongestNumber;
+        if (buffer.size() < longest)
+            buffer.resize(longest);
+        m_begin = m_out = buffer.data();
     }
-    out.append(plainStart, text.end());
-}
+
+    void put(char c) { *m_out++ = c; }
+    void put(std::string_view text)
+    {
+        std::memcpy(m_out, text.data(), text.size());
+        m_out += text.size();
+    }
+
+    void putEscaped(std::string_view text)
+    {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        for (const char c : text) {
+            if (!needsEscape(c)) {
+                *m_out++ = c;
+                continue;
+            }
+            const auto byte = static_cast<unsigned char>(c);
+            *m_out++ = '%';
+            *m_out++ = kHex[byte >> 4];
+            *m_out++ = kHex[byte & 0xF];
+        }
+    }
+
+    // A number after a blank.
+    template <typename Number> void putNumber(Number value)
+    {
+        *m_out++ = ' ';
+        m_out = std::to_chars(m_out, m_out + kLongestNumber, value).ptr;
+    }
+
+    std::string_view text() const { return {m_begin, static_cast<std::size_t>(m_out - m_begin)}; }
+
+private:
+    static constexpr std::size_t kLongestNumber = 24;
+    char* m_begin;
+    char* m_out;
+};
 
 int hexValue(char c)
 {
@@ -100,29 +135,21 @@ std::string unescape(std::string_view text)
     return out;
 }
 
-template <typename Number> void appendNumber(std::string& out, Number value)
-{
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out += ' ';
-    out.append(digits, end);
-}
-
 // A size or time that is not known is written as "-".
 constexpr std::string_view kUnknownField = " -";
 
-void appendIdentity(std::string& out, const FileIdentity& identity)
+void putIdentity(RecordWriter& out, const FileIdentity& identity)
 {
-    appendNumber(out, identity.device);
-    appendNumber(out, identity.inode);
+    out.putNumber(identity.device);
+    out.putNumber(identity.inode);
     if (identity.size == FileIdentity::kUnknownSize)
-        out += kUnknownField;
+        out.put(kUnknownField);
     else
-        appendNumber(out, identity.size);
+        out.putNumber(identity.size);
     if (identity.modified == FileIdentity::kUnknownTime)
-        out += kUnknownField;
+        out.put(kUnknownField);
     else
-        appendNumber(out, identity.modified);
+        out.putNumber(identity.modified);
 }
 
 std::string_view kindWord(StepKind kind)
@@ -404,15 +431,16 @@ bool JournalWriter::open()
     if (!grow(kGrowth))
         return false;
     m_broken = false;
-    std::string header(kHeader);
-    header += "W";
-    appendNumber(header, m_started);
-    header += "\nS ";
-    appendEscaped(header, m_source);
-    header += "\nT ";
-    appendEscaped(header, m_target);
-    header += '\n';
-    append(header);
+    RecordWriter header(m_record, kHeader.size() + m_source.size() + m_target.size());
+    header.put(kHeader);
+    header.put('W');
+    header.putNumber(m_started);
+    header.put("\nS ");
+    header.putEscaped(m_source);
+    header.put("\nT ");
+    header.putEscaped(m_target);
+    header.put('\n');
+    append(header.text());
     flushToDisk();
     return true;
 }
@@ -490,44 +518,71 @@ void JournalWriter::close()
     m_used = 0;
 }
 
-void JournalWriter::appendEncoded(std::string& out, const fs::path& path) const
+// How a record names a file: 't' or 's' and its name in the run's target or source folder,
+// else 'a' and its absolute path.
+struct JournalWriter::Place {
+    char side;
+    std::string_view name;
+    std::string absolute;
+
+    std::string_view text() const { return side == 'a' ? std::string_view(absolute) : name; }
+};
+
+JournalWriter::Place JournalWriter::placeOf(const EntryPath& path) const
 {
-    if (const auto name = nameIn(m_target, path.native())) {
-        out += 't';
-        appendEscaped(out, *name);
-    } else if (const auto name = nameIn(m_source, path.native())) {
-        out += 's';
-        appendEscaped(out, *name);
-    } else {
-        out += 'a';
-        appendEscaped(out, path.is_absolute() ? path.native() : fs::absolute(path).native());
+    // A name in one of the run's folders, as the run names most files: no whole path.
+    if (!path.name().empty()) {
+        if (path.directory() == m_target)
+            return {'t', path.name(), {}};
+        if (path.directory() == m_source)
+            return {'s', path.name(), {}};
     }
+    const fs::path& whole = path.path();
+    if (const auto name = nameIn(m_target, whole.native()))
+        return {'t', *name, {}};
+    if (const auto name = nameIn(m_source, whole.native()))
+        return {'s', *name, {}};
+    return {'a', {}, whole.is_absolute() ? whole.native() : fs::absolute(whole).native()};
 }
 
-int JournalWriter::intend(StepKind kind, const fs::path& from, const fs::path& to,
+namespace {
+
+template <typename Place> void putPlace(RecordWriter& out, const Place& place)
+{
+    out.put(place.side);
+    out.putEscaped(place.text());
+}
+
+} // namespace
+
+int JournalWriter::intend(StepKind kind, const EntryPath& from, const EntryPath& to,
                           const FileIdentity& before, std::string_view linkText)
 {
     if (!open())
         return 0;
     const int number = ++m_steps;
-    m_record = "I";
-    appendNumber(m_record, number);
-    m_record += ' ';
-    m_record += kindWord(kind);
-    m_record += ' ';
-    appendEncoded(m_record, from);
-    m_record += ' ';
-    if (to.empty())
-        m_record += 'a';
+    const Place source = placeOf(from);
+    const std::optional<Place> target = to.empty() ? std::nullopt : std::optional(placeOf(to));
+    RecordWriter record(m_record, source.text().size() + (target ? target->text().size() : 0) +
+                                      linkText.size());
+    record.put('I');
+    record.putNumber(number);
+    record.put(' ');
+    record.put(kindWord(kind));
+    record.put(' ');
+    putPlace(record, source);
+    record.put(' ');
+    if (target)
+        putPlace(record, *target);
     else
-        appendEncoded(m_record, to);
-    appendIdentity(m_record, before);
+        record.put('a');
+    putIdentity(record, before);
     if (kind == StepKind::MoveLink) {
-        m_record += ' ';
-        appendEscaped(m_record, linkText);
+        record.put(' ');
+        record.putEscaped(linkText);
     }
-    m_record += '\n';
-    append(m_record);
+    record.put('\n');
+    append(record.text());
     return number;
 }
 
@@ -536,15 +591,18 @@ int JournalWriter::kept(const fs::path& path, const TrashEntry& entry, const Fil
     if (!open())
         return 0;
     const int number = ++m_steps;
-    m_record = "K";
-    appendNumber(m_record, number);
-    for (const fs::path* field : {&path, &entry.file, &entry.info}) {
-        m_record += ' ';
-        appendEncoded(m_record, *field);
+    const Place places[] = {placeOf(path), placeOf(entry.file), placeOf(entry.info)};
+    RecordWriter record(m_record, places[0].text().size() + places[1].text().size() +
+                                      places[2].text().size());
+    record.put('K');
+    record.putNumber(number);
+    for (const Place& place : places) {
+        record.put(' ');
+        putPlace(record, place);
     }
-    appendIdentity(m_record, file);
-    m_record += '\n';
-    append(m_record);
+    putIdentity(record, file);
+    record.put('\n');
+    append(record.text());
     flushToDisk();
     return number;
 }
@@ -553,21 +611,23 @@ void JournalWriter::done(int number, const FileIdentity& after)
 {
     if (number == 0)
         return;
-    m_record = "D";
-    appendNumber(m_record, number);
-    appendIdentity(m_record, after);
-    m_record += '\n';
-    append(m_record);
+    RecordWriter record(m_record, 0);
+    record.put('D');
+    record.putNumber(number);
+    putIdentity(record, after);
+    record.put('\n');
+    append(record.text());
 }
 
 void JournalWriter::notDone(int number)
 {
     if (number == 0)
         return;
-    m_record = "N";
-    appendNumber(m_record, number);
-    m_record += '\n';
-    append(m_record);
+    RecordWriter record(m_record, 0);
+    record.put('N');
+    record.putNumber(number);
+    record.put('\n');
+    append(record.text());
 }
 
 JournalFolder::JournalFolder(fs::path folder) : m_folder(std::move(folder)) {}
@@ -667,11 +727,14 @@ std::optional<JournalLock> JournalLock::take(const fs::path& file)
 
 void JournalLock::settled(int number)
 {
-    std::string record = "U";
-    appendNumber(record, number);
-    record += '\n';
+    std::string buffer;
+    RecordWriter record(buffer, 0);
+    record.put('U');
+    record.putNumber(number);
+    record.put('\n');
     // Opened to append: each mark goes after the last, in one call.
-    [[maybe_unused]] const auto written = ::write(m_fd.get(), record.data(), record.size());
+    const std::string_view text = record.text();
+    [[maybe_unused]] const auto written = ::write(m_fd.get(), text.data(), text.size());
 }
 
 } // namespace varnholt

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "convert/entry_path.h"
 #include "platform/trash.h"
 #include "platform/unique_fd.h"
 
@@ -99,7 +100,7 @@ public:
     void end();
 
     // Each returns the step's number, for done() or notDone().
-    int intend(StepKind kind, const std::filesystem::path& from, const std::filesystem::path& to,
+    int intend(StepKind kind, const EntryPath& from, const EntryPath& to,
                const FileIdentity& before, std::string_view linkText = {});
     // A replaced file kept in the trash: recorded once it is there, and flushed, since the
     // replace that follows leaves the trash as its only name.
@@ -114,7 +115,8 @@ private:
     void prepareFor(std::size_t end);
     void flushToDisk();
     void close();
-    void appendEncoded(std::string& out, const std::filesystem::path& path) const;
+    struct Place;
+    Place placeOf(const EntryPath& path) const;
 
     std::filesystem::path m_folder;
     int m_kept;

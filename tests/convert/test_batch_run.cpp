@@ -88,50 +88,6 @@ class TestBatchRun : public RunDirsTest {
     Q_OBJECT
 
 private slots:
-    void joinPathNeverDoublesASeparator_data()
-    {
-        QTest::addColumn<QString>("directory");
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("root") << "/"
-                              << "x.txt"
-                              << "/x.txt";
-        QTest::newRow("plain directory") << "/srv/a"
-                                         << "x.txt"
-                                         << "/srv/a/x.txt";
-        QTest::newRow("directory with trailing separator") << "/srv/a/"
-                                                           << "x.txt"
-                                                           << "/srv/a/x.txt";
-        QTest::newRow("name with blanks and dots") << "/m"
-                                                   << " a..b "
-                                                   << "/m/ a..b ";
-        QTest::newRow("hidden name") << "/m"
-                                     << ".profile"
-                                     << "/m/.profile";
-        QTest::newRow("no directory") << ""
-                                      << "x.txt"
-                                      << "x.txt";
-    }
-    void joinPathNeverDoublesASeparator()
-    {
-        QFETCH(QString, directory);
-        QFETCH(QString, name);
-        QFETCH(QString, expected);
-        QCOMPARE(
-            QString::fromStdString(joinPath(directory.toStdString(), name.toStdString()).string()),
-            expected);
-
-        // The same path set afresh, and over the path of another file of the directory.
-        std::filesystem::path path;
-        setNameInDirectory(path, directory.toStdString(), name.toStdString());
-        QCOMPARE(QString::fromStdString(path.string()), expected);
-        path.clear();
-        setNameInDirectory(path, directory.toStdString(), "other name.dat");
-        setNameInDirectory(path, directory.toStdString(), name.toStdString());
-        QCOMPARE(QString::fromStdString(path.string()), expected);
-        QCOMPARE(path, std::filesystem::path(expected.toStdString()));
-    }
-
     void newNamesThatWouldLeaveTheDirectoryAreRefused_data()
     {
         QTest::addColumn<QByteArray>("name");

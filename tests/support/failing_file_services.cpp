@@ -60,16 +60,14 @@ void FailingFileServices::setCopyObserver(CopyObserver* observer)
     m_inner.setCopyObserver(observer);
 }
 
-Placement FailingFileServices::copy(const std::filesystem::path& source,
-                                    const std::filesystem::path& target, bool replace)
+Placement FailingFileServices::copy(const EntryPath& source, const EntryPath& target, bool replace)
 {
-    return perform(target, [&] { return m_inner.copy(source, target, replace); });
+    return perform(target.path(), [&] { return m_inner.copy(source, target, replace); });
 }
 
-Placement FailingFileServices::move(const std::filesystem::path& source,
-                                    const std::filesystem::path& target, bool replace)
+Placement FailingFileServices::move(const EntryPath& source, const EntryPath& target, bool replace)
 {
-    return perform(target, [&] { return m_inner.move(source, target, replace); });
+    return perform(target.path(), [&] { return m_inner.move(source, target, replace); });
 }
 
 void FailingFileServices::remove(const std::filesystem::path& path)

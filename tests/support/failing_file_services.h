@@ -27,10 +27,8 @@ public:
                   const std::filesystem::path& targetDirectory) override;
     void endRun() override;
     void setCopyObserver(CopyObserver* observer) override;
-    Placement copy(const std::filesystem::path& source, const std::filesystem::path& target,
-                   bool replace) override;
-    Placement move(const std::filesystem::path& source, const std::filesystem::path& target,
-                   bool replace) override;
+    Placement copy(const EntryPath& source, const EntryPath& target, bool replace) override;
+    Placement move(const EntryPath& source, const EntryPath& target, bool replace) override;
     void remove(const std::filesystem::path& path) override;
     bool replaceIsFinal(const std::filesystem::path& target) override
     {
