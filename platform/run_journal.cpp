@@ -1,6 +1,7 @@
 #include "platform/run_journal.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -52,7 +53,7 @@ std::int64_t flushClock()
 
 // Names hold any byte but "/" and NUL: blanks, line ends and "%" are escaped so that a
 // record is one line of blank-separated fields.
-bool needsEscape(char c)
+constexpr bool needsEscape(char c)
 {
     const auto byte = static_cast<unsigned char>(c);
     return byte <= 0x20 || byte == '%' || byte == 0x7F;
@@ -61,6 +62,14 @@ bool needsEscape(char c)
 // One record, written into a buffer made long enough for it beforehand: a run writes one
 // for every file, and this keeps each to plain stores, with no check of room per field.
 class RecordWriter {
+    // needsEscape for every byte, looked up rather than worked out.
+    static constexpr auto kEscaped = [] {
+        std::array<bool, 256> table{};
+        for (int byte = 0; byte < 256; ++byte)
+            table[static_cast<std::size_t>(byte)] = needsEscape(static_cast<char>(byte));
+        return table;
+    }();
+
 public:
     // Room for any record with `textBytes` of names and link text: 64 bytes for the fixed
     // fields, four numbers of the longest kind (a step number and an identity fit), and
@@ -83,16 +92,19 @@ public:
     void putEscaped(std::string_view text)
     {
         static constexpr char kHex[] = "0123456789ABCDEF";
-        for (const char c : text) {
-            if (!needsEscape(c)) {
-                *m_out++ = c;
+        // Most names need no escape at all: plain stretches go in whole.
+        std::size_t plain = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (!kEscaped[static_cast<unsigned char>(text[i])])
                 continue;
-            }
-            const auto byte = static_cast<unsigned char>(c);
+            put(text.substr(plain, i - plain));
+            const auto byte = static_cast<unsigned char>(text[i]);
             *m_out++ = '%';
             *m_out++ = kHex[byte >> 4];
             *m_out++ = kHex[byte & 0xF];
+            plain = i + 1;
         }
+        put(text.substr(plain));
     }
 
     // A number after a blank.
