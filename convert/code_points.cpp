@@ -79,6 +79,18 @@ std::string joinCodePoints(const std::vector<std::string_view>& codePoints, std:
     return result;
 }
 
+namespace {
+
+// Every byte below 0x80 is a character of its own: in such a text bytes and characters
+// count alike, and most names are such texts.
+bool allAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+} // namespace
+
 int firstDotPosition(std::string_view text)
 {
     // No byte of a valid sequence and no stray byte is a ".": the first "." byte is the
@@ -86,6 +98,8 @@ int firstDotPosition(std::string_view text)
     const auto dot = text.find('.');
     if (dot == std::string_view::npos)
         return 0;
+    if (allAscii(text.substr(0, dot)))
+        return static_cast<int>(dot) + 1;
     int before = 0;
     forEachCodePoint(text.substr(0, dot), [&](std::string_view, char32_t) { ++before; });
     return before + 1;
@@ -93,6 +107,8 @@ int firstDotPosition(std::string_view text)
 
 std::string_view fromCharacter(std::string_view text, std::size_t from)
 {
+    if (from <= text.size() && allAscii(text.substr(0, from)))
+        return text.substr(from);
     std::size_t index = 0;
     std::size_t offset = text.size();
     forEachCodePoint(text, [&](std::string_view bytes, char32_t) {

@@ -43,6 +43,7 @@ private slots:
             "\xe6\x97\xa5|\xe6\x9c\xac|.|t|x|t", 3);
         row("emoji of four bytes", "\xf0\x9f\x98\x80.png", "\xf0\x9f\x98\x80|.|p|n|g", 2);
         row("no dot", "readme", "r|e|a|d|m|e", 0);
+        row("a letter after plain bytes", "ab\xc3\xa4.txt", "a|b|\xc3\xa4|.|t|x|t", 4);
         // Bytes outside every valid sequence: one character each.
         row("lone continuation byte", "a\x80.txt", "a|\x80|.|t|x|t", 3);
         row("cut two-byte sequence at the end", "a\xc3", "a|\xc3", 0);
