@@ -1,7 +1,10 @@
 // A cheap first step for sorting byte strings: the first eight bytes as one number.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace varnholt {
@@ -12,12 +15,11 @@ namespace varnholt {
 // leave the order to the bytes.
 inline std::uint64_t sortHead(std::string_view bytes)
 {
+    // Copied over zeros and read as one number: a large list takes two heads per name.
     std::uint64_t head = 0;
-    for (std::size_t i = 0; i < 8; ++i) {
-        head <<= 8;
-        if (i < bytes.size())
-            head |= static_cast<unsigned char>(bytes[i]);
-    }
+    std::memcpy(&head, bytes.data(), std::min(bytes.size(), sizeof head));
+    if constexpr (std::endian::native == std::endian::little)
+        head = __builtin_bswap64(head);
     return head;
 }
 
