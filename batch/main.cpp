@@ -111,8 +111,9 @@ public:
     }
 
     // What the read of the source folder told of each file, for the file services: the run
-    // that follows need not read the folder again.
-    SourceListing sourceListing() const
+    // that follows need not read the folder again. Given once: what the read told is let go,
+    // and its memory serves the run.
+    SourceListing takeSourceListing()
     {
         SourceListing listing;
         std::size_t nameBytes = 0;
@@ -123,6 +124,7 @@ public:
             if (m_told[i].kind != FileEntry::Kind::Unknown)
                 listing.add(m_entries[i], m_told[i].inode, m_told[i].kind == FileEntry::Kind::Link);
         }
+        std::vector<FileEntry>().swap(m_told);
         return listing;
     }
 
@@ -393,7 +395,7 @@ int main(int argc, char** argv)
     JournalWriter journal(JournalFolder::standard());
     Trash trash = Trash::forUser();
     files.keepRecords(&journal, &trash);
-    files.useSourceListing(host->sourceListing());
+    files.useSourceListing(host->takeSourceListing());
     PrintingPrompter prompter(answer);
     RunTally tally;
     const RunOutcome outcome = runBatch(*mode, *host, files, prompter, &tally);
