@@ -531,30 +531,28 @@ void JournalWriter::close()
 }
 
 // How a record names a file: 't' or 's' and its name in the run's target or source folder,
-// else 'a' and its absolute path.
+// else 'a' and its absolute path, which is made in `absolute`.
 struct JournalWriter::Place {
     char side;
-    std::string_view name;
-    std::string absolute;
-
-    std::string_view text() const { return side == 'a' ? std::string_view(absolute) : name; }
+    std::string_view text;
 };
 
-JournalWriter::Place JournalWriter::placeOf(const EntryPath& path) const
+JournalWriter::Place JournalWriter::placeOf(const EntryPath& path, std::string& absolute) const
 {
     // A name in one of the run's folders, as the run names most files: no whole path.
     if (!path.name().empty()) {
         if (path.directory() == m_target)
-            return {'t', path.name(), {}};
+            return {'t', path.name()};
         if (path.directory() == m_source)
-            return {'s', path.name(), {}};
+            return {'s', path.name()};
     }
     const fs::path& whole = path.path();
     if (const auto name = nameIn(m_target, whole.native()))
-        return {'t', *name, {}};
+        return {'t', *name};
     if (const auto name = nameIn(m_source, whole.native()))
-        return {'s', *name, {}};
-    return {'a', {}, whole.is_absolute() ? whole.native() : fs::absolute(whole).native()};
+        return {'s', *name};
+    absolute = whole.is_absolute() ? whole.native() : fs::absolute(whole).native();
+    return {'a', absolute};
 }
 
 namespace {
@@ -562,7 +560,7 @@ namespace {
 template <typename Place> void putPlace(RecordWriter& out, const Place& place)
 {
     out.put(place.side);
-    out.putEscaped(place.text());
+    out.putEscaped(place.text);
 }
 
 } // namespace
@@ -573,10 +571,9 @@ int JournalWriter::intend(StepKind kind, const EntryPath& from, const EntryPath&
     if (!open())
         return 0;
     const int number = ++m_steps;
-    const Place source = placeOf(from);
-    const std::optional<Place> target = to.empty() ? std::nullopt : std::optional(placeOf(to));
-    RecordWriter record(m_record, source.text().size() + (target ? target->text().size() : 0) +
-                                      linkText.size());
+    const Place source = placeOf(from, m_absolute[0]);
+    const Place target = to.empty() ? Place{'a', {}} : placeOf(to, m_absolute[1]);
+    RecordWriter record(m_record, source.text.size() + target.text.size() + linkText.size());
     record.put('I');
     record.putNumber(number);
     record.put(' ');
@@ -584,10 +581,7 @@ int JournalWriter::intend(StepKind kind, const EntryPath& from, const EntryPath&
     record.put(' ');
     putPlace(record, source);
     record.put(' ');
-    if (target)
-        putPlace(record, *target);
-    else
-        record.put('a');
+    putPlace(record, target);
     putIdentity(record, before);
     if (kind == StepKind::MoveLink) {
         record.put(' ');
@@ -603,9 +597,10 @@ int JournalWriter::kept(const fs::path& path, const TrashEntry& entry, const Fil
     if (!open())
         return 0;
     const int number = ++m_steps;
-    const Place places[] = {placeOf(path), placeOf(entry.file), placeOf(entry.info)};
-    RecordWriter record(m_record, places[0].text().size() + places[1].text().size() +
-                                      places[2].text().size());
+    const Place places[] = {placeOf(path, m_absolute[0]), placeOf(entry.file, m_absolute[1]),
+                            placeOf(entry.info, m_absolute[2])};
+    RecordWriter record(m_record,
+                        places[0].text.size() + places[1].text.size() + places[2].text.size());
     record.put('K');
     record.putNumber(number);
     for (const Place& place : places) {

@@ -116,7 +116,7 @@ private:
     void flushToDisk();
     void close();
     struct Place;
-    Place placeOf(const EntryPath& path) const;
+    Place placeOf(const EntryPath& path, std::string& absolute) const;
 
     std::filesystem::path m_folder;
     int m_kept;
@@ -133,6 +133,7 @@ private:
     int m_steps = 0;
     std::int64_t m_lastFlush = 0;
     std::string m_record;
+    std::string m_absolute[3]; // the whole paths a record spells out
 };
 
 // The folder of journals: which is the last, reading one, and marking what an undo did.
