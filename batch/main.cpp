@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include <malloc.h>
+#include <sys/mman.h>
 
 #include "convert/batch_run.h"
 #include "convert/naming_modes.h"
@@ -296,6 +298,25 @@ void keepFreedMemory()
     ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
 }
 
+// The heap's first megabytes are taken in huge pages where the system allows them: a list
+// of 100,000 names fills ten megabytes of small allocations, which would otherwise fault
+// in one 4 KiB page at a time. The room is reserved and given back to the heap at once,
+// so only what the run writes to is ever backed by memory.
+void growHeapInHugePages()
+{
+    constexpr std::size_t kRoom = std::size_t{24} << 20;
+    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+    void* room = std::malloc(kRoom);
+    if (!room)
+        return;
+    const auto start = reinterpret_cast<std::uintptr_t>(room);
+    const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t last = (start + kRoom) & ~(kHugePage - 1);
+    if (last > first)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    std::free(room);
+}
+
 int usage(const std::string& complaint)
 {
     std::cerr << "varnholt-batch: " << complaint << '\n' << kUsage;
@@ -307,6 +328,7 @@ int usage(const std::string& complaint)
 int main(int argc, char** argv)
 {
     keepFreedMemory();
+    growHeapInHugePages();
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         std::cout << kUsage;
