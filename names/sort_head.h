@@ -17,7 +17,8 @@ inline std::uint64_t sortHead(std::string_view bytes)
 {
     // Copied over zeros and read as one number: a large list takes two heads per name.
     std::uint64_t head = 0;
-    std::memcpy(&head, bytes.data(), std::min(bytes.size(), sizeof head));
+    if (!bytes.empty())
+        std::memcpy(&head, bytes.data(), std::min(bytes.size(), sizeof head));
     if constexpr (std::endian::native == std::endian::little)
         head = __builtin_bswap64(head);
     return head;

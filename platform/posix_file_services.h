@@ -69,7 +69,9 @@ private:
     };
 
     Place locate(const std::filesystem::path& path) const;
+    // The place points into `path`, which must outlive it.
     Place locate(const EntryPath& path) const;
+    Place locate(EntryPath&& path) const = delete;
     Placement writeCopy(const EntryPath& source, const EntryPath& target, bool replace,
                         bool durable, Step& step, FileIdentity& written);
     std::optional<KeptFile> keepReplaced(Place target, const std::filesystem::path& targetPath);

@@ -85,6 +85,9 @@ public:
     void put(char c) { *m_out++ = c; }
     void put(std::string_view text)
     {
+        // An empty view may hold no pointer at all, which memcpy may not be given.
+        if (text.empty())
+            return;
         std::memcpy(m_out, text.data(), text.size());
         m_out += text.size();
     }
@@ -597,8 +600,10 @@ int JournalWriter::kept(const fs::path& path, const TrashEntry& entry, const Fil
     if (!open())
         return 0;
     const int number = ++m_steps;
-    const Place places[] = {placeOf(path, m_absolute[0]), placeOf(entry.file, m_absolute[1]),
-                            placeOf(entry.info, m_absolute[2])};
+    // Named here, as a place's name is a view into its EntryPath.
+    const EntryPath files[] = {path, entry.file, entry.info};
+    const Place places[] = {placeOf(files[0], m_absolute[0]), placeOf(files[1], m_absolute[1]),
+                            placeOf(files[2], m_absolute[2])};
     RecordWriter record(m_record,
                         places[0].text.size() + places[1].text.size() + places[2].text.size());
     record.put('K');

@@ -116,7 +116,9 @@ private:
     void flushToDisk();
     void close();
     struct Place;
+    // The place views the name in `path` or the text in `absolute`: both must outlive it.
     Place placeOf(const EntryPath& path, std::string& absolute) const;
+    Place placeOf(EntryPath&& path, std::string& absolute) const = delete;
 
     std::filesystem::path m_folder;
     int m_kept;
