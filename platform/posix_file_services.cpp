@@ -366,9 +366,8 @@ PosixFileServices::PosixFileServices(SystemCalls& calls) : m_calls(calls) {}
 
 void PosixFileServices::open(OpenDirectory& directory, const fs::path& path)
 {
-    directory.path = path.native();
-    while (directory.path.size() > 1 && directory.path.back() == '/')
-        directory.path.pop_back();
+    // The same text as the folder of every EntryPath in it, so that locate finds them.
+    directory.path = EntryPath::directoryText(path);
     // A directory that cannot be opened now is used by path, so that its entries fail one
     // by one with their own messages, as they would without the handle.
     directory.fd =
@@ -398,22 +397,6 @@ void PosixFileServices::endRun()
         m_journal->end();
 }
 
-PosixFileServices::Place PosixFileServices::locate(const fs::path& path) const
-{
-    const std::string& full = path.native();
-    const auto slash = full.rfind('/');
-    if (slash != std::string::npos && slash + 1 < full.size()) {
-        const std::string_view parent(full.data(), slash == 0 ? 1 : slash);
-        const char* name = full.c_str() + slash + 1;
-        // The source first: in place both are one directory, and its listing serves moves.
-        if (!m_source.path.empty() && parent == m_source.path)
-            return {m_source.fd.get(), name};
-        if (!m_target.path.empty() && parent == m_target.path)
-            return {m_target.fd.get(), name};
-    }
-    return {AT_FDCWD, full.c_str()};
-}
-
 PosixFileServices::Place PosixFileServices::locate(const EntryPath& path) const
 {
     if (!path.name().empty()) {
@@ -428,7 +411,8 @@ PosixFileServices::Place PosixFileServices::locate(const EntryPath& path) const
 
 EntryKind PosixFileServices::entryAt(const fs::path& path)
 {
-    const Place place = locate(path);
+    const EntryPath entry(path);
+    const Place place = locate(entry);
     struct stat status {};
     if (::fstatat(place.directory, place.name, &status, AT_SYMLINK_NOFOLLOW) == 0)
         return S_ISDIR(status.st_mode) ? EntryKind::Directory : EntryKind::File;
@@ -441,8 +425,10 @@ bool PosixFileServices::sameFile(const fs::path& a, const fs::path& b)
 {
     if (a == b)
         return true;
-    const Place first = locate(a);
-    const Place second = locate(b);
+    const EntryPath firstEntry(a);
+    const EntryPath secondEntry(b);
+    const Place first = locate(firstEntry);
+    const Place second = locate(secondEntry);
     struct stat one {};
     struct stat other {};
     if (::fstatat(first.directory, first.name, &one, AT_SYMLINK_NOFOLLOW) != 0 ||
@@ -530,7 +516,7 @@ Placement PosixFileServices::writeCopy(const EntryPath& source, const EntryPath&
         return Placement::NameTaken;
     }
     if (durable)
-        flushDirectoryOf(target.path());
+        flushDirectoryOf(target);
     return Placement::Done;
 }
 
@@ -595,19 +581,20 @@ void PosixFileServices::copyByReadAndWrite(int in, int out, std::uint64_t done, 
     }
 }
 
-void PosixFileServices::flushDirectoryOf(const fs::path& path)
+void PosixFileServices::flushDirectoryOf(const EntryPath& path)
 {
     const Place place = locate(path);
     UniqueFd opened;
     int directory = place.directory;
     if (directory == AT_FDCWD) {
-        opened = UniqueFd(::open(parentOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        opened =
+            UniqueFd(::open(parentOf(path.path()).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!opened.valid())
-            fail(errno, path);
+            fail(errno, path.path());
         directory = opened.get();
     }
     if (m_calls.fsync(directory) != 0 && errno != EINVAL)
-        fail(errno, path);
+        fail(errno, path.path());
 }
 
 Placement PosixFileServices::move(const EntryPath& source, const EntryPath& target, bool replace)
@@ -710,14 +697,15 @@ Placement PosixFileServices::renameWithoutReplace(const EntryPath& source, const
 
 void PosixFileServices::remove(const fs::path& path)
 {
+    const EntryPath entry(path);
     Step step(m_journal);
     if (step.recording()) {
-        const Place place = locate(path);
+        const Place place = locate(entry);
         struct stat status {};
         if (::fstatat(place.directory, place.name, &status, AT_SYMLINK_NOFOLLOW) == 0)
-            step.begin(StepKind::Remove, path, {}, FileIdentity::of(status));
+            step.begin(StepKind::Remove, entry, {}, FileIdentity::of(status));
     }
-    removeName(path);
+    removeName(entry);
     step.done({});
 }
 

@@ -68,7 +68,6 @@ private:
         int step = 0;
     };
 
-    Place locate(const std::filesystem::path& path) const;
     // The place points into `path`, which must outlive it.
     Place locate(const EntryPath& path) const;
     Place locate(EntryPath&& path) const = delete;
@@ -86,7 +85,7 @@ private:
                             const std::filesystem::path& target);
     void reportChunk(std::uint64_t done, std::uint64_t size);
     Placement renameWithoutReplace(const EntryPath& source, const EntryPath& target);
-    void flushDirectoryOf(const std::filesystem::path& path);
+    void flushDirectoryOf(const EntryPath& path);
 
     // One run directory held open; the path as given, without a trailing separator.
     struct OpenDirectory {
