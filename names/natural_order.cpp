@@ -12,9 +12,9 @@
 #include <numeric>
 #include <string_view>
 
-#include <QChar>
-
 #include "convert/code_points.h"
+#include "names/case_folding.h"
+#include "names/head_sort.h"
 #include "names/in_order.h"
 #include "names/sort_head.h"
 
@@ -58,7 +58,7 @@ std::string foldedBeyondAscii(std::string_view name)
     std::string folded;
     folded.reserve(name.size());
     for (const char32_t c : decoded)
-        appendCodePoint(isStrayByte(c) ? c : QChar::toCaseFolded(c), folded);
+        appendCodePoint(isStrayByte(c) ? c : caseFolded(c), folded);
     return folded;
 }
 
@@ -157,7 +157,7 @@ std::vector<std::size_t> naturalOrder(const std::vector<std::string>& names)
     }
 
     const std::string_view all(buffer);
-    std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+    sortByHead(keys, [&](const Key& a, const Key& b) {
         if (a.head != b.head)
             return a.head < b.head;
         if (const int c = compareBytes(a.primary(all), b.primary(all)); c != 0)

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "names/head_sort.h"
 #include "names/sort_head.h"
 
 namespace varnholt {
@@ -30,8 +31,8 @@ bool SourceListing::read(int directory)
             unsorted.add(entry->d_name, entry->d_ino, entry->d_type == DT_LNK);
     }
     ::closedir(stream);
-    std::sort(unsorted.m_entries.begin(), unsorted.m_entries.end(),
-              [&](const Listed& a, const Listed& b) { return unsorted.less(a, b); });
+    sortByHead(unsorted.m_entries,
+               [&](const Listed& a, const Listed& b) { return unsorted.less(a, b); });
     reserve(unsorted.m_entries.size(), unsorted.m_names.size());
     for (const Listed& entry : unsorted.m_entries)
         add(unsorted.nameOf(entry), entry.inode, entry.link);
