@@ -8,9 +8,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include <QChar>
-
 #include "convert/code_points.h"
+#include "names/case_folding.h"
 
 namespace varnholt {
 namespace {
@@ -23,7 +22,7 @@ void decodeFolded(std::string_view text, std::u32string& out)
         if (c < 0x80) // most names, and no call into Qt for them
             c = c >= U'A' && c <= U'Z' ? c - U'A' + U'a' : c;
         else if (!isStrayByte(c))
-            c = QChar::toCaseFolded(c);
+            c = caseFolded(c);
     }
 }
 
