@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -95,9 +96,11 @@ public:
     void putEscaped(std::string_view text)
     {
         static constexpr char kHex[] = "0123456789ABCDEF";
-        // Most names need no escape at all: plain stretches go in whole.
-        std::size_t plain = 0;
-        for (std::size_t i = 0; i < text.size(); ++i) {
+        // Most names need no escape at all: they go in whole once a look at eight bytes at a
+        // time has found nothing to escape.
+        std::size_t plain = firstToEscape(text);
+        put(text.substr(0, plain));
+        for (std::size_t i = plain; i < text.size(); ++i) {
             if (!kEscaped[static_cast<unsigned char>(text[i])])
                 continue;
             put(text.substr(plain, i - plain));
@@ -121,6 +124,30 @@ public:
 
 private:
     static constexpr std::size_t kLongestNumber = 24;
+
+    // Where the first byte of `text` that needs an escape is, or its size.
+    static std::size_t firstToEscape(std::string_view text)
+    {
+        constexpr std::uint64_t kOnes = 0x0101010101010101;
+        constexpr std::uint64_t kHighBits = 0x8080808080808080;
+        // A high bit for any byte below `limit` (at most 0x80) or equal to zero; bytes
+        // from 0x80 up never count.
+        const auto anyBelow = [](std::uint64_t word, std::uint64_t limit) {
+            return (word - kOnes * limit) & ~word & kHighBits;
+        };
+        std::size_t i = 0;
+        for (; i + sizeof(std::uint64_t) <= text.size(); i += sizeof(std::uint64_t)) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + i, sizeof word);
+            // Blanks and controls, '%' and DEL: the bytes needsEscape names.
+            if (anyBelow(word, 0x21) | anyBelow(word ^ (kOnes * '%'), 1) |
+                anyBelow(word ^ (kOnes * 0x7F), 1))
+                break;
+        }
+        while (i < text.size() && !kEscaped[static_cast<unsigned char>(text[i])])
+            ++i;
+        return i;
+    }
     char* m_begin;
     char* m_out;
 };

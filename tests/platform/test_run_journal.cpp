@@ -32,6 +32,8 @@ class TestRunJournal : public QObject {
 
 private slots:
     void stepsReadBackAsWritten();
+    void namesReadBackByteExact_data();
+    void namesReadBackByteExact();
     void aKilledRunsJournalEndsAtItsLastWholeRecord();
     void onlyTheLastFewJournalsAreKept();
     void aJournalStillHeldIsNotPruned();
@@ -101,6 +103,42 @@ void TestRunJournal::stepsReadBackAsWritten()
     QVERIFY(!run.steps[4].before.contentKnown());
     for (const JournalStep& step : run.steps)
         QVERIFY(!step.settled);
+}
+
+void TestRunJournal::namesReadBackByteExact_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    // Names are looked over eight bytes at a time: escapes at the edges of those words, in
+    // the rest after the last whole word, and bytes from 0x80 up beside them.
+    QTest::newRow("plain, several words") << QByteArray("holiday-2026-photo-0001.jpeg");
+    QTest::newRow("blank first") << QByteArray(" leading.txt");
+    QTest::newRow("percent last of the first word") << QByteArray("abcdefg%hijk");
+    QTest::newRow("tab first of the second word") << QByteArray("abcdefgh\tijk");
+    QTest::newRow("DEL in the rest after two words") << QByteArray("abcdefghijklmnop\x7fq");
+    QTest::newRow("line end only at the very end") << QByteArray("abcdefghijklmno\n");
+    QTest::newRow("bytes from 0x80 up stay raw")
+        << QByteArray("\x80\xff\xc3\xa9\xa0\xa5\xfe\xe1\x81 \x7f%");
+    QTest::newRow("an escape in every byte") << QByteArray("%%%%%%%%%%\x01\x1f");
+    QTest::newRow("shorter than a word") << QByteArray("a%b");
+}
+
+void TestRunJournal::namesReadBackByteExact()
+{
+    QFETCH(QByteArray, name);
+    TestDir dir;
+    const fs::path source = dir / "src";
+    const fs::path target = dir / "dst";
+    const std::string odd = name.toStdString();
+    {
+        JournalWriter journal(dir / "journals");
+        journal.begin(source, target);
+        journal.intend(StepKind::Move, source / odd, target / (odd + odd), identity(1));
+        journal.end();
+    }
+    const RunJournal run = JournalFolder::read(*JournalFolder(dir / "journals").latest());
+    QCOMPARE(run.steps.size(), std::size_t(1));
+    QCOMPARE(run.steps[0].from, source / odd);
+    QCOMPARE(run.steps[0].to, target / (odd + odd));
 }
 
 void TestRunJournal::aKilledRunsJournalEndsAtItsLastWholeRecord()
