@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -30,7 +31,7 @@ namespace {
 constexpr std::string_view kHeader = "varnholt-journal 1\n";
 constexpr std::string_view kEnding = ".journal";
 constexpr std::size_t kGrowth = std::size_t{256} << 10;
-constexpr std::int64_t kNanosecondsBetweenFlushes = 1000000000;
+constexpr std::chrono::milliseconds kTimeBetweenFlushes{1000};
 
 std::int64_t nanosecondsOf(clockid_t clock)
 {
@@ -43,13 +44,6 @@ std::int64_t nanosecondsOf(clockid_t clock)
 std::int64_t nanosecondsNow()
 {
     return nanosecondsOf(CLOCK_REALTIME);
-}
-
-// A clock for the flush cadence only, read after every record: the coarse clock costs a
-// read of memory, and its few milliseconds of grain do not matter to a second.
-std::int64_t flushClock()
-{
-    return nanosecondsOf(CLOCK_MONOTONIC_COARSE);
 }
 
 // Names hold any byte but "/" and NUL: blanks, line ends and "%" are escaped so that a
@@ -484,6 +478,7 @@ bool JournalWriter::open()
     header.put('\n');
     append(header.text());
     flushToDisk();
+    m_flusher = std::make_unique<PeriodicTask>(kTimeBetweenFlushes, [this] { flushWritten(); });
     return true;
 }
 
@@ -500,6 +495,7 @@ bool JournalWriter::grow(std::size_t needed)
     void* map = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_SHARED, m_fd.get(), 0);
     if (map == MAP_FAILED)
         return false;
+    const std::lock_guard lock(m_mapLock);
     if (m_map)
         ::munmap(m_map, m_capacity);
     m_map = static_cast<char*>(map);
@@ -535,19 +531,28 @@ void JournalWriter::append(std::string_view record)
     prepareFor(m_used + record.size());
     std::memcpy(m_map + m_used, record.data(), record.size());
     m_used += record.size();
-    if (flushClock() - m_lastFlush >= kNanosecondsBetweenFlushes)
-        flushToDisk();
+    m_written.store(m_used, std::memory_order_release);
 }
 
 void JournalWriter::flushToDisk()
 {
-    m_lastFlush = flushClock();
+    const std::lock_guard lock(m_mapLock);
     if (m_map)
         ::msync(m_map, m_used, MS_SYNC);
 }
 
+// On the flushing thread.
+void JournalWriter::flushWritten()
+{
+    const std::lock_guard lock(m_mapLock);
+    if (m_map)
+        ::msync(m_map, m_written.load(std::memory_order_acquire), MS_SYNC);
+}
+
 void JournalWriter::close()
 {
+    // Stopped first: the map goes away below.
+    m_flusher.reset();
     if (m_map) {
         ::msync(m_map, m_used, MS_SYNC);
         ::munmap(m_map, m_capacity);
@@ -558,6 +563,7 @@ void JournalWriter::close()
     m_fd = UniqueFd();
     m_capacity = 0;
     m_used = 0;
+    m_written.store(0, std::memory_order_relaxed);
 }
 
 // How a record names a file: 't' or 's' and its name in the run's target or source folder,

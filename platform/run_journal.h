@@ -8,14 +8,18 @@
 // when the run ends.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "convert/entry_path.h"
+#include "platform/periodic_task.h"
 #include "platform/trash.h"
 #include "platform/unique_fd.h"
 
@@ -114,6 +118,7 @@ private:
     bool grow(std::size_t needed);
     void prepareFor(std::size_t end);
     void flushToDisk();
+    void flushWritten();
     void close();
     struct Place;
     // The place views the name in `path` or the text in `absolute`: both must outlive it.
@@ -133,7 +138,11 @@ private:
     std::size_t m_used = 0;
     std::size_t m_prepared = 0; // the map's first bytes that are ready to be written
     int m_steps = 0;
-    std::int64_t m_lastFlush = 0;
+    // Records reach the disk every second from a thread of their own, so that the run never
+    // waits for them; the map is swapped or flushed only under m_mapLock.
+    std::mutex m_mapLock;
+    std::atomic<std::size_t> m_written = 0; // what that thread may flush
+    std::unique_ptr<PeriodicTask> m_flusher;
     std::string m_record;
     std::string m_absolute[3]; // the whole paths a record spells out
 };

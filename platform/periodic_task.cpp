@@ -1,0 +1,34 @@
+#include "platform/periodic_task.h"
+
+#include <utility>
+
+namespace varnholt {
+
+PeriodicTask::PeriodicTask(std::chrono::milliseconds interval, std::function<void()> task)
+    : m_interval(interval), m_task(std::move(task)), m_thread([this] { runUntilStopped(); })
+{
+}
+
+PeriodicTask::~PeriodicTask()
+{
+    {
+        const std::lock_guard lock(m_lock);
+        m_stopping = true;
+    }
+    m_wake.notify_one();
+    m_thread.join();
+}
+
+void PeriodicTask::runUntilStopped()
+{
+    std::unique_lock lock(m_lock);
+    auto next = std::chrono::steady_clock::now() + m_interval;
+    while (!m_wake.wait_until(lock, next, [this] { return m_stopping; })) {
+        lock.unlock();
+        m_task();
+        lock.lock();
+        next = std::chrono::steady_clock::now() + m_interval;
+    }
+}
+
+} // namespace varnholt
