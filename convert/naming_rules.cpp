@@ -37,6 +37,12 @@ PrefixSize::PrefixSize(std::string_view sizeText)
         m_value = ruleNumber(sizeText);
     } catch (const NameRuleError& failure) {
         m_failure = failure.description();
+        return;
+    }
+    try {
+        m_rounded = ruleInt32(m_value);
+    } catch (const NameRuleError& failure) {
+        m_roundingFailure = failure.description();
     }
 }
 
@@ -45,6 +51,15 @@ double PrefixSize::value() const
     if (!m_failure.empty())
         throw NameRuleError(m_failure);
     return m_value;
+}
+
+std::int32_t PrefixSize::rounded() const
+{
+    if (!m_failure.empty())
+        throw NameRuleError(m_failure);
+    if (!m_roundingFailure.empty())
+        throw NameRuleError(m_roundingFailure);
+    return m_rounded;
 }
 
 PrefixRuleResult fixedLengthPrefixRule(std::string_view name, std::string_view sizeText,
@@ -65,7 +80,7 @@ PrefixRuleResult fixedLengthPrefixRule(std::string_view name, const PrefixSize& 
     // The cut is made with the rounded size, so the rounded size is what must stay inside
     // the base name: a pasted fraction may not reach the first ".". A size beyond the base
     // name by more than one counts as one past it, so that it never overflows.
-    const std::int32_t rounded = size > baseLength + 1 ? baseLength + 1 : ruleInt32(size);
+    const std::int32_t rounded = size > baseLength + 1 ? baseLength + 1 : sizeField.rounded();
     if (rounded > baseLength || (rounded == baseLength && replacement.empty())) {
         result.verdict = RuleVerdict::NameProblem;
         return result;

@@ -44,10 +44,15 @@ public:
     explicit PrefixSize(std::string_view sizeText);
     // The size as a number; throws NameRuleError when the text is none.
     double value() const;
+    // The size rounded half to even, worked out once for a whole run; throws NameRuleError
+    // as value() does, or when the size is beyond 32 bits.
+    std::int32_t rounded() const;
 
 private:
     double m_value = 0;
+    std::int32_t m_rounded = 0;
     std::string m_failure;
+    std::string m_roundingFailure;
 };
 PrefixRuleResult fixedLengthPrefixRule(std::string_view name, const PrefixSize& size,
                                        std::string_view replacement);
