@@ -422,6 +422,9 @@ int main(int argc, char** argv)
     RunTally tally;
     const RunOutcome outcome = runBatch(*mode, *host, files, prompter, &tally);
     std::cout.flush();
+    if (journal.lost())
+        std::cerr << "varnholt-batch: the run's journal could not be written in "
+                  << journal.folder().string() << ": --undo cannot take this run back.\n";
     switch (outcome) {
     case RunOutcome::Completed:
         return tally.failed > 0 ? kExitFailure : 0;

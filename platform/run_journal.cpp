@@ -488,9 +488,10 @@ bool JournalWriter::grow(std::size_t needed)
     while (capacity < m_used + needed)
         capacity *= 2;
     // Blocks reserved now cannot run out later, when a write into the map could not fail
-    // gracefully.
-    if (::posix_fallocate(m_fd.get(), 0, static_cast<off_t>(capacity)) != 0 &&
-        ::ftruncate(m_fd.get(), static_cast<off_t>(capacity)) != 0)
+    // gracefully: on a full file system a write into a page without a block kills the
+    // program. So no journal rather than one without its blocks; the C library reserves
+    // them by writing where the file system cannot reserve them itself.
+    if (::posix_fallocate(m_fd.get(), 0, static_cast<off_t>(capacity)) != 0)
         return false;
     void* map = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_SHARED, m_fd.get(), 0);
     if (map == MAP_FAILED)

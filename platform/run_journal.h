@@ -102,6 +102,10 @@ public:
     void begin(const std::filesystem::path& sourceDirectory,
                const std::filesystem::path& targetDirectory);
     void end();
+    // Whether the last run wanted a journal and could not keep a whole one (its folder could
+    // not be made, or the disk was full): an undo cannot take that run back.
+    bool lost() const { return m_broken && !m_folder.empty(); }
+    const std::filesystem::path& folder() const { return m_folder; }
 
     // Each returns the step's number, for done() or notDone().
     int intend(StepKind kind, const EntryPath& from, const EntryPath& to,

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QProcess>
 #include <QTest>
@@ -13,10 +15,12 @@
 #include "platform/run_journal.h"
 #include "support/private_user_folders.h"
 #include "support/test_dir.h"
+#include "support/tmpfs_mount.h"
 
 using varnholt::test::PrivateUserFolders;
 using varnholt::test::readFile;
 using varnholt::test::TestDir;
+using varnholt::test::TmpfsMount;
 namespace fs = std::filesystem;
 
 namespace {
@@ -68,6 +72,7 @@ private slots:
     void undoTakesTheLastRunBack_data();
     void undoTakesTheLastRunBack();
     void undoWithNoRunToTakeBackExitsOne();
+    void aRunWhoseJournalHasNoRoomSaysItCannotBeUndone();
     void linksAndFilesOfOneReadAreMovedAndTakenBack();
     void undoLeavesWhatChangedAndListsIt_data();
     void undoLeavesWhatChangedAndListsIt();
@@ -355,6 +360,45 @@ void TestBatchDriver::undoWithNoRunToTakeBackExitsOne()
     const DriverResult ended = runDriver({QStringLiteral("--undo")});
     QVERIFY2(ended.exitCode == 0, qPrintable(ended.output + ended.errors));
     QCOMPARE(dir.names("src"), std::vector<std::string>{"a.txt"});
+}
+
+// The journal's own disk is full: the files are still renamed, the user is told that this
+// run cannot be taken back, and an undo does not take back an older run in its place.
+void TestBatchDriver::aRunWhoseJournalHasNoRoomSaysItCannotBeUndone()
+{
+    TestDir dir;
+    const PrivateUserFolders user;
+    TmpfsMount full(user.state(), "size=1m");
+    if (!full.mounted())
+        QSKIP(full.skipReason());
+    dir.write("src/a.txt", "a");
+    dir.write("src/b.txt", "b");
+    const QStringList run{QStringLiteral("prefix"), text(dir / "src"),
+                          text(dir / "src"),        QStringLiteral("--size"),
+                          QStringLiteral("0"),      QStringLiteral("--replacement"),
+                          QStringLiteral("x"),      QStringLiteral("--delete")};
+    // An older run that an undo could find.
+    const DriverResult older = runDriver(run);
+    QVERIFY2(older.exitCode == 0, qPrintable(older.output + older.errors));
+    QCOMPARE(older.errors, QString());
+    QCOMPARE(dir.names("src"), (std::vector<std::string>{"xa.txt", "xb.txt"}));
+
+    const int filler = ::open((user.state() / "filler").c_str(), O_WRONLY | O_CREAT, 0600);
+    QVERIFY(filler >= 0);
+    const std::string block(4096, 'x');
+    while (::write(filler, block.data(), block.size()) > 0) {
+    }
+    ::close(filler);
+
+    const DriverResult noRoom = runDriver(run);
+    QVERIFY2(noRoom.exitCode == 0, qPrintable(noRoom.output + noRoom.errors));
+    QCOMPARE(dir.names("src"), (std::vector<std::string>{"xxa.txt", "xxb.txt"}));
+    QVERIFY2(noRoom.errors.contains(QStringLiteral("--undo cannot take this run back")),
+             qPrintable(noRoom.errors));
+
+    const DriverResult undo = runDriver({QStringLiteral("--undo")});
+    QCOMPARE(undo.exitCode, 1);
+    QCOMPARE(dir.names("src"), (std::vector<std::string>{"xxa.txt", "xxb.txt"}));
 }
 
 void TestBatchDriver::undoLeavesWhatChangedAndListsIt_data()

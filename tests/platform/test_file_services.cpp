@@ -23,53 +23,17 @@
 
 #include "platform/posix_file_services.h"
 #include "support/test_dir.h"
+#include "support/tmpfs_mount.h"
 
 using namespace varnholt;
 using varnholt::test::TestDir;
+using varnholt::test::TmpfsMount;
 namespace fs = std::filesystem;
 
 Q_DECLARE_METATYPE(varnholt::EntryKind)
 Q_DECLARE_METATYPE(varnholt::Placement)
 
 namespace {
-
-// A small tmpfs of the test's own, for real refusals while running as root.
-class TmpfsMount {
-public:
-    TmpfsMount(const fs::path& where, const std::string& options, unsigned long flags = 0)
-        : m_where(where), m_options(options)
-    {
-        fs::create_directories(where);
-        if (::mount("tmpfs", where.c_str(), "tmpfs", flags, options.c_str()) == 0)
-            m_mounted = true;
-        else
-            m_error = errno;
-    }
-    ~TmpfsMount()
-    {
-        if (m_mounted)
-            ::umount2(m_where.c_str(), MNT_DETACH);
-    }
-    TmpfsMount(const TmpfsMount&) = delete;
-    TmpfsMount& operator=(const TmpfsMount&) = delete;
-
-    bool mounted() const { return m_mounted; }
-    QByteArray skipReason() const
-    {
-        return QByteArray("cannot mount a tmpfs here (needs root): ") + std::strerror(m_error);
-    }
-    bool remountReadOnly()
-    {
-        return ::mount("tmpfs", m_where.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY,
-                       m_options.c_str()) == 0;
-    }
-
-private:
-    fs::path m_where;
-    std::string m_options;
-    bool m_mounted = false;
-    int m_error = 0;
-};
 
 struct stat statOf(const fs::path& path)
 {

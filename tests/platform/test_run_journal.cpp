@@ -11,14 +11,27 @@
 
 #include "platform/run_journal.h"
 #include "support/test_dir.h"
+#include "support/tmpfs_mount.h"
 
 using namespace varnholt;
 using varnholt::test::readFile;
 using varnholt::test::TestDir;
+using varnholt::test::TmpfsMount;
 using varnholt::test::writeFile;
 namespace fs = std::filesystem;
 
 namespace {
+
+// Writes `file` until its file system has no room left.
+void fillUp(const fs::path& file)
+{
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    QVERIFY(fd >= 0);
+    const std::string block(4096, 'x');
+    while (::write(fd, block.data(), block.size()) > 0) {
+    }
+    ::close(fd);
+}
 
 FileIdentity identity(std::uint64_t inode)
 {
@@ -38,6 +51,7 @@ private slots:
     void onlyTheLastFewJournalsAreKept();
     void aJournalStillHeldIsNotPruned();
     void aRunThatChangesNothingLeavesNoJournal();
+    void aFullFileSystemGetsNoJournalAndNoCrash();
 };
 
 void TestRunJournal::stepsReadBackAsWritten()
@@ -213,6 +227,26 @@ void TestRunJournal::aRunThatChangesNothingLeavesNoJournal()
     journal.begin(dir / "src", dir / "dst");
     journal.end();
     QVERIFY(!JournalFolder(dir / "journals").latest());
+}
+
+// A journal whose blocks cannot be had is given up: a write into its map would kill the
+// program, and the run goes on without it.
+void TestRunJournal::aFullFileSystemGetsNoJournalAndNoCrash()
+{
+    TestDir dir;
+    TmpfsMount small(dir / "small", "size=64k");
+    if (!small.mounted())
+        QSKIP(small.skipReason());
+    fillUp(dir / "small/filler");
+    {
+        JournalWriter journal(dir / "small/journals");
+        journal.begin(dir / "src", dir / "dst");
+        QCOMPARE(journal.intend(StepKind::Move, dir / "src/a", dir / "dst/b", identity(1)), 0);
+        journal.end();
+    }
+    const JournalFolder folder(dir / "small/journals");
+    for (const fs::path& file : folder.journals())
+        QVERIFY(JournalFolder::read(file).steps.empty());
 }
 
 QTEST_APPLESS_MAIN(TestRunJournal)
