@@ -19,9 +19,7 @@ void decodeFolded(std::string_view text, std::u32string& out)
 {
     decodeCodePoints(text, out);
     for (char32_t& c : out) {
-        if (c < 0x80) // most names, and no call into Qt for them
-            c = c >= U'A' && c <= U'Z' ? c - U'A' + U'a' : c;
-        else if (!isStrayByte(c))
+        if (!isStrayByte(c))
             c = caseFolded(c);
     }
 }

@@ -478,7 +478,7 @@ bool JournalWriter::open()
     header.put('\n');
     append(header.text());
     flushToDisk();
-    m_flusher = std::make_unique<PeriodicTask>(kTimeBetweenFlushes, [this] { flushWritten(); });
+    m_flusher = std::make_unique<PeriodicTask>(kTimeBetweenFlushes, [this] { flushToDisk(); });
     return true;
 }
 
@@ -535,15 +535,9 @@ void JournalWriter::append(std::string_view record)
     m_written.store(m_used, std::memory_order_release);
 }
 
+// On the run's thread and on the flushing thread, which knows of the records written only
+// through m_written.
 void JournalWriter::flushToDisk()
-{
-    const std::lock_guard lock(m_mapLock);
-    if (m_map)
-        ::msync(m_map, m_used, MS_SYNC);
-}
-
-// On the flushing thread.
-void JournalWriter::flushWritten()
 {
     const std::lock_guard lock(m_mapLock);
     if (m_map)
@@ -555,7 +549,7 @@ void JournalWriter::close()
     // Stopped first: the map goes away below.
     m_flusher.reset();
     if (m_map) {
-        ::msync(m_map, m_used, MS_SYNC);
+        flushToDisk();
         ::munmap(m_map, m_capacity);
         m_map = nullptr;
         if (::ftruncate(m_fd.get(), static_cast<off_t>(m_used)) == 0)

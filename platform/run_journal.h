@@ -122,7 +122,6 @@ private:
     bool grow(std::size_t needed);
     void prepareFor(std::size_t end);
     void flushToDisk();
-    void flushWritten();
     void close();
     struct Place;
     // The place views the name in `path` or the text in `absolute`: both must outlive it.

@@ -5,9 +5,7 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QProcess>
 #include <QTest>
@@ -17,6 +15,7 @@
 #include "support/test_dir.h"
 #include "support/tmpfs_mount.h"
 
+using varnholt::test::fillUp;
 using varnholt::test::PrivateUserFolders;
 using varnholt::test::readFile;
 using varnholt::test::TestDir;
@@ -383,12 +382,7 @@ void TestBatchDriver::aRunWhoseJournalHasNoRoomSaysItCannotBeUndone()
     QCOMPARE(older.errors, QString());
     QCOMPARE(dir.names("src"), (std::vector<std::string>{"xa.txt", "xb.txt"}));
 
-    const int filler = ::open((user.state() / "filler").c_str(), O_WRONLY | O_CREAT, 0600);
-    QVERIFY(filler >= 0);
-    const std::string block(4096, 'x');
-    while (::write(filler, block.data(), block.size()) > 0) {
-    }
-    ::close(filler);
+    fillUp(user.state() / "filler");
 
     const DriverResult noRoom = runDriver(run);
     QVERIFY2(noRoom.exitCode == 0, qPrintable(noRoom.output + noRoom.errors));

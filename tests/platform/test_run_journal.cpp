@@ -14,6 +14,7 @@
 #include "support/tmpfs_mount.h"
 
 using namespace varnholt;
+using varnholt::test::fillUp;
 using varnholt::test::readFile;
 using varnholt::test::TestDir;
 using varnholt::test::TmpfsMount;
@@ -21,17 +22,6 @@ using varnholt::test::writeFile;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Writes `file` until its file system has no room left.
-void fillUp(const fs::path& file)
-{
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    QVERIFY(fd >= 0);
-    const std::string block(4096, 'x');
-    while (::write(fd, block.data(), block.size()) > 0) {
-    }
-    ::close(fd);
-}
 
 FileIdentity identity(std::uint64_t inode)
 {

@@ -3,7 +3,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include <string>
+
+#include <fcntl.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
 namespace varnholt::test {
 
@@ -33,6 +37,17 @@ bool TmpfsMount::remountReadOnly()
 {
     return ::mount("tmpfs", m_where.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, m_options.c_str()) ==
            0;
+}
+
+void fillUp(const std::filesystem::path& file)
+{
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    const std::string block(4096, 'x');
+    while (::write(fd, block.data(), block.size()) > 0) {
+    }
+    ::close(fd);
 }
 
 } // namespace varnholt::test

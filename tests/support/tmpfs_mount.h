@@ -28,4 +28,7 @@ private:
     int m_error = 0;
 };
 
+// Writes `file` until its file system has no room left.
+void fillUp(const std::filesystem::path& file);
+
 } // namespace varnholt::test
