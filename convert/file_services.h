@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "convert/entry_path.h"
+#include "convert/name_keys.h"
 
 namespace varnholt {
 
@@ -91,6 +92,10 @@ public:
     virtual Placement move(const EntryPath& source, const EntryPath& target, bool replace) = 0;
 
     virtual void remove(const std::filesystem::path& path) = 0;
+
+    // How the drive of `directory` compares names. A run asks once, after beginRun, and
+    // the services may find out by writing a temporary name there.
+    virtual NameKeys namesIn(const std::filesystem::path& /*directory*/) { return {}; }
 
     // True when replacing the file at `target` would lose it for good: the services keep
     // replaced files where they can be brought back, and have no such place for this one.

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "convert/name_keys.h"
+
 namespace varnholt {
 
 class NamingMode;
@@ -39,7 +41,10 @@ struct PlanInput {
     bool sameDirectory = false;             // source and target are one folder
     bool deleteSource = false;
     bool overwriteTicked = false;
-    // Whether the target folder holds an entry of that name now.
+    // How the target folder compares names (the source folder too when they are one).
+    NameKeys targetNames;
+    // Whether the target folder holds an entry of that name now, compared as targetNames
+    // compares.
     std::function<bool(const std::string&)> targetHas;
 };
 
