@@ -103,8 +103,8 @@ FrmPreview::FrmPreview(Planner planner, QWidget* parent)
     header->setSectionResizeMode(PreviewModel::NewName, QHeaderView::Stretch);
     header->setSectionResizeMode(PreviewModel::Status, QHeaderView::Interactive);
     int statusWidth = 0;
-    // Chain is the last status of a plan.
-    for (int status = 0; status <= static_cast<int>(PlanStatus::Chain); ++status)
+    // NotReached is the last status of a plan.
+    for (int status = 0; status <= static_cast<int>(PlanStatus::NotReached); ++status)
         statusWidth = std::max(statusWidth, fontMetrics().horizontalAdvance(
                                                 PreviewModel::statusCaption(PlanStatus(status))));
     statusWidth += style()->pixelMetric(QStyle::PM_SmallIconSize) + 24;

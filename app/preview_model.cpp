@@ -10,10 +10,11 @@ namespace varnholt {
 namespace {
 
 // Rows the user should look at twice without their being problems: a file of the run moves
-// out of the way first, or a file outside the run is replaced.
+// out of the way first, or a file is replaced (and kept in the trash).
 bool isNote(PlanStatus status)
 {
-    return status == PlanStatus::Chain || status == PlanStatus::TargetExistsReplace;
+    return status == PlanStatus::Chain || status == PlanStatus::TargetExistsReplace ||
+           status == PlanStatus::SameNewNameReplace;
 }
 
 // A red that reads on the view's background, light or dark.
@@ -105,6 +106,9 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const
         case NewName:
             return fromBytes(row.newName);
         case Status:
+            // An entry left as it is says why where the reason is not plain from the names.
+            if (row.status == PlanStatus::Unchanged && !row.detail.empty())
+                return statusCaption(row.status) + QStringLiteral(": ") + oneLine(row.detail);
             return statusCaption(row.status);
         }
         return {};

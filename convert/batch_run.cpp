@@ -121,6 +121,8 @@ private:
     bool fileLoop()
     {
         const OpenDirectories directories(m_files, m_host, *this);
+        m_names = m_files.namesIn(m_host.targetDirectory());
+        m_ownFiles.compareNamesAs(m_names);
         m_host.entriesDone(0, m_state.selectedCount);
         bool finished = false;
         try {
@@ -228,6 +230,15 @@ private:
             break;
         }
         checkNewName(m_state.newName);
+        if (m_names.refuses(m_state.newName))
+            throw FileError(messages::kRefusedByDrive,
+                            m_state.targetPath.withName(m_state.newName).path());
+        if (m_ownFiles.isOwnName(name, m_state.newName)) {
+            // The same file, also where the drive ignores case and only the case differs.
+            ++m_tally.leftAlone;
+            m_ownFiles.keptName(m_state.newName);
+            return true;
+        }
         m_ownFiles.sourceOf(m_state.fileIndex, name, m_state.sourcePath);
         m_state.targetPath.setName(m_state.newName);
         return transfer();
@@ -235,7 +246,8 @@ private:
 
     // Tried first, asked on conflict: only a taken name leads to the same-file test, the
     // directory check and the overwrite question. A name taken by a file this run has still
-    // to rename is made free first; a name this run produced is never replaced.
+    // to rename is made free first; a name this run gave or leaves to another file is taken
+    // as any existing target is: asked about, and kept in the trash when replaced.
     bool transfer()
     {
         const auto& source = m_state.sourcePath;
@@ -246,7 +258,7 @@ private:
         }
         if (m_files.sameFile(source.path(), target.path())) {
             ++m_tally.leftAlone;
-            m_ownFiles.keptName(std::move(m_state.newName));
+            m_ownFiles.keptName(m_state.newName);
             return true;
         }
         if (m_files.entryAt(target.path()) == EntryKind::Directory)
@@ -356,6 +368,7 @@ private:
     ModeContext m_context;
     RunTally m_tally;
     OwnFiles m_ownFiles;
+    NameKeys m_names;               // how the target folder compares names
     int m_ordinal = -1;             // of the selected entry at hand, from 0
     bool m_cancelRequested = false; // the run is finishing the files it moved aside
     bool m_cancelled = false;

@@ -32,8 +32,14 @@ inline constexpr char kTypeMismatch[] = "Type mismatch";
 inline constexpr char kOverflow[] = "Overflow";
 inline constexpr char kInvalidArgument[] = "Invalid procedure call or argument";
 inline constexpr char kInvalidFileName[] = "Invalid file name";
-// A new name that another entry of the same run produced or keeps.
-inline constexpr char kTwoFilesOneName[] = "Two files of this run would get the name";
+// A new name that the drive of the target folder refuses (FAT and exFAT refuse a few
+// characters and a trailing dot or blank).
+inline constexpr char kRefusedByDrive[] = "The drive does not allow this file name";
+// A new name that differs from the old one only in case, on a drive that ignores case.
+inline constexpr char kOnlyCaseDiffers[] = "only the case differs, which this drive ignores";
+// A new name that another entry of the same run gives or keeps: the run asks, as for any
+// existing target.
+inline constexpr char kTwoFilesOneName[] = "Another file of this run gets or keeps the name";
 
 // The question before an existing target is replaced.
 inline std::string overwriteQuestion(const std::string& target)
@@ -81,10 +87,15 @@ inline std::string subtractionProblem(const std::string& name, const std::string
     return "Naming " + name + " to " + shortened + " is invalid";
 }
 
-// After a run: a file moved aside to make room whose own name was taken meanwhile.
-inline std::string keptAsideMessage(const std::string& name, const std::string& aside)
+// After a run: a file moved aside to make room could not take its own name back, because
+// the run ended before the file that took it was renamed in its turn. It keeps a visible
+// name that says so: "2.txt" becomes "2 (kept by Varnholt).txt".
+inline constexpr char kKeptByNote[] = " (kept by Varnholt";
+inline std::string keptAsideMessage(const std::string& name, const std::string& kept)
 {
-    return "The file " + name + " was kept as " + aside + " because its name was taken meanwhile.";
+    return "The file " + name + " could not take its name back, because the run ended before " +
+           "the file that has that name now took its own new name. It was kept as " + kept +
+           ".\r\nUndo last run puts every file of the run back under its old name.";
 }
 
 // Undo of the last run.

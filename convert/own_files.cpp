@@ -10,6 +10,41 @@
 
 namespace varnholt {
 
+namespace {
+
+// How many visible names a file that lost its own name tries before it stays where it is.
+constexpr int kKeptNameAttempts = 100;
+
+// The longest name the common file systems take, in bytes.
+constexpr std::size_t kLongestName = 255;
+
+// The name's own stem and extension (from its last dot, which is not its first character),
+// with the note between them; the stem is cut, never inside a character, where the whole
+// would be too long.
+std::string keptFileName(const std::string& name, int attempt)
+{
+    std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0)
+        dot = name.size();
+    std::string note = messages::kKeptByNote;
+    if (attempt > 1)
+        note += " " + std::to_string(attempt);
+    note += ")";
+    std::string stem = name.substr(0, dot);
+    const std::string extension = name.substr(dot);
+    const std::size_t fixed = note.size() + extension.size();
+    const std::size_t room = fixed < kLongestName ? kLongestName - fixed : 0;
+    if (stem.size() > room) {
+        std::size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80)
+            --cut;
+        stem.resize(cut);
+    }
+    return stem + note + extension;
+}
+
+} // namespace
+
 OwnFiles::OwnFiles(RunHost& host, FileServices& files, NamingMode& mode)
     : m_host(host), m_files(files), m_mode(mode), m_sourceFolder(host.sourceDirectory(), {})
 {
@@ -33,6 +68,13 @@ bool OwnFiles::sameDirectory()
     return *m_sameDirectory;
 }
 
+bool OwnFiles::isOwnName(const std::string& name, const std::string& newName)
+{
+    if (newName == name)
+        return sameDirectory();
+    return m_names.ignoresCase() && m_names.same(name, newName) && sameDirectory();
+}
+
 void OwnFiles::indexPending(int index, int ordinal)
 {
     if (m_pending)
@@ -40,7 +82,7 @@ void OwnFiles::indexPending(int index, int ordinal)
     m_pending.emplace();
     for (int later = index + 1; later < m_host.entryCount(); ++later) {
         if (m_host.isSelected(later))
-            m_pending->emplace(m_host.entryName(later), Waiting{later, ++ordinal});
+            m_pending->emplace(m_names.key(m_host.entryName(later)), Waiting{later, ++ordinal});
     }
 }
 
@@ -53,20 +95,19 @@ bool OwnFiles::wasProduced(const std::string& name)
 
 bool OwnFiles::makeRoom(int index, int ordinal, const EntryPath& target)
 {
-    const std::string& name = target.name();
-    if (wasProduced(name))
-        throw FileError(messages::kTwoFilesOneName, target.path());
-    if (!sameDirectory())
+    const std::string key = m_names.key(target.name());
+    if (wasProduced(key) || !sameDirectory())
         return false;
     indexPending(index, ordinal);
-    const auto found = m_pending->find(name);
+    const auto found = m_pending->find(key);
     if (found == m_pending->end() || found->second.index <= index ||
         m_aside.count(found->second.index) > 0)
         return false;
     // A file the run will leave under its name keeps it: moving it aside would only strand it.
+    const std::string name = m_host.entryName(found->second.index);
     const auto itsNewName = m_mode.plannedName(name, found->second.ordinal);
-    if (!itsNewName || *itsNewName == name)
-        throw FileError(messages::kTwoFilesOneName, target.path());
+    if (!itsNewName || m_names.same(*itsNewName, name))
+        return false;
     moveAside(found->second.index, name);
     return true;
 }
@@ -84,7 +125,7 @@ void OwnFiles::moveAside(int index, const std::string& name)
 
 void OwnFiles::placed(int index, std::string newName, bool copied)
 {
-    m_produced.push_back(std::move(newName));
+    m_produced.push_back(m_names.ignoresCase() ? m_names.key(newName) : std::move(newName));
     const auto aside = m_aside.find(index);
     if (aside == m_aside.end())
         return;
@@ -121,10 +162,27 @@ std::vector<std::pair<std::string, std::filesystem::path>> OwnFiles::putBack()
             if (isGone(aside.path()))
                 continue;
         }
-        kept.emplace_back(name, aside.path());
+        kept.emplace_back(name, keepVisible(aside, name));
     }
     m_aside.clear();
     return kept;
+}
+
+// "2.txt" whose name was taken becomes "2 (kept by Varnholt).txt", or the first of
+// "2 (kept by Varnholt 2).txt", ... that is free: a name the user sees, that replaces
+// nothing and says what the file is.
+std::filesystem::path OwnFiles::keepVisible(const EntryPath& aside, const std::string& name)
+{
+    for (int attempt = 1; attempt <= kKeptNameAttempts; ++attempt) {
+        const EntryPath visible = m_sourceFolder.withName(keptFileName(name, attempt));
+        try {
+            if (m_files.move(aside, visible, false) == Placement::Done)
+                return visible.path();
+        } catch (const std::exception&) {
+            break;
+        }
+    }
+    return aside.path();
 }
 
 } // namespace varnholt

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "convert/entry_path.h"
+#include "convert/name_keys.h"
 
 namespace varnholt {
 
@@ -25,14 +26,23 @@ class OwnFiles {
 public:
     OwnFiles(RunHost& host, FileServices& files, NamingMode& mode);
 
+    // How the run's folders compare names, learnt once the run has them open: names that
+    // the drive takes for one are one name here too.
+    void compareNamesAs(NameKeys names) { m_names = names; }
+
+    // Whether the new name is the entry's own as its folder compares names: in place, and
+    // equal, or equal but for case on a drive that ignores case.
+    bool isOwnName(const std::string& name, const std::string& newName);
+
     // Where the file of the selected entry `index` is now: its own name, or the temporary
     // name it was moved aside to, both in the source folder.
     void sourceOf(int index, const std::string& name, EntryPath& path) const;
 
     // The new name of entry `index`, the `ordinal`-th selected entry, is taken by `target`.
-    // Throws when this run produced or keeps that name itself; moves the file aside and
-    // returns true when it is a selected entry the run has still to reach and will rename,
-    // so the placement can be tried again; false otherwise.
+    // Moves the file aside and returns true when it is a selected entry the run has still
+    // to reach and will rename, so the placement can be tried again; false otherwise (a
+    // file from outside the run, or one the run gave or leaves that name: the name is then
+    // taken as any existing target is).
     bool makeRoom(int index, int ordinal, const EntryPath& target);
 
     // Entry `index` now has its new name. A copy taken from a temporary name leaves that
@@ -43,10 +53,11 @@ public:
     bool anyAside() const { return !m_aside.empty(); }
 
     // Entry `index` keeps its name (the new name is its own): no other entry may take it.
-    void keptName(std::string name) { m_produced.push_back(std::move(name)); }
+    void keptName(const std::string& name) { m_produced.push_back(m_names.key(name)); }
 
-    // Puts every file still aside back under its own name, failures ignored. Returns the
-    // files whose name was taken meanwhile, with the temporary name they keep.
+    // Puts every file still aside back under its own name. A file whose name was taken
+    // meanwhile gets a visible name of its own that replaces nothing; those are returned,
+    // each with the path it now has (still the temporary one only where even that failed).
     std::vector<std::pair<std::string, std::filesystem::path>> putBack();
 
 private:
@@ -55,6 +66,7 @@ private:
     bool wasProduced(const std::string& name);
     void moveAside(int index, const std::string& name);
     bool isGone(const std::filesystem::path& path);
+    std::filesystem::path keepVisible(const EntryPath& aside, const std::string& name);
 
     RunHost& m_host;
     FileServices& m_files;
@@ -62,7 +74,8 @@ private:
     // The source folder as the host gave it when the run began: asked once, not per entry.
     const EntryPath m_sourceFolder;
     std::optional<bool> m_sameDirectory;
-    // Selected entries after the first taken name, by name: their index and ordinal. Built
+    NameKeys m_names;
+    // Selected entries after the first taken name, by name key: their index and ordinal. Built
     // then only, so a run without conflicts pays nothing for it.
     struct Waiting {
         int index;
@@ -70,7 +83,7 @@ private:
     };
     std::optional<std::unordered_map<std::string, Waiting>> m_pending;
     std::unordered_map<int, std::string> m_aside; // temporary names in the source folder
-    std::deque<std::string> m_produced;
+    std::deque<std::string> m_produced;           // name keys
     std::unordered_set<std::string_view> m_producedIndex;
     std::size_t m_producedIndexed = 0;
 };

@@ -33,7 +33,7 @@ PlanStatus statusOfRule(EntryPlan::Kind kind)
 }
 
 // The new name's own faults, before any other file is looked at.
-PlanStatus checkName(PlanRow& row)
+PlanStatus checkName(PlanRow& row, const NameKeys& names)
 {
     try {
         checkNewName(row.newName);
@@ -41,14 +41,22 @@ PlanStatus checkName(PlanRow& row)
         row.detail = describeFailure(failure);
         return PlanStatus::InvalidName;
     }
+    if (names.refuses(row.newName)) {
+        row.detail = std::string(messages::kRefusedByDrive) + ": " + row.newName;
+        return PlanStatus::InvalidName;
+    }
     return row.newName.size() > kLongestName ? PlanStatus::NameTooLong : PlanStatus::Rename;
 }
 
 // Follows the run entry by entry: which names it has produced or kept, which old names it has
-// freed, and which selected files are still to come.
+// freed, which selected files are still to come, and whether it is still going. Names are
+// compared by the target folder's keys, as its drive compares them.
 class Planner {
 public:
-    Planner(NamingMode& mode, const PlanInput& input) : m_mode(mode), m_input(input) {}
+    Planner(NamingMode& mode, const PlanInput& input)
+        : m_mode(mode), m_input(input), m_names(input.targetNames)
+    {
+    }
 
     RunPlan plan()
     {
@@ -65,10 +73,14 @@ public:
         }
         const auto& names = m_input.selectedNames;
         m_entries.reserve(names.size());
+        if (m_names.ignoresCase())
+            m_keys.reserve(names.size());
         for (std::size_t i = 0; i < names.size(); ++i) {
             m_entries.push_back(m_mode.planEntry(names[i], static_cast<int>(i)));
+            if (m_names.ignoresCase())
+                m_keys.push_back(m_names.key(names[i]));
             if (m_input.sameDirectory)
-                m_waiting.emplace(names[i], i);
+                m_waiting.emplace(keyOf(i), i);
         }
         result.rows.reserve(names.size());
         for (std::size_t i = 0; i < names.size(); ++i)
@@ -77,83 +89,112 @@ public:
     }
 
 private:
+    // The selected entry's old name as the folder compares it.
+    std::string_view keyOf(std::size_t i) const
+    {
+        return m_names.ignoresCase() ? std::string_view(m_keys[i])
+                                     : std::string_view(m_input.selectedNames[i]);
+    }
+
     PlanRow planRow(std::size_t i)
     {
         PlanRow row{
             m_input.selectedNames[i], {}, statusOfRule(m_entries[i].kind), m_entries[i].detail};
-        if (row.status != PlanStatus::Rename)
+        if (m_ended) {
+            row.status = PlanStatus::NotReached;
+            row.detail.clear();
             return row;
-        row.newName = m_entries[i].newName;
-        row.status = checkName(row);
-        if (row.status != PlanStatus::Rename)
-            return row;
-        row.status = placement(i, row.newName);
-        if (row.status == PlanStatus::SameNewName)
-            row.detail = std::string(messages::kTwoFilesOneName) + ": " + row.newName;
-        if (row.status == PlanStatus::Unchanged || row.status == PlanStatus::Rename ||
-            row.status == PlanStatus::Chain || row.status == PlanStatus::TargetExistsAsk ||
-            row.status == PlanStatus::TargetExistsReplace) {
-            m_produced.insert(row.newName);
-            if (m_input.sameDirectory && m_input.deleteSource && row.newName != row.oldName)
-                m_freed.insert(row.oldName);
         }
+        if (row.status == PlanStatus::Rename) {
+            row.newName = m_entries[i].newName;
+            row.status = checkName(row, m_names);
+        }
+        if (row.status == PlanStatus::Rename)
+            placeRow(i, row);
+        // A failure ends the run, but in a mode that reports it and goes on.
+        m_ended = failsAt(row.status) && !m_mode.trapsFailures();
         return row;
     }
 
-    PlanStatus placement(std::size_t i, const std::string& newName)
+    void placeRow(std::size_t i, PlanRow& row)
     {
-        if (m_input.sameDirectory && newName == m_input.selectedNames[i])
-            return PlanStatus::Unchanged;
-        if (m_produced.count(newName) > 0)
-            return PlanStatus::SameNewName;
-        if (const auto later = m_waiting.find(newName);
-            later != m_waiting.end() && later->second > i)
-            return willMove(later->second) ? PlanStatus::Chain : PlanStatus::SameNewName;
-        const bool taken =
-            m_input.targetHas && m_input.targetHas(newName) && m_freed.count(newName) == 0;
-        if (!taken)
-            return PlanStatus::Rename;
-        return m_input.overwriteTicked ? PlanStatus::TargetExistsReplace
-                                       : PlanStatus::TargetExistsAsk;
+        const std::string key = m_names.key(row.newName);
+        row.status = placement(i, row.newName, key);
+        if (row.status == PlanStatus::Unchanged && row.newName != row.oldName)
+            row.detail = messages::kOnlyCaseDiffers;
+        if (row.status == PlanStatus::SameNewNameAsk ||
+            row.status == PlanStatus::SameNewNameReplace)
+            row.detail = std::string(messages::kTwoFilesOneName) + ": " + row.newName;
+        m_produced.insert(key);
+        if (m_input.sameDirectory && m_input.deleteSource && row.status != PlanStatus::Unchanged)
+            m_freed.insert(std::string(keyOf(i)));
     }
 
+    PlanStatus placement(std::size_t i, const std::string& newName, const std::string& key)
+    {
+        if (m_input.sameDirectory && m_names.same(newName, m_input.selectedNames[i]))
+            return PlanStatus::Unchanged;
+        if (m_produced.count(key) > 0)
+            return replaceStatus(PlanStatus::SameNewNameAsk, PlanStatus::SameNewNameReplace);
+        if (const auto later = m_waiting.find(key); later != m_waiting.end() && later->second > i) {
+            if (willMove(later->second))
+                return PlanStatus::Chain;
+            return replaceStatus(PlanStatus::SameNewNameAsk, PlanStatus::SameNewNameReplace);
+        }
+        const bool taken =
+            m_input.targetHas && m_input.targetHas(newName) && m_freed.count(key) == 0;
+        if (!taken)
+            return PlanStatus::Rename;
+        return replaceStatus(PlanStatus::TargetExistsAsk, PlanStatus::TargetExistsReplace);
+    }
+
+    PlanStatus replaceStatus(PlanStatus ask, PlanStatus replace) const
+    {
+        return m_input.overwriteTicked ? replace : ask;
+    }
+
+    // Whether the later entry j will take a new name of its own (and so moves aside first),
+    // as the run decides it: by its plan alone, before any earlier entry ended the run.
     bool willMove(std::size_t j) const
     {
         const EntryPlan& entry = m_entries[j];
-        if (entry.kind != EntryPlan::Kind::NewName || entry.newName == m_input.selectedNames[j])
+        if (entry.kind != EntryPlan::Kind::NewName ||
+            m_names.same(entry.newName, m_input.selectedNames[j]))
             return false;
+        // The run moves it aside whenever the name is a file name at all; a name the drive
+        // refuses, or one too long for it, fails only in the entry's own turn.
         PlanRow probe{{}, entry.newName, PlanStatus::Rename, {}};
-        return checkName(probe) == PlanStatus::Rename;
+        return checkName(probe, NameKeys()) != PlanStatus::InvalidName;
     }
 
     NamingMode& m_mode;
     const PlanInput& m_input;
+    const NameKeys m_names;
     std::vector<EntryPlan> m_entries;
+    std::vector<std::string> m_keys; // of the selected names, where case is ignored
     std::unordered_map<std::string_view, std::size_t> m_waiting;
     std::unordered_set<std::string> m_produced;
     std::unordered_set<std::string> m_freed;
+    bool m_ended = false; // an entry ended the run
 };
 
 } // namespace
 
+bool asksAt(PlanStatus status)
+{
+    return status == PlanStatus::NameProblemAsk || status == PlanStatus::TargetExistsAsk ||
+           status == PlanStatus::SameNewNameAsk;
+}
+
+bool failsAt(PlanStatus status)
+{
+    return status == PlanStatus::Failure || status == PlanStatus::InvalidName ||
+           status == PlanStatus::NameTooLong;
+}
+
 bool isProblem(PlanStatus status)
 {
-    switch (status) {
-    case PlanStatus::NameProblemAsk:
-    case PlanStatus::Failure:
-    case PlanStatus::InvalidName:
-    case PlanStatus::NameTooLong:
-    case PlanStatus::TargetExistsAsk:
-    case PlanStatus::SameNewName:
-        return true;
-    case PlanStatus::Rename:
-    case PlanStatus::Unchanged:
-    case PlanStatus::NameProblemPass:
-    case PlanStatus::TargetExistsReplace:
-    case PlanStatus::Chain:
-        return false;
-    }
-    return true;
+    return asksAt(status) || failsAt(status) || status == PlanStatus::NotReached;
 }
 
 const char* statusText(PlanStatus status)
@@ -177,10 +218,14 @@ const char* statusText(PlanStatus status)
         return "target exists, will ask";
     case PlanStatus::TargetExistsReplace:
         return "target exists, will replace";
-    case PlanStatus::SameNewName:
-        return "same new name as another file";
+    case PlanStatus::SameNewNameAsk:
+        return "same new name as another file, will ask";
+    case PlanStatus::SameNewNameReplace:
+        return "same new name as another file, will replace";
     case PlanStatus::Chain:
         return "rename, after the file of that name moves";
+    case PlanStatus::NotReached:
+        return "not reached";
     }
     return "";
 }
@@ -205,12 +250,32 @@ std::string RunPlan::summary() const
 {
     if (!fieldProblem.empty())
         return fieldProblem;
-    const int renamed = count(PlanStatus::Rename) + count(PlanStatus::Chain) +
-                        count(PlanStatus::TargetExistsReplace);
-    const int unchanged = count(PlanStatus::Unchanged) + count(PlanStatus::NameProblemPass);
-    const int conflicts = problemCount();
-    return std::to_string(renamed) + " to rename, " + std::to_string(unchanged) + " unchanged, " +
-           std::to_string(conflicts) + (conflicts == 1 ? " conflict" : " conflicts");
+    int renamed = 0;
+    int unchanged = 0;
+    int asked = 0;
+    int failing = 0;
+    int notReached = 0;
+    for (const auto& row : rows) {
+        if (asksAt(row.status))
+            ++asked;
+        else if (failsAt(row.status))
+            ++failing;
+        else if (row.status == PlanStatus::NotReached)
+            ++notReached;
+        else if (row.status == PlanStatus::Unchanged || row.status == PlanStatus::NameProblemPass)
+            ++unchanged;
+        else
+            ++renamed;
+    }
+    std::string text =
+        std::to_string(renamed) + " to rename, " + std::to_string(unchanged) + " unchanged";
+    if (asked > 0)
+        text += ", " + std::to_string(asked) + " will ask";
+    if (failing > 0)
+        text += ", " + std::to_string(failing) + " will fail";
+    if (notReached > 0)
+        text += ", " + std::to_string(notReached) + " not reached";
+    return text;
 }
 
 RunPlan planRun(NamingMode& mode, const PlanInput& input)

@@ -19,12 +19,14 @@ enum class PlanStatus {
     NameProblemAsk,      // the run will say what is wrong and ask whether to go on
     NameProblemPass,     // the run will pass it over without a word
     Failure,             // the rule fails for this name (detail says how)
-    InvalidName,         // the new name cannot be a file name
+    InvalidName,         // the new name cannot be a file name, or not on this drive
     NameTooLong,         // the new name is longer than a file system allows (255 bytes)
     TargetExistsAsk,     // a file that is not part of the run has the name: the run will ask
     TargetExistsReplace, // ... and will replace it, the overwrite box being ticked
-    SameNewName,         // another entry of the run gets or keeps that name: this one fails
-    Chain                // the name is another selected file's, which moves away first
+    SameNewNameAsk,      // another file of the run gets or keeps that name: the run will ask
+    SameNewNameReplace,  // ... and will replace that file, the overwrite box being ticked
+    Chain,               // the name is another selected file's, which moves away first
+    NotReached           // an earlier entry ends the run before this one
 };
 
 struct PlanRow {
@@ -53,15 +55,20 @@ struct RunPlan {
     std::vector<PlanRow> rows;
 
     int count(PlanStatus status) const;
-    // Rows the run will fail, stop or ask at.
+    // Rows the run will fail, stop or ask at, or not reach.
     int problemCount() const;
     bool hasProblems() const { return !fieldProblem.empty() || problemCount() > 0; }
-    // "12 to rename, 2 unchanged, 1 conflict"
+    // "12 to rename, 2 unchanged, 1 will ask, 1 will fail, 3 not reached": the last three
+    // only where there are any.
     std::string summary() const;
 };
 
-// A status is a problem when the run fails, stops or asks at that entry.
+// A status is a problem when the run fails, stops or asks at that entry, or never gets to it.
 bool isProblem(PlanStatus status);
+// The run asks the user at that entry.
+bool asksAt(PlanStatus status);
+// The entry fails: in most modes that ends the run.
+bool failsAt(PlanStatus status);
 // A short word for a status, as a table prints it ("rename", "same new name", ...).
 const char* statusText(PlanStatus status);
 

@@ -134,7 +134,7 @@ void PreviewTest::rowsFollowModeAndFields()
     QTRY_COMPARE(shownRows(f.model()),
                  (QStringList{row("1.txt", "2.txt", "rename, after the file of that name moves"),
                               row("2.txt", "3.txt", "rename")}));
-    QCOMPARE(summaryOf(f.preview()), QStringLiteral("2 to rename, 0 unchanged, 0 conflicts"));
+    QCOMPARE(summaryOf(f.preview()), QStringLiteral("2 to rename, 0 unchanged"));
 
     retype(f.get<QLineEdit>("txtSequentialStart"), QStringLiteral("5"));
     QTRY_COMPARE(shownRows(f.model()),
@@ -151,14 +151,14 @@ void PreviewTest::rowsFollowModeAndFields()
     QTRY_COMPARE(shownRows(f.model()),
                  (QStringList{row("1.txt", "", "Problem: name problem, will ask"),
                               row("2.txt", "", "Problem: name problem, will ask")}));
-    QCOMPARE(summaryOf(f.preview()), QStringLiteral("0 to rename, 0 unchanged, 2 conflicts"));
+    QCOMPARE(summaryOf(f.preview()), QStringLiteral("0 to rename, 0 unchanged, 2 will ask"));
 
     // ... and passes them over when told to ignore names smaller than the prefix.
     f.get<QCheckBox>("chkFixedPrefix")->setChecked(true);
     QTRY_COMPARE(shownRows(f.model()),
                  (QStringList{row("1.txt", "", "name problem, passed over"),
                               row("2.txt", "", "name problem, passed over")}));
-    QCOMPARE(summaryOf(f.preview()), QStringLiteral("0 to rename, 2 unchanged, 0 conflicts"));
+    QCOMPARE(summaryOf(f.preview()), QStringLiteral("0 to rename, 2 unchanged"));
 
     QTest::mouseClick(f.get<QRadioButton>("optCharAdd"), Qt::LeftButton);
     retype(f.get<QLineEdit>("txtFillChar"), QStringLiteral("0"));
@@ -240,14 +240,15 @@ void PreviewTest::problemRowsAreMarked()
     QVERIFY(!cell(1, PreviewModel::Status, Qt::DecorationRole).isValid());
     QVERIFY(!cell(1, PreviewModel::OldName, Qt::ForegroundRole).isValid());
 
-    // A run-produced name taken twice: a problem in icon, colour and words.
+    // A run-produced name taken twice: the run will ask, a problem in icon, colour and words.
     QTest::mouseClick(f.get<QRadioButton>("optLenPrefix"), Qt::LeftButton);
     retype(f.get<QLineEdit>("txtPrefixSize"), QStringLiteral("1"));
     retype(f.get<QLineEdit>("txtReplacementPrefix"), QStringLiteral("z"));
-    QTRY_COMPARE(shownRows(f.model()),
-                 (QStringList{row("1.txt", "z.txt", "rename"),
-                              row("2.txt", "z.txt", "Problem: same new name as another file"),
-                              row("a.txt", "z.txt", "Problem: same new name as another file")}));
+    QTRY_COMPARE(
+        shownRows(f.model()),
+        (QStringList{row("1.txt", "z.txt", "rename"),
+                     row("2.txt", "z.txt", "Problem: same new name as another file, will ask"),
+                     row("a.txt", "z.txt", "Problem: same new name as another file, will ask")}));
     QCOMPARE(iconImage(cell(1, PreviewModel::Status, Qt::DecorationRole)),
              standardIconImage(QStyle::SP_MessageBoxWarning));
     for (int column : {PreviewModel::OldName, PreviewModel::NewName, PreviewModel::Status}) {
@@ -255,8 +256,8 @@ void PreviewTest::problemRowsAreMarked()
         QVERIFY(!cell(0, column, Qt::ForegroundRole).isValid());
     }
     QCOMPARE(cell(1, PreviewModel::Status, Qt::ToolTipRole).toString(),
-             QStringLiteral("Two files of this run would get the name: z.txt"));
-    QCOMPARE(summaryOf(f.preview()), QStringLiteral("1 to rename, 0 unchanged, 2 conflicts"));
+             QStringLiteral("Another file of this run gets or keeps the name: z.txt"));
+    QCOMPARE(summaryOf(f.preview()), QStringLiteral("1 to rename, 0 unchanged, 2 will ask"));
 }
 
 void PreviewTest::summarySaysWhyNothingWouldHappen()
@@ -275,7 +276,7 @@ void PreviewTest::summarySaysWhyNothingWouldHappen()
 
     QTest::mouseClick(f.get<QPushButton>("cmdSelectAll"), Qt::LeftButton);
     retype(f.get<QLineEdit>("txtSequentialStart"), QStringLiteral("7"));
-    QTRY_COMPARE(summaryOf(f.preview()), QStringLiteral("3 to rename, 0 unchanged, 0 conflicts"));
+    QTRY_COMPARE(summaryOf(f.preview()), QStringLiteral("3 to rename, 0 unchanged"));
     QVERIFY(control<QLabel>(f.preview(), "lblSummaryIcon")->isHidden());
 
     // The search pattern re-reads the list without a click of its own.
@@ -370,7 +371,7 @@ void PreviewTest::openedByMenuAndShortcutAndNamedForAssistiveTechnology()
     QCOMPARE(cells->cellAt(0, PreviewModel::Status)->text(QAccessible::Name),
              QStringLiteral("Problem: name problem, will ask"));
     QCOMPARE(QAccessible::queryAccessibleInterface(summary)->text(QAccessible::Name),
-             QStringLiteral("Summary: 0 to rename, 0 unchanged, 1 conflict"));
+             QStringLiteral("Summary: 0 to rename, 0 unchanged, 1 will ask"));
 }
 
 void PreviewTest::closesWithTheMainWindow()

@@ -1,6 +1,7 @@
 // Runs whose new names are other selected entries' old names: chains (1 -> 2, 2 -> 3), swaps
-// and two names that meet. Every content must survive under its new name; a name the run
-// produced is never replaced; files outside the run keep the overwrite question.
+// and two names that meet. Every content must survive under its new name; two files of the
+// run that get one name meet as any existing target does (the overwrite question, or the
+// box); no file is left under a hidden name however the run ends.
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -12,6 +13,7 @@
 
 #include "convert/batch_run.h"
 #include "convert/file_services.h"
+#include "convert/messages.h"
 #include "convert/naming_modes.h"
 #include "platform/posix_file_services.h"
 #include "support/agreeing_prompter.h"
@@ -61,6 +63,8 @@ std::unique_ptr<NamingMode> makeMode(const QString& mode)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Contents)
+
 class TestChainRuns : public RunDirsTest {
     Q_OBJECT
 
@@ -87,8 +91,8 @@ private:
 private slots:
     void everyContentEndsUnderItsNewName_data();
     void everyContentEndsUnderItsNewName();
-    void aNameTheRunKeptIsNeverReplaced_data();
-    void aNameTheRunKeptIsNeverReplaced();
+    void twoFilesOfOneNameMeetAsAnyTargetDoes_data();
+    void twoFilesOfOneNameMeetAsAnyTargetDoes();
     void filesOutsideTheRunKeepTheQuestion();
     void oneFolderThroughTwoPathsIsStillOneFolder();
     void everyFailureLeavesEveryContentAndNoHiddenFile_data();
@@ -149,49 +153,61 @@ void TestChainRuns::everyContentEndsUnderItsNewName()
     QCOMPARE(contentsOf(m_dir.src()), expected);
 }
 
-void TestChainRuns::aNameTheRunKeptIsNeverReplaced_data()
+void TestChainRuns::twoFilesOfOneNameMeetAsAnyTargetDoes_data()
 {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QStringList>("entries");
-    QTest::addColumn<QString>("taken");
-    QTest::addColumn<bool>("ticked");
+    QTest::addColumn<QString>("taken");   // the name both files get
+    QTest::addColumn<QString>("answers"); // "box" (ticked), "yes", or "no, go on"
+    QTest::addColumn<Contents>("expected");
 
-    const QStringList subtraction{QStringLiteral("7.txt"), QStringLiteral("07.txt"),
-                                  QStringLiteral("007.txt"), QStringLiteral("8.txt"),
-                                  QStringLiteral("008.txt")};
-    // 01.txt is still to come when 1.txt wants its name, but it will keep it.
-    const QStringList addition{QStringLiteral("1.txt"), QStringLiteral("01.txt"),
-                               QStringLiteral("2.txt")};
-    for (bool ticked : {false, true}) {
-        const QByteArray box = ticked ? ", box ticked" : ", box clear";
-        QTest::newRow("subtraction meets a name already kept" + box)
-            << QStringLiteral("fill-sub") << subtraction << QStringLiteral("7.txt") << ticked;
-        QTest::newRow("addition meets a name still to be kept" + box)
-            << QStringLiteral("fill-add") << addition << QStringLiteral("01.txt") << ticked;
-    }
+    // 7.txt keeps its name, then 07.txt gets it too.
+    const QStringList subtraction{QStringLiteral("7.txt"), QStringLiteral("07.txt")};
+    // 01.txt is still to come when 1.txt wants its name, and it will keep it.
+    const QStringList addition{QStringLiteral("1.txt"), QStringLiteral("01.txt")};
+    const Contents untouched{{"7.txt", "content of 7.txt"}, {"07.txt", "content of 07.txt"}};
+
+    QTest::newRow("a name already kept, box ticked")
+        << QStringLiteral("fill-sub") << subtraction << QStringLiteral("7.txt")
+        << QStringLiteral("box") << Contents{{"7.txt", "content of 07.txt"}};
+    QTest::newRow("a name already kept, replace agreed")
+        << QStringLiteral("fill-sub") << subtraction << QStringLiteral("7.txt")
+        << QStringLiteral("yes") << Contents{{"7.txt", "content of 07.txt"}};
+    QTest::newRow("a name already kept, replace declined")
+        << QStringLiteral("fill-sub") << subtraction << QStringLiteral("7.txt")
+        << QStringLiteral("no, go on") << untouched;
+    QTest::newRow("a name still to be kept, replace agreed")
+        << QStringLiteral("fill-add") << addition << QStringLiteral("01.txt")
+        << QStringLiteral("yes") << Contents{{"01.txt", "content of 1.txt"}};
+    QTest::newRow("a name still to be kept, replace declined")
+        << QStringLiteral("fill-add") << addition << QStringLiteral("01.txt")
+        << QStringLiteral("no, go on")
+        << Contents{{"1.txt", "content of 1.txt"}, {"01.txt", "content of 01.txt"}};
 }
 
-void TestChainRuns::aNameTheRunKeptIsNeverReplaced()
+void TestChainRuns::twoFilesOfOneNameMeetAsAnyTargetDoes()
 {
     QFETCH(QString, mode);
     QFETCH(QStringList, entries);
     QFETCH(QString, taken);
-    QFETCH(bool, ticked);
+    QFETCH(QString, answers);
+    QFETCH(Contents, expected);
 
-    const std::vector<std::string> names = toNames(entries);
-    FakeRunHost host = inPlaceRun(names, ticked);
+    FakeRunHost host = inPlaceRun(toNames(entries), answers == QLatin1String("box"));
     ScriptedPrompter prompter;
-    prompter.expect("Two files of this run would get the name: " +
-                        (m_dir.src() / taken.toStdString()).string() + kErrorTrapTail,
-                    MessageStyle::OkOnly);
+    if (answers != QLatin1String("box")) {
+        const bool agreed = answers == QLatin1String("yes");
+        prompter.expect(overwriteQuestion(m_dir.src() / taken.toStdString()),
+                        MessageStyle::ExclamationYesNo, "Warning!",
+                        agreed ? Answer::Yes : Answer::No);
+        if (!agreed)
+            prompter.expect(kContinueQuestion, MessageStyle::Question, kFileNameErrorTitle,
+                            Answer::Yes);
+    }
 
-    // The fill modes end the run at the first failure: every file is where it was.
-    QCOMPARE(runBatch(*makeMode(mode), host, m_files, prompter), RunOutcome::ErrorTrap);
+    QCOMPARE(runBatch(*makeMode(mode), host, m_files, prompter), RunOutcome::Completed);
     QVERIFY(prompter.satisfied());
-    Contents unchanged;
-    for (const auto& name : names)
-        unchanged[name] = "content of " + name;
-    QCOMPARE(contentsOf(m_dir.src()), unchanged);
+    QCOMPARE(contentsOf(m_dir.src()), expected);
 }
 
 void TestChainRuns::filesOutsideTheRunKeepTheQuestion()
@@ -206,23 +222,19 @@ void TestChainRuns::filesOutsideTheRunKeepTheQuestion()
     prompter.expect(overwriteQuestion(m_dir.src() / "4.txt"), MessageStyle::ExclamationYesNo,
                     "Warning!", Answer::No);
     prompter.expect(kContinueQuestion, MessageStyle::Question, kFileNameErrorTitle, Answer::Yes);
-    // 3.txt was declined its new name, and its own went to 2.txt's contents meanwhile: it is
-    // kept under the hidden name it was moved aside to, and the user is told where.
-    prompter.expectContaining("The file 3.txt was kept as " + m_dir.src().string() + "/.varnholt-",
-                              MessageStyle::Exclamation);
+    // 3.txt was declined its new name, and its own went to 2.txt's contents meanwhile: it
+    // keeps a visible name that says what it is, and the user is told where.
+    prompter.expect(
+        messages::keptAsideMessage("3.txt", (m_dir.src() / "3 (kept by Varnholt).txt").string()),
+        MessageStyle::Exclamation);
 
     QCOMPARE(runBatch(*makeMode(QStringLiteral("sequence from 2")), host, m_files, prompter),
              RunOutcome::Completed);
     QVERIFY(prompter.satisfied());
-    Contents left = contentsOf(m_dir.src());
-    const auto hidden = std::find_if(left.begin(), left.end(),
-                                     [](const auto& file) { return isTemporaryName(file.first); });
-    QVERIFY(hidden != left.end());
-    QCOMPARE(hidden->second, std::string("content of 3.txt"));
-    left.erase(hidden);
-    QCOMPARE(left, (Contents{{"2.txt", "content of 1.txt"},
-                             {"3.txt", "content of 2.txt"},
-                             {"4.txt", "not part of the run"}}));
+    QCOMPARE(contentsOf(m_dir.src()), (Contents{{"2.txt", "content of 1.txt"},
+                                                {"3.txt", "content of 2.txt"},
+                                                {"3 (kept by Varnholt).txt", "content of 3.txt"},
+                                                {"4.txt", "not part of the run"}}));
 }
 
 void TestChainRuns::oneFolderThroughTwoPathsIsStillOneFolder()
@@ -275,11 +287,15 @@ void TestChainRuns::everyFailureLeavesEveryContentAndNoHiddenFile()
                  where.constData());
         const bool keptMessage =
             std::any_of(prompter.shown.begin(), prompter.shown.end(), [](const std::string& text) {
-                return text.find(" was kept as ") != std::string::npos;
+                return text.find(" (kept by Varnholt).txt.") != std::string::npos;
             });
         const bool hidden = std::any_of(
             left.begin(), left.end(), [](const auto& file) { return isTemporaryName(file.first); });
-        QVERIFY2(hidden == keptMessage, where.constData());
+        const bool kept = std::any_of(left.begin(), left.end(), [](const auto& file) {
+            return file.first.find(" (kept by Varnholt)") != std::string::npos;
+        });
+        QVERIFY2(!hidden, where.constData());
+        QVERIFY2(kept == keptMessage, where.constData());
         if (!files.failed())
             break;
     }

@@ -161,30 +161,42 @@ private slots:
         QCOMPARE(m_dir.names("src").size(), std::size_t(3));
     }
 
-    // The second file would replace what the run itself just wrote: its entry fails instead,
-    // box ticked or not, and the first file's copy stays.
-    void twoNamesReducingToOneNeverReplaceEachOther_data()
+    // The second file meets the first one's copy as an existing target: the overwrite
+    // question, or the box, and the run goes on.
+    void twoNamesReducingToOneMeetAsAnExistingTarget_data()
     {
-        QTest::addColumn<bool>("ticked");
-        QTest::newRow("box clear") << false;
-        QTest::newRow("box ticked") << true;
+        QTest::addColumn<QString>("answer"); // "box" (ticked), "yes", or "no, go on"
+        QTest::addColumn<QString>("inTarget");
+        QTest::newRow("box ticked")
+            << QStringLiteral("box") << QStringLiteral("content of 001.txt");
+        QTest::newRow("replace agreed")
+            << QStringLiteral("yes") << QStringLiteral("content of 001.txt");
+        QTest::newRow("replace declined")
+            << QStringLiteral("no, go on") << QStringLiteral("content of 01.txt");
     }
-    void twoNamesReducingToOneNeverReplaceEachOther()
+    void twoNamesReducingToOneMeetAsAnExistingTarget()
     {
-        QFETCH(bool, ticked);
+        QFETCH(QString, answer);
+        QFETCH(QString, inTarget);
         m_dir.writeSources({"01.txt", "001.txt"});
         FakeRunHost host(m_dir.src(), m_dir.dst());
         host.setEntries({"01.txt", "001.txt"});
-        host.overwrite = ticked;
+        host.overwrite = answer == QLatin1String("box");
         ScriptedPrompter prompter;
-        prompter.expect("Two files of this run would get the name: " +
-                            (m_dir.dst() / "1.txt").string() + kErrorTrapTail,
-                        MessageStyle::OkOnly);
+        if (!host.overwrite) {
+            const bool agreed = answer == QLatin1String("yes");
+            prompter.expect(overwriteQuestion(m_dir.dst() / "1.txt"),
+                            MessageStyle::ExclamationYesNo, "Warning!",
+                            agreed ? Answer::Yes : Answer::No);
+            if (!agreed)
+                prompter.expect(kContinueQuestion, MessageStyle::Question, kFileNameErrorTitle,
+                                Answer::Yes);
+        }
         const auto mode = makeCharacterFillSubtraction("0");
-        QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::ErrorTrap);
+        QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::Completed);
         QVERIFY(prompter.satisfied());
         QCOMPARE(m_dir.names("dst"), std::vector<std::string>{"1.txt"});
-        QCOMPARE(m_dir.read("dst/1.txt"), std::string("content of 01.txt"));
+        QCOMPARE(QString::fromStdString(m_dir.read("dst/1.txt")), inTarget);
         QCOMPARE(m_dir.names("src"), (std::vector<std::string>{"001.txt", "01.txt"}));
     }
 

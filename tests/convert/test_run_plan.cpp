@@ -3,6 +3,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include <QTest>
 
@@ -29,6 +30,17 @@ std::unique_ptr<NamingMode> makeMode(const QString& fields)
     return makeSequentialNumbering(field(1), field(2), field(3));
 }
 
+// The fold of a drive that ignores case, for names of plain letters.
+std::string asciiLowerCase(std::string_view name)
+{
+    std::string folded(name);
+    for (char& c : folded) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return folded;
+}
+
 // "old>new status" per row, joined by "; ".
 QString describe(const RunPlan& plan)
 {
@@ -50,6 +62,7 @@ private slots:
     void fieldsThatStopTheRunStopThePlan_data();
     void fieldsThatStopTheRunStopThePlan();
     void summaryCountsRenamesUnchangedAndConflicts();
+    void summarySeparatesAskingFailingAndNotReached();
 };
 
 void TestRunPlan::plansEveryEntryAsTheRunWill_data()
@@ -57,7 +70,8 @@ void TestRunPlan::plansEveryEntryAsTheRunWill_data()
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QStringList>("selected");
     QTest::addColumn<QStringList>("inTarget"); // names the target folder holds now
-    QTest::addColumn<QString>("folders");      // "same" (in place) or "other"
+    QTest::addColumn<QString>("folders");      // "same" (in place) or "other", then "caseless"
+                                               // where the drive ignores case
     QTest::addColumn<bool>("deleteSource");
     QTest::addColumn<bool>("overwrite");
     QTest::addColumn<QString>("expected");
@@ -95,19 +109,22 @@ void TestRunPlan::plansEveryEntryAsTheRunWill_data()
         << QStringLiteral("fill-sub|0")
         << QStringList{QStringLiteral("01.txt"), QStringLiteral("001.txt")} << none
         << QStringLiteral("other") << false << true
-        << QStringLiteral("01.txt>1.txt rename; 001.txt>1.txt same new name as another file");
+        << QStringLiteral(
+               "01.txt>1.txt rename; 001.txt>1.txt same new name as another file, will replace");
     QTest::newRow("a name the run keeps")
         << QStringLiteral("fill-sub|0")
         << QStringList{QStringLiteral("7.txt"), QStringLiteral("07.txt")}
         << QStringList{QStringLiteral("7.txt"), QStringLiteral("07.txt")} << QStringLiteral("same")
         << true << true
-        << QStringLiteral("7.txt>7.txt unchanged; 07.txt>7.txt same new name as another file");
+        << QStringLiteral(
+               "7.txt>7.txt unchanged; 07.txt>7.txt same new name as another file, will replace");
     QTest::newRow("a name a later file keeps")
         << QStringLiteral("fill-add|2|0")
         << QStringList{QStringLiteral("1.txt"), QStringLiteral("01.txt")}
         << QStringList{QStringLiteral("1.txt"), QStringLiteral("01.txt")} << QStringLiteral("same")
         << true << false
-        << QStringLiteral("1.txt>01.txt same new name as another file; 01.txt>01.txt unchanged");
+        << QStringLiteral(
+               "1.txt>01.txt same new name as another file, will ask; 01.txt>01.txt unchanged");
     QTest::newRow("file outside the run, asked")
         << seq2 << QStringList{QStringLiteral("1.txt")}
         << QStringList{QStringLiteral("1.txt"), QStringLiteral("2.txt")} << QStringLiteral("same")
@@ -150,6 +167,68 @@ void TestRunPlan::plansEveryEntryAsTheRunWill_data()
         << false
         << QStringLiteral("xb.txt>") + QString(255, QLatin1Char('n')) +
                QStringLiteral("b.txt new name too long");
+    QTest::newRow("a failure ends the run: later rows are not reached")
+        << seq2
+        << QStringList{QStringLiteral("1.txt"), QStringLiteral("1z"), QStringLiteral("2.txt")}
+        << QStringList{QStringLiteral("1.txt"), QStringLiteral("1z"), QStringLiteral("2.txt")}
+        << QStringLiteral("same") << true << false
+        << QStringLiteral("1.txt>2.txt rename, after the file of that name moves; 1z> fails; "
+                          "2.txt> not reached");
+    QTest::newRow("a mode that reports failures goes on past them")
+        << QStringLiteral("prefix|1|a/")
+        << QStringList{QStringLiteral("xb.txt"), QStringLiteral("yc.txt")} << none
+        << QStringLiteral("other") << false << false
+        << QStringLiteral("xb.txt>a/b.txt invalid new name; yc.txt>a/c.txt invalid new name");
+    QTest::newRow("case-blind: numbering over names that differ only in case")
+        << QStringLiteral("sequence|img_|1|")
+        << QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg"),
+                       QStringLiteral("IMG_1.jpg"), QStringLiteral("IMG_2.jpg")}
+        << QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg"),
+                       QStringLiteral("IMG_1.jpg"), QStringLiteral("IMG_2.jpg")}
+        << QStringLiteral("same caseless") << true << false
+        << QStringLiteral("a.jpg>img_1.jpg rename, after the file of that name moves; "
+                          "b.jpg>img_2.jpg rename, after the file of that name moves; "
+                          "IMG_1.jpg>img_3.jpg rename; IMG_2.jpg>img_4.jpg rename");
+    QTest::newRow("case-sensitive: the same numbering meets nothing")
+        << QStringLiteral("sequence|img_|1|")
+        << QStringList{QStringLiteral("a.jpg"), QStringLiteral("IMG_1.jpg")}
+        << QStringList{QStringLiteral("a.jpg"), QStringLiteral("IMG_1.jpg")}
+        << QStringLiteral("same") << true << false
+        << QStringLiteral("a.jpg>img_1.jpg rename; IMG_1.jpg>img_2.jpg rename");
+    QTest::newRow("case-blind: twins moved into one folder meet")
+        << QStringLiteral("prefix|0|")
+        << QStringList{QStringLiteral("Img_1.jpg"), QStringLiteral("IMG_1.jpg")} << none
+        << QStringLiteral("other caseless") << true << false
+        << QStringLiteral(
+               "Img_1.jpg>Img_1.jpg rename; IMG_1.jpg>IMG_1.jpg same new name as another file, "
+               "will ask");
+    QTest::newRow("case-blind: a case-only new name is the file's own")
+        << QStringLiteral("prefix|1|A") << QStringList{QStringLiteral("a.txt")}
+        << QStringList{QStringLiteral("a.txt")} << QStringLiteral("same caseless") << true << false
+        << QStringLiteral("a.txt>A.txt unchanged");
+    QTest::newRow("case-sensitive: a case-only new name is a rename")
+        << QStringLiteral("prefix|1|A") << QStringList{QStringLiteral("a.txt")}
+        << QStringList{QStringLiteral("a.txt")} << QStringLiteral("same") << true << false
+        << QStringLiteral("a.txt>A.txt rename");
+    QTest::newRow("case-blind: a swap that differs only in case")
+        << QStringLiteral("sequence||1|")
+        << QStringList{QStringLiteral("2.txt"), QStringLiteral("1.TXT")}
+        << QStringList{QStringLiteral("1.TXT"), QStringLiteral("2.txt")}
+        << QStringLiteral("same caseless") << true << false
+        << QStringLiteral(
+               "2.txt>1.txt rename, after the file of that name moves; 1.TXT>2.TXT rename");
+    QTest::newRow("case-blind: a target outside the run in other case")
+        << seq2 << QStringList{QStringLiteral("a.txt")} << QStringList{QStringLiteral("2.TXT")}
+        << QStringLiteral("other caseless") << false << false
+        << QStringLiteral("a.txt>2.txt target exists, will ask");
+    QTest::newRow("case-blind: a character the drive refuses")
+        << QStringLiteral("prefix|1|a:") << QStringList{QStringLiteral("xb.txt")} << none
+        << QStringLiteral("other caseless") << false << false
+        << QStringLiteral("xb.txt>a:b.txt invalid new name");
+    QTest::newRow("case-blind: a trailing dot the drive refuses")
+        << QStringLiteral("sequence|n|1|") << QStringList{QStringLiteral("a.")} << none
+        << QStringLiteral("other caseless") << false << false
+        << QStringLiteral("a.>n1. invalid new name");
     QTest::newRow("same name in another folder is a copy")
         << QStringLiteral("prefix|0|") << QStringList{QStringLiteral("a.txt")} << none
         << QStringLiteral("other") << false << false << QStringLiteral("a.txt>a.txt rename");
@@ -169,13 +248,17 @@ void TestRunPlan::plansEveryEntryAsTheRunWill()
     for (const auto& name : selected)
         input.selectedNames.push_back(name.toStdString());
     input.entryCount = static_cast<int>(selected.size());
-    input.sameDirectory = folders == QLatin1String("same");
+    input.sameDirectory = folders.startsWith(QLatin1String("same"));
+    if (folders.endsWith(QLatin1String("caseless")))
+        input.targetNames = NameKeys(&asciiLowerCase);
     input.deleteSource = deleteSource;
     input.overwriteTicked = overwrite;
     std::set<std::string> existing;
     for (const auto& name : inTarget)
-        existing.insert(name.toStdString());
-    input.targetHas = [&](const std::string& name) { return existing.count(name) > 0; };
+        existing.insert(input.targetNames.key(name.toStdString()));
+    input.targetHas = [&](const std::string& name) {
+        return existing.count(input.targetNames.key(name)) > 0;
+    };
 
     const auto naming = makeMode(mode);
     const RunPlan plan = planRun(*naming, input);
@@ -225,10 +308,24 @@ void TestRunPlan::summaryCountsRenamesUnchangedAndConflicts()
     const RunPlan plan = planRun(*naming, input);
 
     QCOMPARE(plan.count(PlanStatus::Unchanged), 2);
-    QCOMPARE(plan.count(PlanStatus::SameNewName), 2);
+    QCOMPARE(plan.count(PlanStatus::SameNewNameAsk), 2);
     QCOMPARE(plan.count(PlanStatus::TargetExistsAsk), 1);
-    QCOMPARE(plan.summary(), std::string("0 to rename, 2 unchanged, 3 conflicts"));
+    QCOMPARE(plan.summary(), std::string("0 to rename, 2 unchanged, 3 will ask"));
     QVERIFY(plan.hasProblems());
+}
+
+void TestRunPlan::summarySeparatesAskingFailingAndNotReached()
+{
+    PlanInput input;
+    input.selectedNames = {"a.txt", "b.txt", "c", "d.txt", "e.txt"};
+    input.entryCount = 5;
+    input.targetHas = [](const std::string& name) { return name == "2.txt"; };
+    const auto naming = makeSequentialNumbering("", "1", "");
+    const RunPlan plan = planRun(*naming, input);
+
+    QCOMPARE(plan.summary(), std::string("1 to rename, 0 unchanged, 1 will ask, 1 will fail, "
+                                         "2 not reached"));
+    QCOMPARE(plan.problemCount(), 4);
 }
 
 QTEST_APPLESS_MAIN(TestRunPlan)
