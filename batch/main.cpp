@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <malloc.h>
@@ -201,6 +202,32 @@ private:
     int m_answer;
 };
 
+// A name as one line of the table, whatever it holds: a backslash and every control
+// character are written as escapes (\\, \n, \t, \r, \xHH); all other bytes go out as
+// they are.
+std::string oneLineName(const std::string& name)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string line;
+    line.reserve(name.size());
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\\')
+            line += "\\\\";
+        else if (c == '\n')
+            line += "\\n";
+        else if (c == '\t')
+            line += "\\t";
+        else if (c == '\r')
+            line += "\\r";
+        else if (byte < 0x20 || byte == 0x7F)
+            line += std::string("\\x") + kHex[byte >> 4] + kHex[byte & 0xF];
+        else
+            line += c;
+    }
+    return line;
+}
+
 // The plan as a table, one entry a line, columns padded to the longest name, then the
 // summary; nothing on disk changes.
 int printPlan(NamingMode& mode, const DriverHost& host, FileServices& files, bool deleteSource,
@@ -223,21 +250,25 @@ int printPlan(NamingMode& mode, const DriverHost& host, FileServices& files, boo
         std::cout << plan.fieldProblem << '\n';
         return kExitStopped;
     }
+    std::vector<std::pair<std::string, std::string>> names;
+    names.reserve(plan.rows.size());
     std::size_t oldWidth = 8;
     std::size_t newWidth = 8;
     for (const auto& row : plan.rows) {
-        oldWidth = std::max(oldWidth, row.oldName.size());
-        newWidth = std::max(newWidth, row.newName.size());
+        names.emplace_back(oneLineName(row.oldName), oneLineName(row.newName));
+        oldWidth = std::max(oldWidth, names.back().first.size());
+        newWidth = std::max(newWidth, names.back().second.size());
     }
     const auto padded = [](const std::string& text, std::size_t width) {
         return text + std::string(width - text.size() + 2, ' ');
     };
     std::cout << padded("OLD NAME", oldWidth) << padded("NEW NAME", newWidth) << "STATUS\n";
-    for (const auto& row : plan.rows) {
-        std::cout << padded(row.oldName, oldWidth) << padded(row.newName, newWidth)
+    for (std::size_t i = 0; i < plan.rows.size(); ++i) {
+        const PlanRow& row = plan.rows[i];
+        std::cout << padded(names[i].first, oldWidth) << padded(names[i].second, newWidth)
                   << statusText(row.status);
         if (!row.detail.empty())
-            std::cout << ": " << oneLine(row.detail);
+            std::cout << ": " << oneLineName(oneLine(row.detail));
         std::cout << '\n';
     }
     std::cout << plan.summary() << '\n';

@@ -66,6 +66,7 @@ private slots:
     void exitStatusTellsWhetherEveryFileWasDone();
     void dryRunPrintsThePlanAndChangesNothing_data();
     void dryRunPrintsThePlanAndChangesNothing();
+    void dryRunGivesEveryFileOneLine();
     void usageTellsOfUndo_data();
     void usageTellsOfUndo();
     void undoTakesTheLastRunBack_data();
@@ -153,8 +154,7 @@ void TestBatchDriver::dryRunPrintsThePlanAndChangesNothing_data()
 
     const QStringList chain{
         QStringLiteral("1.txt  2.txt  rename, after the file of that name moves"),
-        QStringLiteral("2.txt  3.txt  rename"),
-        QStringLiteral("2 to rename, 0 unchanged, 0 conflicts")};
+        QStringLiteral("2.txt  3.txt  rename"), QStringLiteral("2 to rename, 0 unchanged")};
     QTest::newRow("chain in place") << QStringLiteral("src") << QStringList() << chain << 0;
     QTest::newRow("one folder through a link")
         << QStringLiteral("link") << QStringList() << chain << 0;
@@ -162,7 +162,7 @@ void TestBatchDriver::dryRunPrintsThePlanAndChangesNothing_data()
         << QStringLiteral("dst") << QStringList()
         << QStringList{QStringLiteral("1.txt  2.txt  rename"),
                        QStringLiteral("2.txt  3.txt  target exists, will ask"),
-                       QStringLiteral("1 to rename, 0 unchanged, 1 conflict")}
+                       QStringLiteral("1 to rename, 0 unchanged, 1 will ask")}
         << 2;
     QTest::newRow("fields that stop the run")
         << QStringLiteral("src") << QStringList{QStringLiteral("--start=")}
@@ -198,6 +198,27 @@ void TestBatchDriver::dryRunPrintsThePlanAndChangesNothing()
         QVERIFY2(output.contains(line.simplified()), qPrintable(output));
     QCOMPARE(dir.names("src"), before);
     QCOMPARE(dir.read("dst/3.txt"), std::string("outside"));
+}
+
+void TestBatchDriver::dryRunGivesEveryFileOneLine()
+{
+    TestDir dir;
+    dir.write("src/a\nb.txt", "one");
+    dir.write("src/c\td\\e.txt", "two");
+    dir.write("src/f\x01g.txt", "three");
+    fs::create_directory(dir / "dst");
+
+    const DriverResult result =
+        runDriver({QStringLiteral("sequence"), QString::fromStdString((dir / "src").string()),
+                   QString::fromStdString((dir / "dst").string()), QStringLiteral("--start=1"),
+                   QStringLiteral("--dry-run")});
+    QCOMPARE(result.exitCode, 0);
+    const QStringList lines = result.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // The heading, one line a file, the summary.
+    QCOMPARE(lines.size(), 5);
+    QVERIFY2(result.output.contains(QStringLiteral("a\\nb.txt ")), qPrintable(result.output));
+    QVERIFY2(result.output.contains(QStringLiteral("c\\td\\\\e.txt ")), qPrintable(result.output));
+    QVERIFY2(result.output.contains(QStringLiteral("f\\x01g.txt ")), qPrintable(result.output));
 }
 
 void TestBatchDriver::usageTellsOfUndo_data()
