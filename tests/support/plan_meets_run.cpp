@@ -1,0 +1,228 @@
+#include "support/plan_meets_run.h"
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <utility>
+
+#include "convert/batch_run.h"
+#include "convert/naming_modes.h"
+#include "convert/run_plan.h"
+#include "support/agreeing_prompter.h"
+#include "support/fake_run_host.h"
+
+namespace varnholt::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    std::string part;
+    std::istringstream stream(text);
+    while (std::getline(stream, part, separator))
+        parts.push_back(part);
+    if (!text.empty() && text.back() == separator)
+        parts.emplace_back();
+    return parts;
+}
+
+std::unique_ptr<NamingMode> makeMode(const std::string& text)
+{
+    auto fields = split(text, '|');
+    fields.resize(4);
+    if (fields[0] == "prefix")
+        return makeFixedLengthPrefix(fields[1], fields[2], fields[3] == "ignore");
+    if (fields[0] == "fill-add")
+        return makeCharacterFillAddition(fields[1], fields[2], fields[3] == "ignore");
+    if (fields[0] == "fill-sub")
+        return makeCharacterFillSubtraction(fields[1]);
+    return makeSequentialNumbering(fields[1], fields[2], fields[3]);
+}
+
+std::string contentOf(const std::string& name)
+{
+    return "content of " + name;
+}
+
+void write(const fs::path& path, const std::string& content)
+{
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+std::string read(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A folder as its drive sees it: by name key, each with the name shown and the content.
+class Folder {
+public:
+    explicit Folder(const NameKeys& names) : m_names(names) {}
+
+    void put(const std::string& name, std::string content)
+    {
+        m_files[m_names.key(name)] = {name, std::move(content)};
+    }
+    void remove(const std::string& name) { m_files.erase(m_names.key(name)); }
+    bool has(const std::string& name) const { return m_files.count(m_names.key(name)) > 0; }
+
+    static Folder read(const fs::path& directory, const NameKeys& names)
+    {
+        Folder folder(names);
+        for (const auto& entry : fs::directory_iterator(directory))
+            folder.put(entry.path().filename().string(), test::read(entry.path()));
+        return folder;
+    }
+
+    // Content by key: a drive that ignores case may show either case of a replaced name.
+    bool operator==(const Folder& other) const
+    {
+        if (m_files.size() != other.m_files.size())
+            return false;
+        for (const auto& [key, file] : m_files) {
+            const auto found = other.m_files.find(key);
+            if (found == other.m_files.end() || found->second.second != file.second)
+                return false;
+        }
+        return true;
+    }
+
+    std::string describe() const
+    {
+        std::string text;
+        for (const auto& [key, file] : m_files)
+            text += "[" + file.first + ": " + file.second + "] ";
+        return text;
+    }
+
+private:
+    NameKeys m_names;
+    std::map<std::string, std::pair<std::string, std::string>> m_files;
+};
+
+// Where the source folder's file of an entry moved aside to make room goes when the run
+// ended before its turn: back under its name, or under the visible name that says it was
+// kept.
+std::string keptName(const std::string& name)
+{
+    std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0)
+        dot = name.size();
+    return name.substr(0, dot) + " (kept by Varnholt)" + name.substr(dot);
+}
+
+bool places(PlanStatus status)
+{
+    switch (status) {
+    case PlanStatus::Rename:
+    case PlanStatus::Chain:
+    case PlanStatus::TargetExistsAsk:
+    case PlanStatus::TargetExistsReplace:
+    case PlanStatus::SameNewNameAsk:
+    case PlanStatus::SameNewNameReplace:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The folders as the plan's rows leave them, every question answered Yes.
+std::pair<Folder, Folder> expectedFolders(const PlanRunCase& run, const RunPlan& plan,
+                                          const NameKeys& names)
+{
+    Folder source(names);
+    Folder target(names);
+    for (const auto& name : run.selected)
+        source.put(name, contentOf(name));
+    Folder& targetFolder = run.inPlace ? source : target;
+    for (const auto& name : run.others)
+        targetFolder.put(name, contentOf(name));
+    std::vector<bool> aside(plan.rows.size(), false);
+    for (std::size_t i = 0; i < plan.rows.size(); ++i) {
+        const PlanRow& row = plan.rows[i];
+        if (!places(row.status))
+            continue;
+        if (row.status == PlanStatus::Chain) {
+            for (std::size_t j = i + 1; j < plan.rows.size(); ++j) {
+                if (names.same(plan.rows[j].oldName, row.newName)) {
+                    aside[j] = true;
+                    source.remove(plan.rows[j].oldName);
+                }
+            }
+        }
+        if (run.deleteSource && !aside[i])
+            source.remove(row.oldName);
+        aside[i] = false;
+        targetFolder.remove(row.newName);
+        targetFolder.put(row.newName, contentOf(row.oldName));
+    }
+    for (std::size_t j = 0; j < plan.rows.size(); ++j) {
+        if (!aside[j])
+            continue;
+        const std::string& name = plan.rows[j].oldName;
+        source.put(source.has(name) ? keptName(name) : name, contentOf(name));
+    }
+    return {std::move(source), std::move(target)};
+}
+
+std::string describe(const RunPlan& plan)
+{
+    std::string text = plan.fieldProblem;
+    for (const auto& row : plan.rows)
+        text += row.oldName + ">" + row.newName + " " + statusText(row.status) + "; ";
+    return text;
+}
+
+} // namespace
+
+std::string planMeetsRun(const PlanRunCase& run, const fs::path& source, const fs::path& target,
+                         FileServices& files, const NameKeys& names, std::string* planText)
+{
+    const fs::path& targetFolder = run.inPlace ? source : target;
+    for (const auto& name : run.selected)
+        write(source / name, contentOf(name));
+    for (const auto& name : run.others)
+        write(targetFolder / name, contentOf(name));
+
+    PlanInput input;
+    input.selectedNames = run.selected;
+    input.entryCount = static_cast<int>(run.selected.size());
+    input.sameDirectory = run.inPlace;
+    input.deleteSource = run.deleteSource;
+    input.overwriteTicked = run.overwrite;
+    input.targetNames = names;
+    const Folder before = Folder::read(targetFolder, names);
+    input.targetHas = [&before](const std::string& name) { return before.has(name); };
+    const auto mode = makeMode(run.mode);
+    const RunPlan plan = planRun(*mode, input);
+    if (planText)
+        *planText = describe(plan);
+
+    FakeRunHost host(source, targetFolder);
+    host.setEntries(run.selected);
+    host.deleteSource = run.deleteSource;
+    host.overwrite = run.overwrite;
+    AgreeingPrompter prompter;
+    runBatch(*makeMode(run.mode), host, files, prompter);
+
+    const auto [expectedSource, expectedTarget] = expectedFolders(run, plan, names);
+    const Folder actualSource = Folder::read(source, names);
+    std::string differs;
+    if (!(actualSource == expectedSource))
+        differs +=
+            "source folder: " + actualSource.describe() + "expected " + expectedSource.describe();
+    if (!run.inPlace) {
+        const Folder actualTarget = Folder::read(target, names);
+        if (!(actualTarget == expectedTarget))
+            differs += "target folder: " + actualTarget.describe() + "expected " +
+                       expectedTarget.describe();
+    }
+    return differs.empty() ? differs : differs + " (plan: " + describe(plan) + ")";
+}
+
+} // namespace varnholt::test
