@@ -20,6 +20,7 @@
 #include "help/help_windows.h"
 #include "platform/entry_lookup.h"
 #include "platform/file_list_box.h"
+#include "platform/folder_names.h"
 #include "platform/message_box_prompter.h"
 #include "platform/posix_file_services.h"
 #include "platform/run_journal.h"
@@ -279,7 +280,9 @@ PlanInput FrmMain::planInput() const
     }
     input.deleteSource = deleteSourceTicked();
     input.overwriteTicked = overwriteTicked();
-    input.targetHas = entryLookup(target, *m_files);
+    // The preview writes nothing: it asks the folder's names how the drive compares them.
+    input.targetNames = namesInFolder(target, false);
+    input.targetHas = entryLookup(target, *m_files, input.targetNames);
     return input;
 }
 

@@ -26,6 +26,7 @@
 #include "names/in_order.h"
 #include "names/natural_order.h"
 #include "platform/entry_lookup.h"
+#include "platform/folder_names.h"
 #include "platform/posix_file_services.h"
 #include "platform/run_journal.h"
 #include "platform/run_undo.h"
@@ -244,7 +245,9 @@ int printPlan(NamingMode& mode, const DriverHost& host, FileServices& files, boo
     }
     input.deleteSource = deleteSource;
     input.overwriteTicked = overwrite;
-    input.targetHas = entryLookup(host.targetDirectory(), files);
+    // A dry run writes nothing, also not to find out how the drive compares names.
+    input.targetNames = namesInFolder(host.targetDirectory(), false);
+    input.targetHas = entryLookup(host.targetDirectory(), files, input.targetNames);
     const RunPlan plan = planRun(mode, input);
     if (!plan.fieldProblem.empty()) {
         std::cout << plan.fieldProblem << '\n';

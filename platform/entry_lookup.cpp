@@ -11,7 +11,7 @@
 namespace varnholt {
 
 std::function<bool(const std::string&)> entryLookup(const std::filesystem::path& directory,
-                                                    FileServices& files)
+                                                    FileServices& files, const NameKeys& keys)
 {
     std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(directory.c_str()), ::closedir);
     if (!folder) {
@@ -25,9 +25,14 @@ std::function<bool(const std::string&)> entryLookup(const std::filesystem::path&
         };
     }
     auto names = std::make_shared<std::unordered_set<std::string>>();
+    if (!keys.ignoresCase()) {
+        while (const dirent* entry = ::readdir(folder.get()))
+            names->emplace(entry->d_name);
+        return [names](const std::string& name) { return names->count(name) > 0; };
+    }
     while (const dirent* entry = ::readdir(folder.get()))
-        names->emplace(entry->d_name);
-    return [names](const std::string& name) { return names->count(name) > 0; };
+        names->emplace(keys.key(entry->d_name));
+    return [names, keys](const std::string& name) { return names->count(keys.key(name)) > 0; };
 }
 
 } // namespace varnholt

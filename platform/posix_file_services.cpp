@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/folder_names.h"
 #include "platform/run_journal.h"
 
 namespace varnholt {
@@ -730,6 +731,13 @@ bool PosixFileServices::fromListing(Place source, mode_t& type, FileIdentity& id
     type = found->link ? S_IFLNK : S_IFREG;
     identity = FileIdentity::fileOnly(*m_sourceDevice, found->inode);
     return true;
+}
+
+NameKeys PosixFileServices::namesIn(const fs::path& directory)
+{
+    if (!m_target.path.empty() && EntryPath::directoryText(directory) == m_target.path)
+        return FolderNames::shared().namesIn(m_target.fd.get(), true);
+    return FolderNames::shared().namesIn(directory, true);
 }
 
 bool PosixFileServices::replaceIsFinal(const fs::path& target)

@@ -51,6 +51,9 @@ public:
     Placement move(const EntryPath& source, const EntryPath& target, bool replace) override;
     void remove(const std::filesystem::path& path) override;
     bool replaceIsFinal(const std::filesystem::path& target) override;
+    // Found out by writing a temporary name into the folder (the run's open target folder
+    // where it is that one), once per volume.
+    NameKeys namesIn(const std::filesystem::path& directory) override;
 
     // A file's place as the system calls take it: a directory handle and a name in it.
     struct Place {

@@ -1,5 +1,6 @@
 // Names compare without regard to case through the program's own table, so that the
-// command-line driver needs no Qt. It must fold exactly as the window's Qt does.
+// command-line driver needs no Qt. It must fold exactly as the window's Qt does, and a
+// whole name must fold letter by letter with its stray bytes kept.
 #include <QChar>
 #include <QTest>
 
@@ -34,6 +35,56 @@ private slots:
         QFETCH(uint, letter);
         QFETCH(uint, folded);
         QCOMPARE(static_cast<uint>(caseFolded(letter)), folded);
+    }
+
+    void foldsWholeNames_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("folded");
+        QTest::newRow("empty") << QByteArray() << QByteArray();
+        QTest::newRow("ASCII letters") << QByteArray("IMG_0001.JPG") << QByteArray("img_0001.jpg");
+        QTest::newRow("ASCII signs and digits stay")
+            << QByteArray("@[`{ 09~.-_") << QByteArray("@[`{ 09~.-_");
+        QTest::newRow("E acute") << QByteArray("\xC3\x89t\xC3\xA9.TXT")
+                                 << QByteArray("\xC3\xA9t\xC3\xA9.txt");
+        QTest::newRow("capital, small and final sigma")
+            << QByteArray("\xCE\xA3\xCF\x83\xCF\x82") << QByteArray("\xCF\x83\xCF\x83\xCF\x83");
+        QTest::newRow("Kelvin sign folds to one byte")
+            << QByteArray("\xE2\x84\xAA.LOG") << QByteArray("k.log");
+        QTest::newRow("beyond the BMP")
+            << QByteArray("\xF0\x90\x90\x80") << QByteArray("\xF0\x90\x90\xA8");
+        QTest::newRow("lone continuation byte kept") << QByteArray("A\x80"
+                                                                   "B")
+                                                     << QByteArray("a\x80"
+                                                                   "b");
+        QTest::newRow("Latin-1 capital E acute as one byte kept")
+            << QByteArray("\xC9T\xC9") << QByteArray("\xC9t\xC9");
+        QTest::newRow("cut sequence kept") << QByteArray("\xC3X") << QByteArray("\xC3x");
+        QTest::newRow("overlong slash kept") << QByteArray("\xC0\xAF"
+                                                           "A")
+                                             << QByteArray("\xC0\xAF"
+                                                           "a");
+        QTest::newRow("surrogate kept")
+            << QByteArray("\xED\xA0\x80Z") << QByteArray("\xED\xA0\x80z");
+        QTest::newRow("0xFF kept, letter after it folded")
+            << QByteArray("\xFF\xC3\x89") << QByteArray("\xFF\xC3\xA9");
+        QTest::newRow("stray byte that looks like a folded letter's tail")
+            << QByteArray("\x89\xC3\x89") << QByteArray("\x89\xC3\xA9");
+    }
+
+    void foldsWholeNames()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, folded);
+        const std::string result = foldedName(std::string_view(name.constData(), name.size()));
+        QCOMPARE(QByteArray::fromStdString(result).toHex(' '), folded.toHex(' '));
+    }
+
+    void namesThatDifferOnlyInStrayBytesStayApart()
+    {
+        // 0xC9 alone is no UTF-8; it must not become U+00C9 and meet "\xC3\xA9".
+        QVERIFY(foldedName("\xC9") != foldedName("\xC3\x89"));
+        QVERIFY(foldedName("a\x80") != foldedName("a\x81"));
     }
 
     void foldsEveryCodePointAsQtDoes()
