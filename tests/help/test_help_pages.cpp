@@ -37,12 +37,19 @@ QStringList programMessages()
                                       kSequenceTooLarge,
                                       kNameTrap,
                                       overwriteQuestion(kVaries),
+                                      finalOverwriteQuestion(kVaries),
+                                      kNothingToUndo,
+                                      kRunStillGoing,
                                       removalPrefixProblem(kVaries, kVaries),
                                       tooLongQuestion(kVaries),
                                       subtractionProblem(kVaries, kVaries)};
     for (const std::string& failure : failures) {
         texts.push_back(errorTrapMessage(failure));
         texts.push_back(nameTrapMessage(failure));
+    }
+    // An undo that left files lists each with its reason; a quote shows one of them.
+    for (const char* reason : {kUndoChanged, kUndoGone, kUndoNameTaken, kUndoNotInTrash}) {
+        texts.push_back(std::string(kUndoSkippedIntro) + "\r\n" + undoSkipLine(kVaries, reason));
     }
     QStringList result;
     for (const std::string& text : texts) {
@@ -95,6 +102,8 @@ private slots:
                                                     << "Varnholt Help - Character fill subtraction";
         QTest::newRow("sequential numbering") << "Sequential_Numbering.htm"
                                               << "Varnholt Help - Sequential Numbering";
+        QTest::newRow("safe runs") << "safe_runs.htm"
+                                   << "Varnholt Help - Safe runs";
         QTest::newRow("tech support") << "techsupport.htm"
                                       << "Varnholt Help - Tech Support";
     }
@@ -168,6 +177,14 @@ private slots:
         row("Sequential_Numbering.htm", "Sequential start cannot be null.");
         row("Sequential_Numbering.htm",
             "Sequential numbering cannnot be larger then 2,147,483,647.");
+        row("safe_runs.htm", "there is no trash on its drive to keep it in: once overwritten, "
+                             "it cannot be brought back.");
+        row("safe_runs.htm", "Files this run replaces later will not be kept either.");
+        row("safe_runs.htm", "Always overwrite target files");
+        row("safe_runs.htm", "There is no run to undo.");
+        row("safe_runs.htm",
+            "The last run is still going on. It can be taken back once it has ended.");
+        row("safe_runs.htm", "which were left as they are:");
     }
     void helpQuotesTheProgramsMessages()
     {
@@ -189,7 +206,7 @@ private slots:
             QRegularExpression::DotMatchesEverythingOption);
         for (const char* page :
              {"index.htm", "fixed_length_prefix.htm", "character_fill_addition.htm",
-              "character_fill_subtraction.htm", "Sequential_Numbering.htm"}) {
+              "character_fill_subtraction.htm", "Sequential_Numbering.htm", "safe_runs.htm"}) {
             int number = 0;
             for (const QRegularExpressionMatch& match :
                  quotes.globalMatch(read(QString::fromLatin1(page)))) {
