@@ -51,6 +51,7 @@ public:
     Placement move(const EntryPath& source, const EntryPath& target, bool replace) override;
     void remove(const std::filesystem::path& path) override;
     bool replaceIsFinal(const std::filesystem::path& target) override;
+    std::string noTrashReason(const std::filesystem::path& target) override;
 
     // A file's place as the system calls take it: a directory handle and a name in it.
     struct Place {
