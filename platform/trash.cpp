@@ -416,7 +416,10 @@ bool Trash::availableFor(const fs::path& directory)
     struct stat status {};
     if (::stat(directory.c_str(), &status) != 0)
         return false;
-    return volumeFor(status.st_dev, directory).folder != nullptr;
+    Volume& volume = volumeFor(status.st_dev, directory);
+    if (!volume.folder)
+        volume.lost.reset();
+    return volume.folder != nullptr;
 }
 
 std::string Trash::unavailableReason(const fs::path& directory)
@@ -467,14 +470,14 @@ Trash::Volume Trash::examineTop(int top, const fs::path& topPath)
     auto shared = std::make_shared<Folder>(Folder::Kind::Shared, topPath, m_user);
     shared->start = UniqueFd(::fcntl(top, F_DUPFD_CLOEXEC, 0));
     if (shared->examine(m_user, -1) == Folder::State::Usable)
-        return {std::move(shared), {}};
+        return Volume{std::move(shared), {}, std::nullopt};
     auto own = std::make_shared<Folder>(Folder::Kind::Own, topPath, m_user);
     own->start = UniqueFd(::fcntl(top, F_DUPFD_CLOEXEC, 0));
     switch (own->examine(m_user, -1)) {
     case Folder::State::Usable:
-        return {std::move(own), {}};
+        return Volume{std::move(own), {}, std::nullopt};
     case Folder::State::Refused:
-        return {nullptr, messages::unsafeTrashReason(own->path.string())};
+        return Volume{nullptr, messages::unsafeTrashReason(own->path.string()), std::nullopt};
     case Folder::State::None:
         break;
     }
@@ -517,8 +520,17 @@ std::optional<TrashEntry> Trash::keep(int directory, const char* name, const fs:
         throw FileError::fromErrno(errno, path);
     Volume& volume = volumeFor(old.st_dev, parentOf(path));
     const std::shared_ptr<Folder> folder = volume.folder;
-    if (!folder)
+    if (!folder) {
+        if (volume.lost)
+            throw *volume.lost;
         return std::nullopt;
+    }
+    const auto lose = [&volume](std::string reason, FileError failure) {
+        volume.folder = nullptr;
+        volume.reason = std::move(reason);
+        volume.lost = failure;
+        throw failure;
+    };
 
     // The trash was promised: when it cannot be had now, the replace must not go on as if
     // it were final.
@@ -527,17 +539,14 @@ std::optional<TrashEntry> Trash::keep(int directory, const char* name, const fs:
         const fs::path where =
             stopped == std::string::npos ? folder->startPath : folder->pathOf(stopped);
         folder->removeMade();
-        if (isRefusal(error)) {
-            volume = {nullptr, messages::unsafeTrashReason(folder->path.string())};
-            throw FileError(messages::kUnsafeTrash, where);
-        }
-        volume = {};
-        throw FileError::fromErrno(error, where);
+        if (isRefusal(error))
+            lose(messages::unsafeTrashReason(folder->path.string()),
+                 FileError(messages::kUnsafeTrash, where));
+        lose({}, FileError::fromErrno(error, where));
     }
-    if (!folder->unchanged()) {
-        volume = {nullptr, messages::unsafeTrashReason(folder->path.string())};
-        throw FileError(messages::kUnsafeTrash, folder->path);
-    }
+    if (!folder->unchanged())
+        lose(messages::unsafeTrashReason(folder->path.string()),
+             FileError(messages::kUnsafeTrash, folder->path));
     if (m_keepingHook)
         m_keepingHook();
 
@@ -580,7 +589,7 @@ std::optional<TrashEntry> Trash::keep(int directory, const char* name, const fs:
         // for this file go again.
         if (!hardLinksWork(folder->files())) {
             folder->removeMade();
-            volume = {};
+            lose({}, FileError::fromErrno(failure, path));
         }
         throw FileError::fromErrno(failure, path);
     }

@@ -20,6 +20,8 @@
 
 #include <sys/types.h>
 
+#include "convert/file_services.h"
+
 namespace varnholt {
 
 // A file kept in the trash: its data and its info file.
@@ -73,6 +75,10 @@ private:
     struct Volume {
         std::shared_ptr<Folder> folder;
         std::string reason;
+        // How the trash was lost after it was found: each keep() fails so until
+        // availableFor() has told that there is none, as a replace must not become final
+        // without the caller knowing.
+        std::optional<FileError> lost;
     };
 
     Volume& volumeFor(dev_t device, const std::filesystem::path& directory);
