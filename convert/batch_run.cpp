@@ -265,7 +265,8 @@ private:
             throw FileError::isDirectory(target.path());
         if (!m_finalReplaceAgreed && m_files.replaceIsFinal(target.path())) {
             m_state.overwriteAnswer =
-                m_prompter.show(finalOverwriteQuestion(target.path().string()),
+                m_prompter.show(finalOverwriteQuestion(target.path().string(),
+                                                       m_files.noTrashReason(target.path())),
                                 MessageStyle::ExclamationYesNo, kOverwriteTitle);
             m_finalReplaceAgreed = m_state.overwriteAnswer == Answer::Yes;
         } else if (m_host.overwriteTicked()) {

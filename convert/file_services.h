@@ -100,6 +100,9 @@ public:
     // True when replacing the file at `target` would lose it for good: the services keep
     // replaced files where they can be brought back, and have no such place for this one.
     virtual bool replaceIsFinal(const std::filesystem::path& /*target*/) { return false; }
+    // Why, when replaceIsFinal() is true for more than the drive having no such place (say,
+    // a place there that is not safe to use); empty otherwise.
+    virtual std::string noTrashReason(const std::filesystem::path& /*target*/) { return {}; }
 };
 
 } // namespace varnholt

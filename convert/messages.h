@@ -47,14 +47,23 @@ inline std::string overwriteQuestion(const std::string& target)
     return "File " + target + " already exists.\r\nWould you like to overwrite this file?";
 }
 
-// The question in the overwrite question's place when the old file could not be kept in a
-// trash: asked once per run.
-inline std::string finalOverwriteQuestion(const std::string& target)
+// Why an old file cannot be kept, where its drive has a trash folder that is not safe to
+// use (a link, or another user's).
+inline std::string unsafeTrashReason(const std::string& folder)
 {
-    return "File " + target +
-           " already exists, and there is no trash on its drive to keep it in: once "
-           "overwritten, it cannot be brought back.\r\nWould you like to overwrite this file? "
-           "Files this run replaces later will not be kept either.";
+    return "the trash folder " + folder + " is not safe to use";
+}
+// The failure of a replace whose trash folder turned out not to be safe to use.
+inline constexpr char kUnsafeTrash[] = "The trash folder is not safe to use";
+
+// The question in the overwrite question's place when the old file could not be kept in a
+// trash: asked once per run. `reason` says why, where it is more than no trash on the drive.
+inline std::string finalOverwriteQuestion(const std::string& target, const std::string& reason = {})
+{
+    return "File " + target + " already exists, and " +
+           (reason.empty() ? std::string("there is no trash on its drive to keep it in") : reason) +
+           ": once overwritten, it cannot be brought back.\r\nWould you like to overwrite this "
+           "file? Files this run replaces later will not be kept either.";
 }
 
 // The Error trap's message: the failure ("description: path"), then the two hints.

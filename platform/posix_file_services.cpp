@@ -745,6 +745,11 @@ bool PosixFileServices::replaceIsFinal(const fs::path& target)
     return m_trash && !m_trash->availableFor(parentOf(target));
 }
 
+std::string PosixFileServices::noTrashReason(const fs::path& target)
+{
+    return m_trash ? m_trash->unavailableReason(parentOf(target)) : std::string();
+}
+
 // The file about to be replaced gets a second name in the trash first, so the replace
 // stays one rename and the old file can be brought back. Without a trash on that volume
 // the run has asked the user before.
@@ -757,7 +762,7 @@ PosixFileServices::keepReplaced(Place target, const fs::path& targetPath)
     if (::fstatat(target.directory, target.name, &old, AT_SYMLINK_NOFOLLOW) != 0 ||
         S_ISDIR(old.st_mode))
         return std::nullopt;
-    auto entry = m_trash->keep(targetPath);
+    auto entry = m_trash->keep(target.directory, target.name, targetPath);
     if (!entry)
         return std::nullopt;
     const int step = m_journal ? m_journal->kept(targetPath, *entry, FileIdentity::of(old)) : 0;
@@ -769,7 +774,7 @@ void PosixFileServices::forgetKept(const std::optional<KeptFile>& kept)
 {
     if (!kept)
         return;
-    Trash::discard(kept->entry);
+    m_trash->discard(kept->entry);
     if (m_journal)
         m_journal->notDone(kept->step);
 }

@@ -54,6 +54,7 @@ public:
     // Found out by writing a temporary name into the folder (the run's open target folder
     // where it is that one), once per volume.
     NameKeys namesIn(const std::filesystem::path& directory) override;
+    std::string noTrashReason(const std::filesystem::path& target) override;
 
     // A file's place as the system calls take it: a directory handle and a name in it.
     struct Place {

@@ -204,7 +204,7 @@ private:
         }
         if (!replaceHappened) {
             // The run ended between keeping the file and replacing it.
-            Trash::discard(entry);
+            m_trash.discard(entry);
             return true;
         }
         if (atName.taken || !m_trash.restore(entry, step.from))

@@ -34,6 +34,10 @@ public:
     {
         return m_inner.replaceIsFinal(target);
     }
+    std::string noTrashReason(const std::filesystem::path& target) override
+    {
+        return m_inner.noTrashReason(target);
+    }
 
 private:
     template <typename Operation>
