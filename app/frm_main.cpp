@@ -4,8 +4,10 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -244,7 +246,9 @@ void FrmMain::runMode(NamingMode& mode)
 }
 
 // The undo is a run of its own: the same wait cursor and progress, and both lists re-read
-// after it. It works on the files with no record of its own, so it cannot be undone.
+// after it. It works on the files with no record of its own, so it cannot be undone. It asks
+// first, naming the run by its time, in the user's short format, and its folders: the run
+// may be one of an earlier session, in other folders than those shown.
 void FrmMain::mnuEditUndoClick()
 {
     if (m_running)
@@ -253,7 +257,12 @@ void FrmMain::mnuEditUndoClick()
     WindowRunHost host(*m_source, *m_target, *this, this);
     PosixFileServices files;
     Trash trash = m_trash ? *m_trash : Trash::forUser();
-    undoLastRun(JournalFolder(JournalFolder::standard()), files, trash, host, *m_prompter);
+    UndoOptions options;
+    options.formatTime = [](std::int64_t nanoseconds) {
+        const QDateTime when = QDateTime::fromMSecsSinceEpoch(nanoseconds / 1000000);
+        return QLocale().toString(when, QLocale::ShortFormat).toStdString();
+    };
+    undoLastRun(JournalFolder(JournalFolder::standard()), files, trash, host, *m_prompter, options);
     m_running = false;
     schedulePreview();
 }

@@ -20,6 +20,7 @@
 #include <sys/mman.h>
 
 #include "convert/batch_run.h"
+#include "convert/messages.h"
 #include "convert/naming_modes.h"
 #include "convert/run_plan.h"
 #include "names/directory_reader.h"
@@ -66,6 +67,8 @@ const char* const kUsage =
     "--undo takes the last run back, from the program's window or from here: moved files\n"
     "get their old names, copies go, replaced files come back from the trash. A file\n"
     "changed since the run, or whose old name is taken, is left as it is and listed.\n"
+    "Each --undo takes back the newest run with something left to take back, so undos\n"
+    "go back through the last runs one by one.\n"
     "Exit status:\n"
     "  0   every file was renamed, or deliberately left alone (same name, a name problem\n"
     "      passed over, an overwrite answered no)\n"
@@ -78,8 +81,8 @@ const char* const kUsage =
     "      leaving no partial file, with files moved aside put back\n"
     "  66  SOURCE_DIR cannot be read\n"
     "  With --undo: 0 when the run was taken back whole, 1 when there was nothing to undo\n"
-    "      (or the last run is still going on), 2 when a file was left as it is, 130 when\n"
-    "      interrupted (undo again to go on).\n";
+    "      (or the last run is still going on), 2 when a file was left as it is or the\n"
+    "      journal is damaged, 130 when interrupted (undo again to go on).\n";
 
 // What a terminal has of a window: no cursor, label, focus or totals to show, and Ctrl+C
 // (or SIGTERM) for Cancel.
@@ -306,18 +309,28 @@ int undo()
     Trash trash = Trash::forUser();
     UndoHost host;
     SilentPrompter silent;
+    UndoOptions options;
+    options.ask = false;
     const UndoResult result =
-        undoLastRun(JournalFolder(JournalFolder::standard()), files, trash, host, silent);
+        undoLastRun(JournalFolder(JournalFolder::standard()), files, trash, host, silent, options);
     const std::string report = withBreaks(undoReport(result, result.skipped.size()));
     switch (result.kind) {
     case UndoResult::Kind::NothingToUndo:
+    case UndoResult::Kind::Declined:
     case UndoResult::Kind::StillRunning:
         std::cerr << "varnholt-batch: " << report << '\n';
         return kExitStopped;
+    case UndoResult::Kind::Damaged:
+        std::cerr << "varnholt-batch: " << report << '\n';
+        return kExitFailure;
     case UndoResult::Kind::Undone:
         break;
     }
-    std::cout << report << '\n';
+    // Nothing asked first: the report names the run it took back.
+    std::cout << messages::undoRunLine(runTime(result.started),
+                                       runFolders(result.source, result.target))
+              << '\n'
+              << report << '\n';
     if (result.cancelled)
         return kExitInterrupted;
     return result.skipped.empty() ? 0 : kExitFailure;

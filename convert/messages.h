@@ -111,11 +111,39 @@ inline std::string keptAsideMessage(const std::string& name, const std::string& 
 inline constexpr char kNothingToUndo[] = "There is no run to undo.";
 inline constexpr char kRunStillGoing[] =
     "The last run is still going on. It can be taken back once it has ended.";
-inline constexpr char kUndoDone[] = "The last run was taken back.";
 inline constexpr char kUndoCancelled[] =
     "The undo was cancelled. Undo last run again to take back the rest of the run.";
-inline constexpr char kUndoSkippedIntro[] =
-    "The last run was taken back, except for these files, which were left as they are:";
+inline constexpr char kUndoLeftIntro[] = "These files were left as they are:";
+
+// "1 file" or "N files".
+inline std::string fileCount(int count)
+{
+    return std::to_string(count) + (count == 1 ? " file" : " files");
+}
+
+// The question before a run is taken back: when it ran, where, and how many files.
+inline std::string undoQuestion(const std::string& when, const std::string& folder, int files)
+{
+    return "Take back the run of " + when + " in " + folder + ": " + fileCount(files) + "?";
+}
+
+// The run an undo from the terminal takes back, before its report.
+inline std::string undoRunLine(const std::string& when, const std::string& folder)
+{
+    return "The run of " + when + " in " + folder + ":";
+}
+
+inline std::string undoCount(int files)
+{
+    return fileCount(files) + (files == 1 ? " was" : " were") + " taken back.";
+}
+
+// A journal that names files outside its run's folders is not followed at all.
+inline std::string journalDamaged(const std::string& journal)
+{
+    return "The journal of the last run is damaged: " + journal + ". Nothing was taken back.";
+}
+
 // Why a step of the last run could not be taken back.
 inline constexpr char kUndoChanged[] = "changed since the run";
 inline constexpr char kUndoGone[] = "no longer there";

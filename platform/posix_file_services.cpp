@@ -139,23 +139,73 @@ const fs::path& renameCulprit(int error, const fs::path& source, const struct st
 
 } // namespace
 
+// One step of a run in the journal: written ahead when it begins, and marked done or not
+// done when it ends, whichever way it ends.
+class PosixFileServices::Step {
+public:
+    explicit Step(JournalWriter* journal) : m_journal(journal) {}
+    ~Step()
+    {
+        if (m_number != 0 && !m_finished)
+            m_journal->notDone(m_number);
+    }
+    Step(const Step&) = delete;
+    Step& operator=(const Step&) = delete;
+
+    bool recording() const { return m_journal != nullptr; }
+
+    // Only the first begin counts: a move that falls back to a copy is one step.
+    void begin(StepKind kind, const EntryPath& from, const EntryPath& to,
+               const FileIdentity& source, std::string_view linkText = {})
+    {
+        if (m_journal && m_number == 0)
+            m_number = m_journal->intend(kind, from, to, source, linkText);
+    }
+
+    void done(const FileIdentity& after)
+    {
+        if (m_number == 0)
+            return;
+        m_journal->done(m_number, after);
+        m_finished = true;
+    }
+
+    // The step's copy, about to get the name `at`: recorded first, so that an undo after a
+    // kill knows it wherever it is.
+    void placing(const EntryPath& at, const FileIdentity& copy)
+    {
+        if (m_number != 0)
+            m_journal->placing(m_number, at, copy);
+    }
+
+    // A rename leaves the same file under the new name, which is what an undo looks for:
+    // no record is needed to tell that it happened.
+    void renamed() { m_finished = true; }
+
+private:
+    JournalWriter* m_journal;
+    int m_number = 0;
+    bool m_finished = false;
+};
+
 // The file a copy writes before it has its final name: unnamed while it is written where the
 // file system allows that, else under a hidden temporary name. Whatever is not placed is
 // removed again.
 class PosixFileServices::NewFile {
 public:
-    NewFile(PosixFileServices& services, Place target, const fs::path& targetPath)
-        : m_services(services), m_target(target), m_targetPath(targetPath)
+    NewFile(PosixFileServices& services, Place target, const EntryPath& targetPath, Step& step)
+        : m_services(services), m_target(target), m_targetEntry(targetPath),
+          m_targetPath(targetPath.path()), m_step(step)
     {
         if (unnamedFilesWork()) {
             const std::string directory =
-                target.directory == AT_FDCWD ? parentOf(targetPath).native() : ".";
+                target.directory == AT_FDCWD ? parentOf(m_targetPath).native() : ".";
             m_fd = UniqueFd(::openat(target.directory, directory.c_str(),
                                      O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
             if (m_fd.valid())
                 return;
             if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-                fail(errno, targetPath);
+                fail(errno, m_targetPath);
         }
         createNamed();
     }
@@ -172,6 +222,9 @@ public:
     NewFile& operator=(const NewFile&) = delete;
 
     int fd() const { return m_fd.get(); }
+
+    // The complete copy, as the journal names it before it gets a name of its own.
+    void completed(const FileIdentity& identity) { m_identity = identity; }
 
     void flush()
     {
@@ -197,6 +250,7 @@ public:
         if (m_temporaryName.empty())
             return linkUnnamed();
         close();
+        m_step.placing(temporaryEntry(), m_identity);
         const std::string temporary = pathInDirectory();
         int error = ::renameat2(m_target.directory, temporary.c_str(), m_target.directory,
                                 m_target.name, RENAME_NOREPLACE) == 0
@@ -229,14 +283,23 @@ private:
         return (parentOf(m_targetPath) / m_temporaryName).native();
     }
 
+    EntryPath temporaryEntry() const { return m_targetEntry.withName(m_temporaryName); }
+
     void createNamed()
     {
         for (int attempt = 0; attempt < 100; ++attempt) {
             m_temporaryName = makeTemporaryName();
             m_fd = UniqueFd(::openat(m_target.directory, pathInDirectory().c_str(),
                                      O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-            if (m_fd.valid())
+            if (m_fd.valid()) {
+                // Named before its data is written: a kill leaves it under this name.
+                struct stat made {};
+                if (m_step.recording() && ::fstat(m_fd.get(), &made) == 0)
+                    m_step.placing(temporaryEntry(),
+                                   FileIdentity::fileOnly(static_cast<std::uint64_t>(made.st_dev),
+                                                          static_cast<std::uint64_t>(made.st_ino)));
                 return;
+            }
             if (errno != EEXIST) {
                 m_temporaryName.clear();
                 fail(errno, m_targetPath);
@@ -249,12 +312,15 @@ private:
     // The unnamed file gets a hidden temporary name, so it can be renamed over the target.
     void nameTemporarily()
     {
-        if (!m_temporaryName.empty())
+        if (!m_temporaryName.empty()) {
+            m_step.placing(temporaryEntry(), m_identity);
             return;
+        }
         const std::string self = "/proc/self/fd/" + std::to_string(m_fd.get());
         for (int attempt = 0; attempt < 100; ++attempt) {
             std::string name = makeTemporaryName();
             m_temporaryName = name;
+            m_step.placing(temporaryEntry(), m_identity);
             if (m_services.m_calls.linkat(AT_FDCWD, self.c_str(), m_target.directory,
                                           pathInDirectory().c_str(), AT_SYMLINK_FOLLOW) == 0)
                 return;
@@ -267,6 +333,7 @@ private:
 
     Placement linkUnnamed()
     {
+        m_step.placing(m_targetEntry, m_identity);
         const std::string self = "/proc/self/fd/" + std::to_string(m_fd.get());
         if (m_services.m_calls.linkat(AT_FDCWD, self.c_str(), m_target.directory, m_target.name,
                                       AT_SYMLINK_FOLLOW) != 0) {
@@ -317,50 +384,12 @@ private:
 
     PosixFileServices& m_services;
     Place m_target;
+    const EntryPath& m_targetEntry;
     const fs::path& m_targetPath;
+    Step& m_step;
+    FileIdentity m_identity;
     UniqueFd m_fd;
     std::string m_temporaryName;
-};
-
-// One step of a run in the journal: written ahead when it begins, and marked done or not
-// done when it ends, whichever way it ends.
-class PosixFileServices::Step {
-public:
-    explicit Step(JournalWriter* journal) : m_journal(journal) {}
-    ~Step()
-    {
-        if (m_number != 0 && !m_finished)
-            m_journal->notDone(m_number);
-    }
-    Step(const Step&) = delete;
-    Step& operator=(const Step&) = delete;
-
-    bool recording() const { return m_journal != nullptr; }
-
-    // Only the first begin counts: a move that falls back to a copy is one step.
-    void begin(StepKind kind, const EntryPath& from, const EntryPath& to,
-               const FileIdentity& source, std::string_view linkText = {})
-    {
-        if (m_journal && m_number == 0)
-            m_number = m_journal->intend(kind, from, to, source, linkText);
-    }
-
-    void done(const FileIdentity& after)
-    {
-        if (m_number == 0)
-            return;
-        m_journal->done(m_number, after);
-        m_finished = true;
-    }
-
-    // A rename leaves the same file under the new name, which is what an undo looks for:
-    // no record is needed to tell that it happened.
-    void renamed() { m_finished = true; }
-
-private:
-    JournalWriter* m_journal;
-    int m_number = 0;
-    bool m_finished = false;
 };
 
 PosixFileServices::PosixFileServices(SystemCalls& calls) : m_calls(calls) {}
@@ -496,13 +525,15 @@ Placement PosixFileServices::writeCopy(const EntryPath& source, const EntryPath&
             fail(EISDIR, target.path());
     }
 
-    NewFile out(*this, place, target.path());
+    NewFile out(*this, place, target, step);
     copyContents(in.get(), out.fd(), static_cast<std::uint64_t>(std::max<off_t>(status.st_size, 0)),
                  source.path(), target.path());
     copyModeAndTime(out.fd(), status);
     struct stat made {};
-    if (step.recording() && ::fstat(out.fd(), &made) == 0)
+    if (step.recording() && ::fstat(out.fd(), &made) == 0) {
         written = FileIdentity::of(made);
+        out.completed(written);
+    }
     if (replace || durable)
         out.flush();
     if (replace) {

@@ -22,6 +22,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "convert/file_services.h"
+
 namespace varnholt {
 
 namespace fs = std::filesystem;
@@ -303,11 +305,13 @@ public:
         if (tag == "W" && fields.size() == 2)
             parseNumber(fields[1], m_journal.started);
         else if (tag == "S" && fields.size() == 2)
-            m_source = unescape(fields[1]);
+            m_journal.source = m_source = unescape(fields[1]);
         else if (tag == "T" && fields.size() == 2)
-            m_target = unescape(fields[1]);
+            m_journal.target = m_target = unescape(fields[1]);
         else if (tag == "I")
             intent(fields);
+        else if (tag == "P")
+            placing(fields);
         else if (tag == "K")
             keep(fields);
         else if (tag == "D")
@@ -375,6 +379,18 @@ private:
         m_journal.steps.push_back(std::move(step));
     }
 
+    void placing(const std::vector<std::string_view>& fields)
+    {
+        JournalStep* found = fields.size() >= 7 ? step(fields[1]) : nullptr;
+        FileIdentity copy;
+        if (!found || !parseIdentity(fields, 3, copy))
+            return;
+        found->copy = copy;
+        found->copyRecorded = true;
+        if (fs::path at = decode(fields[2]); at != found->to)
+            found->temporary = std::move(at);
+    }
+
     void outcome(const std::vector<std::string_view>& fields, StepState state)
     {
         JournalStep* found = fields.size() >= 2 ? step(fields[1]) : nullptr;
@@ -408,6 +424,52 @@ std::string journalText(const fs::path& file)
     return text;
 }
 
+// Whether the journal open at `fd` tells that its run reached its end: its last record,
+// but for the marks of undos after it, is the end record. Read from the end backwards, as
+// a journal may be megabytes long and only its last records matter here.
+bool endedRun(int fd)
+{
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        return false;
+    constexpr off_t kChunk = 64 << 10;
+    std::string tail;
+    off_t start = status.st_size;
+    while (start > 0) {
+        const off_t from = std::max<off_t>(start - kChunk, 0);
+        std::string chunk(static_cast<std::size_t>(start - from), '\0');
+        if (::pread(fd, chunk.data(), chunk.size(), from) != static_cast<ssize_t>(chunk.size()))
+            return false;
+        tail.insert(0, chunk);
+        start = from;
+        // A killed run leaves zeros after its records, and perhaps a record cut short.
+        const auto data = tail.find_last_not_of('\0');
+        if (data == std::string::npos) {
+            tail.clear();
+            continue;
+        }
+        std::string_view text(tail.data(), data + 1);
+        const auto lastEnd = text.rfind('\n');
+        if (lastEnd == std::string_view::npos)
+            continue;
+        text = text.substr(0, lastEnd);
+        // The whole lines in the text, from the last.
+        for (;;) {
+            const auto lineStart = text.rfind('\n');
+            if (lineStart == std::string_view::npos && start > 0)
+                break; // the line may begin in the chunk before
+            const std::string_view line =
+                lineStart == std::string_view::npos ? text : text.substr(lineStart + 1);
+            if (!line.starts_with("U "))
+                return line == "E";
+            if (lineStart == std::string_view::npos)
+                return false;
+            text = text.substr(0, lineStart);
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 FileIdentity FileIdentity::of(const struct stat& status)
@@ -439,10 +501,24 @@ void JournalWriter::begin(const fs::path& sourceDirectory, const fs::path& targe
 
 void JournalWriter::end()
 {
+    if (m_map && m_changes == 0)
+        discard();
     if (m_map)
         append("E\n");
     close();
     m_running = false;
+    m_changes = 0;
+    m_shares.clear();
+    m_aside.clear();
+    m_asideSteps.clear();
+}
+
+// The journal of a run that changed nothing goes, so that an undo reaches the run before.
+// Removed while still held, so that no undo takes it meanwhile.
+void JournalWriter::discard()
+{
+    ::unlink(m_file.c_str());
+    close();
 }
 
 bool JournalWriter::open()
@@ -457,8 +533,8 @@ bool JournalWriter::open()
     if (error)
         return false;
     JournalFolder(m_folder).prune(m_kept - 1);
-    const fs::path file = m_folder / newJournalName();
-    m_fd = UniqueFd(::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    m_file = m_folder / newJournalName();
+    m_fd = UniqueFd(::open(m_file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     // Held while the run goes on, so that an undo elsewhere waits for the whole run.
     if (!m_fd.valid() || ::flock(m_fd.get(), LOCK_EX | LOCK_NB) != 0)
         return false;
@@ -602,6 +678,7 @@ int JournalWriter::intend(StepKind kind, const EntryPath& from, const EntryPath&
     if (!open())
         return 0;
     const int number = ++m_steps;
+    countIntent(number, kind, from, to);
     const Place source = placeOf(from, m_absolute[0]);
     const Place target = to.empty() ? Place{'a', {}} : placeOf(to, m_absolute[1]);
     RecordWriter record(m_record, source.text.size() + target.text.size() + linkText.size());
@@ -628,6 +705,7 @@ int JournalWriter::kept(const fs::path& path, const TrashEntry& entry, const Fil
     if (!open())
         return 0;
     const int number = ++m_steps;
+    m_shares.push_back(0); // the replace that follows is the change
     // Named here, as a place's name is a view into its EntryPath.
     const EntryPath files[] = {path, entry.file, entry.info};
     const Place places[] = {placeOf(files[0], m_absolute[0]), placeOf(files[1], m_absolute[1]),
@@ -647,6 +725,44 @@ int JournalWriter::kept(const fs::path& path, const TrashEntry& entry, const Fil
     return number;
 }
 
+// Counted as the step is written ahead, and taken back by notDone: a rename that happens
+// writes nothing more. Only the rare steps of files moved aside cost a look-up.
+void JournalWriter::countIntent(int number, StepKind kind, const EntryPath& from,
+                                const EntryPath& to)
+{
+    signed char share = kind == StepKind::Remove ? 0 : 1;
+    if (kind == StepKind::Move && isTemporaryName(to.name())) {
+        m_aside[to.path().native()] = from.path().native();
+        m_asideSteps.emplace(number, Aside{to.path().native(), from.path().native(), true});
+    } else if (kind != StepKind::Copy && isTemporaryName(from.name())) {
+        const auto aside = m_aside.find(from.path().native());
+        if (aside != m_aside.end()) {
+            // Its own name again undoes the move aside; another name is a change instead of it.
+            // A removal is of a duplicate whose content a copy carries on.
+            share = kind == StepKind::Move && aside->second != to.path().native() ? 0 : -1;
+            m_asideSteps.emplace(number, Aside{aside->first, aside->second, false});
+            m_aside.erase(aside);
+        }
+    }
+    m_shares.push_back(share);
+    m_changes += share;
+}
+
+void JournalWriter::placing(int number, const EntryPath& at, const FileIdentity& copy)
+{
+    if (number == 0 || !m_map)
+        return;
+    const Place place = placeOf(at, m_absolute[0]);
+    RecordWriter record(m_record, place.text.size());
+    record.put('P');
+    record.putNumber(number);
+    record.put(' ');
+    putPlace(record, place);
+    putIdentity(record, copy);
+    record.put('\n');
+    append(record.text());
+}
+
 void JournalWriter::done(int number, const FileIdentity& after)
 {
     if (number == 0)
@@ -663,6 +779,16 @@ void JournalWriter::notDone(int number)
 {
     if (number == 0)
         return;
+    if (static_cast<std::size_t>(number) <= m_shares.size()) {
+        m_changes -= std::exchange(m_shares[static_cast<std::size_t>(number) - 1], 0);
+        if (const auto aside = m_asideSteps.find(number); aside != m_asideSteps.end()) {
+            if (aside->second.movedAside)
+                m_aside.erase(aside->second.hidden);
+            else
+                m_aside[aside->second.hidden] = aside->second.original;
+            m_asideSteps.erase(aside);
+        }
+    }
     RecordWriter record(m_record, 0);
     record.put('N');
     record.putNumber(number);
@@ -713,16 +839,38 @@ void JournalFolder::prune(int kept) const
 {
     const auto all = journals();
     auto surplus = static_cast<std::ptrdiff_t>(all.size()) - std::max(kept, 0);
-    for (auto journal = all.begin(); surplus > 0 && journal != all.end(); ++journal) {
+    // Journals of killed runs that still have something to take back stay, and count for
+    // nothing: the oldest of the others go. They are looked at from the newest down, as
+    // only those beyond the kept ones can go.
+    std::vector<bool> stays(all.size());
+    for (std::size_t i = all.size(); i-- > 0 && surplus > 0;) {
+        if (stays[i] = unsettledKilledRun(all[i]); stays[i])
+            --surplus;
+    }
+    for (std::size_t i = 0; surplus > 0 && i < all.size(); ++i) {
+        if (stays[i])
+            continue;
         // A run still going on in another program holds its journal: it stays, and the
         // next one goes in its place.
-        const UniqueFd fd(::open(journal->c_str(), O_RDONLY | O_CLOEXEC));
+        const UniqueFd fd(::open(all[i].c_str(), O_RDONLY | O_CLOEXEC));
         if (fd.valid() && ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
             continue;
         std::error_code ignored;
-        fs::remove(*journal, ignored);
+        fs::remove(all[i], ignored);
         --surplus;
     }
+}
+
+bool JournalFolder::unsettledKilledRun(const fs::path& file)
+{
+    // A journal held is of a run still going on, not of a killed one.
+    const UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid() || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || endedRun(fd.get()))
+        return false;
+    const RunJournal journal = read(file);
+    return std::any_of(journal.steps.begin(), journal.steps.end(), [](const JournalStep& step) {
+        return !step.settled && step.state != StepState::NotDone && step.kind != StepKind::Remove;
+    });
 }
 
 RunJournal JournalFolder::read(const fs::path& file)

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "convert/entry_path.h"
@@ -79,13 +80,21 @@ struct JournalStep {
     std::string linkText;       // MoveLink: where the link pointed
     FileIdentity before;        // the file at from when the step began
     FileIdentity after;         // Done: the file the step left at to
+    // A step that writes a copy (Copy, MoveLink, or a Move between file systems) records the
+    // copy before it gets a name: its identity, and the hidden name it has meanwhile. So
+    // after a kill at any moment an undo can tell the run's copy from anything else.
+    FileIdentity copy;
+    bool copyRecorded = false;
+    std::filesystem::path temporary; // empty when the copy never had a hidden name
     StepState state = StepState::Begun;
     bool settled = false; // an undo has taken it back, or found nothing to take back
 };
 
 struct RunJournal {
     std::filesystem::path file;
-    std::int64_t started = 0; // nanoseconds since the epoch
+    std::int64_t started = 0;     // nanoseconds since the epoch
+    std::filesystem::path source; // the run's folders, as its records name files in them
+    std::filesystem::path target;
     std::vector<JournalStep> steps;
     bool ended = false; // the run reached its end; false for a killed run
 };
@@ -98,7 +107,9 @@ public:
     JournalWriter(const JournalWriter&) = delete;
     JournalWriter& operator=(const JournalWriter&) = delete;
 
-    // A run's journal begins with its first step: a run that changes nothing leaves none.
+    // A run's journal begins with its first step, and a run that changed nothing in the
+    // end (every step refused, files moved aside put back again) leaves none either: an
+    // undo would find nothing in it to take back.
     void begin(const std::filesystem::path& sourceDirectory,
                const std::filesystem::path& targetDirectory);
     void end();
@@ -113,10 +124,17 @@ public:
     // A replaced file kept in the trash: recorded once it is there, and flushed, since the
     // replace that follows leaves the trash as its only name.
     int kept(const std::filesystem::path& path, const TrashEntry& entry, const FileIdentity& file);
+    // The copy a step writes, about to get the name `at` (its own, or a hidden one first):
+    // recorded before that name is made.
+    void placing(int number, const EntryPath& at, const FileIdentity& copy);
     void done(int number, const FileIdentity& after);
     void notDone(int number);
 
 private:
+    // What a step changes, as far as the run's own count goes: a file moved aside is a change
+    // until it is moved on; one moved back to its own name undoes it.
+    void countIntent(int number, StepKind kind, const EntryPath& from, const EntryPath& to);
+    void discard();
     bool open();
     void append(std::string_view record);
     bool grow(std::size_t needed);
@@ -129,6 +147,7 @@ private:
     Place placeOf(EntryPath&& path, std::string& absolute) const = delete;
 
     std::filesystem::path m_folder;
+    std::filesystem::path m_file; // the journal of the run going on
     int m_kept;
     std::string m_source;
     std::string m_target;
@@ -141,6 +160,18 @@ private:
     std::size_t m_used = 0;
     std::size_t m_prepared = 0; // the map's first bytes that are ready to be written
     int m_steps = 0;
+    // The changes the run made so far, each step's share of them, and the files it moved
+    // aside by their hidden path, with the path they came from. A step moving a file on from
+    // its hidden name keeps its entry, in case the step is refused.
+    struct Aside {
+        std::string hidden;
+        std::string original;
+        bool movedAside; // the step moved it aside, rather than on
+    };
+    long m_changes = 0;
+    std::vector<signed char> m_shares;
+    std::unordered_map<std::string, std::string> m_aside;
+    std::unordered_map<int, Aside> m_asideSteps;
     // Records reach the disk every second from a thread of their own, so that the run never
     // waits for them; the map is swapped or flushed only under m_mapLock.
     std::mutex m_mapLock;
@@ -161,13 +192,17 @@ public:
     const std::filesystem::path& path() const { return m_folder; }
     std::vector<std::filesystem::path> journals() const;
     std::optional<std::filesystem::path> latest() const;
-    // Removes all but the newest `kept` journals.
+    // Removes all but the newest `kept` journals. A journal a run still holds stays, and
+    // the next one goes in its place. One of a killed run with steps no undo has settled
+    // stays too, and counts for nothing: its files may lie under hidden names, and only an
+    // undo of it brings them back, however many runs came after it.
     void prune(int kept) const;
 
     static RunJournal read(const std::filesystem::path& file);
 
 private:
     friend class JournalLock;
+    static bool unsettledKilledRun(const std::filesystem::path& file);
     // The journal in `text`, the contents of `file` up to its first NUL.
     static RunJournal parseJournal(const std::filesystem::path& file, std::string_view text);
 

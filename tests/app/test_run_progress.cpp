@@ -254,7 +254,9 @@ void TestRunProgress::noDialogComesUpOverAPromptOrAfterAShortRun()
     } else if (when == QLatin1String("undo")) {
         f.start(0);
         QCOMPARE(dir.names(), std::vector<std::string>{"x1.txt"});
-        f.prompter.expect("The last run was taken back.", MessageStyle::OkOnly);
+        f.prompter.expectContaining("Take back the run of ", MessageStyle::Question, {},
+                                    Answer::Yes);
+        f.prompter.expect("1 file was taken back.", MessageStyle::OkOnly);
         f.undo();
         QCOMPARE(dir.names(), std::vector<std::string>{"abc_1.txt"});
     } else {
@@ -278,7 +280,8 @@ void TestRunProgress::undoReportIsReadWithoutTheDialog()
     PromptedWindow f(dir, 0);
     f.start(0);
     QCOMPARE(dir.names(), (std::vector<std::string>{"abc_2.txt", "x1.txt"}));
-    f.prompter.expect("The last run was taken back.", MessageStyle::OkOnly);
+    f.prompter.expectContaining("Take back the run of ", MessageStyle::Question, {}, Answer::Yes);
+    f.prompter.expect("1 file was taken back.", MessageStyle::OkOnly);
     f.undo();
     QVERIFY(f.prompter.satisfied());
     QCOMPARE(dir.names(), (std::vector<std::string>{"abc_1.txt", "abc_2.txt"}));

@@ -130,7 +130,17 @@ void UndoMenuTest::undoTakesARunOfStartBack()
     QCOMPARE(m_user->inTrash("files"), std::vector<std::string>{"x2.txt"});
     QCOMPARE(shownNames(*ui.FileSource), (std::vector<std::string>{"x1.txt", "x2.txt"}));
 
-    fixture.prompter.expect("The last run was taken back.", MessageStyle::OkOnly);
+    // It asks first, naming the run by its time and folder: No leaves everything as it is.
+    const std::string question = " in " + dir.path().string() + ": 2 files?";
+    fixture.prompter.expectContaining(question, MessageStyle::Question, {}, Answer::No);
+    control<QAction>(w, "mnuEditUndo")->trigger();
+    QVERIFY(fixture.prompter.satisfied());
+    QVERIFY(fixture.prompter.shown().back().text.starts_with("Take back the run of "));
+    QCOMPARE(dir.names(), (std::vector<std::string>{"x1.txt", "x2.txt"}));
+    QCOMPARE(m_user->inTrash("files"), std::vector<std::string>{"x2.txt"});
+
+    fixture.prompter.expectContaining(question, MessageStyle::Question, {}, Answer::Yes);
+    fixture.prompter.expect("2 files were taken back.", MessageStyle::OkOnly);
     control<QAction>(w, "mnuEditUndo")->trigger();
     QVERIFY2(fixture.prompter.satisfied(), fixture.prompter.surprises().empty()
                                                ? "a prompt did not come"
@@ -183,7 +193,8 @@ void UndoMenuTest::undoIsIgnoredWhileARunIsGoing()
     QCOMPARE(dir.names(), std::vector<std::string>{"x1.txt"});
 
     // Once the run has ended, the undo goes ahead.
-    prompter.expect("The last run was taken back.", MessageStyle::OkOnly);
+    prompter.expectContaining("Take back the run of ", MessageStyle::Question, {}, Answer::Yes);
+    prompter.expect("1 file was taken back.", MessageStyle::OkOnly);
     control<QAction>(w, "mnuEditUndo")->trigger();
     QVERIFY(prompter.satisfied());
     QCOMPARE(dir.names(), std::vector<std::string>{"abc_1.txt"});

@@ -307,7 +307,15 @@ void TestBatchDriver::undoTakesTheLastRunBack()
 
     const DriverResult undo = runDriver({QStringLiteral("--undo")});
     QVERIFY2(undo.exitCode == 0, qPrintable(undo.output + undo.errors));
-    QCOMPARE(undo.output, QStringLiteral("The last run was taken back.\n"));
+    // Asked nothing, it names the run it took back: when, where, and how many files.
+    const QString folders = targetFolder == QLatin1String("src")
+                                ? text(dir / "src")
+                                : text(dir / "src") + QStringLiteral(" -> ") + text(dir / "dst");
+    QVERIFY2(undo.output.startsWith(QStringLiteral("The run of ")), qPrintable(undo.output));
+    QVERIFY2(undo.output.endsWith(QStringLiteral(" in ") + folders + QStringLiteral(":\n") +
+                                  QString::number(sources.size()) +
+                                  QStringLiteral(" files were taken back.\n")),
+             qPrintable(undo.output));
     QCOMPARE(undo.errors, QString());
     QCOMPARE(snapshot(dir / "src"), sourceBefore);
     QCOMPARE(snapshot(dir / "dst"), targetBefore);
@@ -464,10 +472,11 @@ void TestBatchDriver::undoLeavesWhatChangedAndListsIt()
 
     const DriverResult undo = runDriver({QStringLiteral("--undo")});
     QVERIFY2(undo.exitCode == 2, qPrintable(undo.output + undo.errors));
-    QCOMPARE(undo.output, QStringLiteral("The last run was taken back, except for these files, "
-                                         "which were left as they are:\n") +
-                              text(dir / listedFile.toStdString()) + QStringLiteral(": ") + reason +
-                              QStringLiteral("\n"));
+    QVERIFY2(undo.output.endsWith(QStringLiteral(":\n1 file was taken back.\n"
+                                                 "These files were left as they are:\n") +
+                                  text(dir / listedFile.toStdString()) + QStringLiteral(": ") +
+                                  reason + QStringLiteral("\n")),
+             qPrintable(undo.output));
     QCOMPARE(undo.errors, QString());
     QCOMPARE(snapshot(dir / "src"), sourceAfter);
     QCOMPARE(snapshot(dir / "dst"), targetAfter);

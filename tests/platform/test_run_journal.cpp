@@ -41,6 +41,10 @@ private slots:
     void onlyTheLastFewJournalsAreKept();
     void aJournalStillHeldIsNotPruned();
     void aRunThatChangesNothingLeavesNoJournal();
+    void aRunThatChangedNothingInTheEndLeavesNoJournal_data();
+    void aRunThatChangedNothingInTheEndLeavesNoJournal();
+    void aKilledRunsJournalOutlivesLaterRuns_data();
+    void aKilledRunsJournalOutlivesLaterRuns();
     void aFullFileSystemGetsNoJournalAndNoCrash();
 };
 
@@ -237,6 +241,113 @@ void TestRunJournal::aFullFileSystemGetsNoJournalAndNoCrash()
     const JournalFolder folder(dir / "small/journals");
     for (const fs::path& file : folder.journals())
         QVERIFY(JournalFolder::read(file).steps.empty());
+}
+
+void TestRunJournal::aRunThatChangedNothingInTheEndLeavesNoJournal_data()
+{
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<bool>("kept");
+    // m: a move, a: a move aside, b: the file moved back from aside, o: moved on from
+    // aside, c: a copy, r: a removal; a capital letter is a step refused.
+    QTest::newRow("every placement refused") << QStringLiteral("MC") << false;
+    QTest::newRow("moved aside, then put back") << QStringLiteral("ab") << false;
+    QTest::newRow("moved aside, a move refused, put back") << QStringLiteral("aMb") << false;
+    QTest::newRow("a move aside refused") << QStringLiteral("A") << false;
+    QTest::newRow("one move") << QStringLiteral("m") << true;
+    QTest::newRow("moved aside, left there") << QStringLiteral("a") << true;
+    QTest::newRow("moved aside, its move back refused") << QStringLiteral("aB") << true;
+    QTest::newRow("moved aside, then on to a new name") << QStringLiteral("ao") << true;
+    QTest::newRow("a copy from aside, the duplicate removed") << QStringLiteral("acr") << true;
+}
+
+// Whether a run leaves a journal follows what it changed in the end, not what it tried.
+void TestRunJournal::aRunThatChangedNothingInTheEndLeavesNoJournal()
+{
+    QFETCH(QString, steps);
+    QFETCH(bool, kept);
+    TestDir dir;
+    const fs::path src = dir / "src";
+    const fs::path hidden = src / ".varnholt-Ab12Cd";
+    {
+        JournalWriter journal(dir / "journals");
+        journal.begin(src, src);
+        for (const QChar step : steps) {
+            int number = 0;
+            switch (step.toLower().toLatin1()) {
+            case 'm':
+                number = journal.intend(StepKind::Move, src / "1", src / "2", identity(1));
+                break;
+            case 'a':
+                number = journal.intend(StepKind::Move, src / "2", hidden, identity(2));
+                break;
+            case 'b':
+                number = journal.intend(StepKind::Move, hidden, src / "2", identity(2));
+                break;
+            case 'o':
+                number = journal.intend(StepKind::Move, hidden, src / "3", identity(2));
+                break;
+            case 'c':
+                number = journal.intend(StepKind::Copy, hidden, src / "3", identity(2));
+                break;
+            default:
+                number = journal.intend(StepKind::Remove, hidden, {}, identity(2));
+                break;
+            }
+            if (step.isUpper())
+                journal.notDone(number);
+        }
+        journal.end();
+    }
+    QCOMPARE(JournalFolder(dir / "journals").latest().has_value(), kept);
+}
+
+void TestRunJournal::aKilledRunsJournalOutlivesLaterRuns_data()
+{
+    QTest::addColumn<bool>("killed");
+    QTest::addColumn<bool>("settled");
+    QTest::addColumn<bool>("stays");
+    QTest::newRow("killed, nothing taken back yet") << true << false << true;
+    QTest::newRow("killed, taken back since") << true << true << false;
+    QTest::newRow("ended") << false << false << false;
+}
+
+// Later runs prune the oldest journals, but not one of a killed run with steps no undo has
+// settled; nor does that one take the place of one of the kept.
+void TestRunJournal::aKilledRunsJournalOutlivesLaterRuns()
+{
+    QFETCH(bool, killed);
+    QFETCH(bool, settled);
+    QFETCH(bool, stays);
+    TestDir dir;
+    const fs::path journals = dir / "journals";
+    {
+        JournalWriter run(journals, 3);
+        run.begin(dir / "src", dir / "src");
+        run.intend(StepKind::Move, dir / "src/2", dir / "src/.varnholt-Ab12Cd", identity(1));
+        // The records as a kill leaves them: without their end.
+        if (killed)
+            fs::copy_file(JournalFolder(journals).latest().value(), dir / "killed");
+        run.end();
+    }
+    if (killed) {
+        const fs::path file = JournalFolder(journals).latest().value();
+        fs::copy_file(dir / "killed", file, fs::copy_options::overwrite_existing);
+        if (settled)
+            JournalLock::take(file)->settled(1);
+    }
+    const fs::path first = JournalFolder(journals).latest().value();
+    QCOMPARE(JournalFolder::read(first).ended, !killed);
+
+    JournalWriter later(journals, 3);
+    for (int run = 0; run < 5; ++run) {
+        later.begin(dir / "dst", dir / "dst");
+        later.intend(StepKind::Move, dir / "dst" / std::to_string(run), dir / "dst/x", identity(2));
+        later.end();
+    }
+    const auto left = JournalFolder(journals).journals();
+    QCOMPARE(fs::exists(first), stays);
+    QCOMPARE(left.size(), std::size_t(stays ? 4 : 3));
+    QCOMPARE(JournalFolder::read(left.back()).steps.front().from, dir / "dst/4");
 }
 
 QTEST_APPLESS_MAIN(TestRunJournal)

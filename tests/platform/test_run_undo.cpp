@@ -9,6 +9,8 @@
 
 #include <QTest>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "convert/batch_run.h"
@@ -24,12 +26,14 @@
 #include "support/fake_run_host.h"
 #include "support/killed_runs.h"
 #include "support/test_dir.h"
+#include "support/tmpfs_mount.h"
 
 using namespace varnholt;
 using varnholt::test::AgreeingPrompter;
 using varnholt::test::FakeRunHost;
 using varnholt::test::readFile;
 using varnholt::test::TestDir;
+using varnholt::test::TmpfsMount;
 using varnholt::test::writeFile;
 namespace fs = std::filesystem;
 
@@ -108,8 +112,13 @@ public:
         if (report && !prompter.shown.empty())
             *report = prompter.shown.back();
         m_undoCalls = host.calls;
+        m_shown = prompter.shown;
         return result;
     }
+
+    // What the last undo showed: its question, if it asked, then its report.
+    const std::vector<std::string>& shown() const { return m_shown; }
+    fs::path root() const { return m_root; }
 
     const std::vector<std::string>& undoCalls() const { return m_undoCalls; }
 
@@ -117,6 +126,7 @@ private:
     TestDir m_dir;
     fs::path m_root = m_dir.path();
     std::vector<std::string> m_undoCalls;
+    std::vector<std::string> m_shown;
 };
 
 QByteArray joined(const std::vector<std::string>& lines)
@@ -141,6 +151,13 @@ private slots:
     void aRunStillGoingIsLeftAlone();
     void aKilledRunIsTakenBack_data();
     void aKilledRunIsTakenBack();
+    void aKillAtEveryStepBetweenFileSystemsIsTakenBack_data();
+    void aKillAtEveryStepBetweenFileSystemsIsTakenBack();
+    void undoGoesBackThroughTheRuns();
+    void aKilledChainStaysWithinReach_data();
+    void aKilledChainStaysWithinReach();
+    void aDamagedJournalIsNotFollowed_data();
+    void aDamagedJournalIsNotFollowed();
 };
 
 void TestRunUndo::everyModesRunIsTakenBack_data()
@@ -198,7 +215,8 @@ void TestRunUndo::everyModesRunIsTakenBack()
     std::string report;
     const UndoResult result = folders.undo(&report);
     QVERIFY2(result.skipped.empty(), joined(result.skipped).constData());
-    QCOMPARE(report, std::string(messages::kUndoDone));
+    QCOMPARE(report, messages::undoCount(static_cast<int>(names.size())));
+    QCOMPARE(result.undone, static_cast<int>(names.size()));
     QCOMPARE(snapshot(folders.src()), sourceBefore);
     QCOMPARE(snapshot(folders.dst()), targetBefore);
     QVERIFY(folders.trashNames("files").empty());
@@ -256,7 +274,7 @@ void TestRunUndo::whatChangedIsReportedAndNothingIsOverwritten()
     };
     QCOMPARE(result.skipped, expected);
     QCOMPARE(result.undone, 1);
-    QVERIFY(report.starts_with(messages::kUndoSkippedIntro));
+    QVERIFY(report.starts_with(messages::undoCount(1) + "\r\n" + messages::kUndoLeftIntro));
 
     const Snapshot afterUndo{{"x3.txt", "a new file under an old name"},
                              {"x4.txt", "content of x4.txt"}};
@@ -321,7 +339,7 @@ void TestRunUndo::aRunIsTakenBackOnce()
                  Placement::NameTaken);
         files.endRun();
     }
-    QCOMPARE(JournalFolder(folders.journals()).journals().size(), std::size_t(2));
+    QCOMPARE(JournalFolder(folders.journals()).journals().size(), std::size_t(1));
     QCOMPARE(folders.undo(&report).kind, UndoResult::Kind::NothingToUndo);
     QCOMPARE(report, std::string(messages::kNothingToUndo));
 }
@@ -425,6 +443,300 @@ void TestRunUndo::aKilledRunIsTakenBack()
         test::killAtRandomPoints(
             kKills, prepare, [&] { return runReplacingTargets(folders, deleteSource); }, check),
         "an undisturbed run failed");
+}
+
+namespace {
+
+constexpr int kKilledExit = 9;
+
+// System calls that end the program, as a kill would, just before the `at`-th of them.
+class KillingCalls : public SystemCalls {
+public:
+    explicit KillingCalls(int at) : m_at(at) {}
+    int fsync(int fd) override { return stop(), SystemCalls::fsync(fd); }
+    int close(int fd) override { return stop(), SystemCalls::close(fd); }
+    int linkat(int fromDirectory, const char* from, int toDirectory, const char* to,
+               int flags) override
+    {
+        return stop(), SystemCalls::linkat(fromDirectory, from, toDirectory, to, flags);
+    }
+    int unlinkat(int directory, const char* name, int flags) override
+    {
+        return stop(), SystemCalls::unlinkat(directory, name, flags);
+    }
+
+private:
+    void stop()
+    {
+        if (++m_calls == m_at)
+            ::_exit(kKilledExit);
+    }
+    int m_at;
+    int m_calls = 0;
+};
+
+// Runs `work` in a child process; its exit status.
+template <typename Work> int inChild(Work work)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(work() ? 0 : 1);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void emptyFolder(const fs::path& folder)
+{
+    for (const auto& entry : fs::directory_iterator(folder))
+        fs::remove_all(entry.path());
+}
+
+} // namespace
+
+void TestRunUndo::aKillAtEveryStepBetweenFileSystemsIsTakenBack_data()
+{
+    QTest::addColumn<bool>("move");
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("a move to a free name") << true << false;
+    QTest::newRow("a move replacing a file") << true << true;
+    QTest::newRow("a copy to a free name") << false << false;
+    QTest::newRow("a copy replacing a file") << false << true;
+}
+
+// A file moved or copied to a tmpfs of the test's own, the program ended just before each
+// system call of the step in turn, then the undo: the folders are as before, hidden names
+// included, and the undo left nothing of the run.
+void TestRunUndo::aKillAtEveryStepBetweenFileSystemsIsTakenBack()
+{
+    QFETCH(bool, move);
+    QFETCH(bool, replace);
+    UndoFolders folders;
+    const fs::path other = folders.root() / "other";
+    TmpfsMount mount(other, "size=4m");
+    if (!mount.mounted())
+        QSKIP(mount.skipReason());
+    const auto prepare = [&] {
+        for (const fs::path& folder : {folders.journals(), folders.homeTrash()})
+            fs::remove_all(folder);
+        emptyFolder(folders.src());
+        emptyFolder(other);
+        writeFile(folders.src() / "a.bin", std::string(100 * 1024, 'a'));
+        if (replace)
+            writeFile(other / "b.bin", "the file the step replaces");
+    };
+    bool completed = false;
+    for (int at = 1; !completed && at < 20; ++at) {
+        prepare();
+        const Snapshot sourceBefore = snapshot(folders.src());
+        const Snapshot targetBefore = snapshot(other);
+        const int status = inChild([&] {
+            JournalWriter journal(folders.journals());
+            Trash trash(folders.homeTrash(), ::geteuid());
+            KillingCalls calls(at);
+            PosixFileServices files(calls);
+            files.keepRecords(&journal, &trash);
+            files.beginRun(folders.src(), other);
+            const EntryPath from(folders.src() / "a.bin");
+            const EntryPath to(other / "b.bin");
+            const Placement placed =
+                move ? files.move(from, to, replace) : files.copy(from, to, replace);
+            files.endRun();
+            return placed == Placement::Done;
+        });
+        QVERIFY2(status == 0 || status == kKilledExit, QByteArray::number(status).constData());
+        completed = status == 0;
+
+        std::string report;
+        const UndoResult result = folders.undo(&report);
+        const QByteArray where = "killed before call " + QByteArray::number(at) + ": " +
+                                 QByteArray::fromStdString(report);
+        QVERIFY2(result.skipped.empty(), where.constData());
+        QVERIFY2(result.kind != UndoResult::Kind::Undone || report == messages::undoCount(1),
+                 where.constData());
+        QVERIFY2(snapshot(folders.src()) == sourceBefore, where.constData());
+        QVERIFY2(snapshot(other) == targetBefore, where.constData());
+        for (const fs::path& trash :
+             {folders.homeTrash(), other / (".Trash-" + std::to_string(::geteuid()))}) {
+            std::error_code missing;
+            for ([[maybe_unused]] const auto& left :
+                 fs::directory_iterator(trash / "files", missing))
+                QFAIL(where + ": a file was left in the trash");
+        }
+        // Nothing is left for a later undo either.
+        QVERIFY2(folders.undo().kind == UndoResult::Kind::NothingToUndo, where.constData());
+    }
+    QVERIFY(completed);
+}
+
+// Runs in two folders: each undo takes back the newest run still there to take back, and
+// its question names that run's folder.
+void TestRunUndo::undoGoesBackThroughTheRuns()
+{
+    UndoFolders folders;
+    writeFile(folders.src() / "x1.txt", "in the first folder");
+    writeFile(folders.dst() / "x1.txt", "in the second folder");
+    const auto mode = makeMode("prefix");
+    for (const fs::path& folder : {folders.src(), folders.dst()}) {
+        FakeRunHost host(folder, folder);
+        host.setEntries({"x1.txt"});
+        host.deleteSource = true;
+        QCOMPARE(folders.run(*mode, host), RunOutcome::Completed);
+    }
+
+    for (const fs::path& folder : {folders.dst(), folders.src()}) {
+        std::string report;
+        const UndoResult result = folders.undo(&report);
+        QCOMPARE(result.kind, UndoResult::Kind::Undone);
+        QCOMPARE(result.target, folder);
+        QCOMPARE(folders.shown().size(), std::size_t(2));
+        const std::string question = folders.shown().front();
+        QVERIFY2(question.starts_with("Take back the run of ") &&
+                     question.ends_with(" in " + folder.string() + ": 1 file?"),
+                 question.c_str());
+        QCOMPARE(question, messages::undoQuestion(runTime(result.started), folder.string(), 1));
+        QCOMPARE(report, messages::undoCount(1));
+        QCOMPARE(
+            readFile(folder / "x1.txt"),
+            std::string(folder == folders.src() ? "in the first folder" : "in the second folder"));
+        QVERIFY(!fs::exists(folder / "b1.txt"));
+    }
+    QCOMPARE(folders.undo().kind, UndoResult::Kind::NothingToUndo);
+}
+
+namespace {
+
+// A file service that ends the program once it has moved a file aside, as a kill would.
+class KilledAfterMovingAside : public PosixFileServices {
+public:
+    using PosixFileServices::PosixFileServices;
+    Placement move(const EntryPath& source, const EntryPath& target, bool replace) override
+    {
+        const Placement placed = PosixFileServices::move(source, target, replace);
+        if (isTemporaryName(target.name()))
+            ::_exit(kKilledExit);
+        return placed;
+    }
+};
+
+} // namespace
+
+void TestRunUndo::aKilledChainStaysWithinReach_data()
+{
+    QTest::addColumn<int>("laterRuns");
+    QTest::addColumn<int>("undos");
+    QTest::addColumn<std::string>("laterName"); // the name in the other folder in the end
+    QTest::newRow("one later run") << 1 << 2 << std::string("a.txt");
+    // Only the last five journals are kept, but the killed run's stays besides them.
+    QTest::newRow("more later runs than journals are kept") << 6 << 6 << std::string("b.txt");
+}
+
+// The chain 1.txt -> 2.txt, 2.txt -> 3.txt killed once 2.txt was moved aside, then runs in
+// another folder, then undos: every content ends under a visible name, its original one.
+void TestRunUndo::aKilledChainStaysWithinReach()
+{
+    QFETCH(int, laterRuns);
+    QFETCH(int, undos);
+    QFETCH(std::string, laterName);
+    UndoFolders folders;
+    writeFile(folders.src() / "1.txt", "one");
+    writeFile(folders.src() / "2.txt", "two");
+    const int status = inChild([&] {
+        JournalWriter journal(folders.journals());
+        Trash trash(folders.homeTrash(), ::geteuid());
+        KilledAfterMovingAside files;
+        files.keepRecords(&journal, &trash);
+        FakeRunHost host(folders.src(), folders.src());
+        host.setEntries({"1.txt", "2.txt"});
+        host.deleteSource = true;
+        AgreeingPrompter prompter;
+        const auto mode = makeSequentialNumbering("", "2", "");
+        return runBatch(*mode, host, files, prompter) == RunOutcome::Completed;
+    });
+    QCOMPARE(status, kKilledExit);
+    const Snapshot killed = snapshot(folders.src());
+    QCOMPARE(killed.size(), std::size_t(2));
+    QVERIFY(killed.count("1.txt") == 1 && isTemporaryName(killed.begin()->first));
+
+    // Each later run renames the other folder's file: a.txt -> b.txt -> c.txt ...
+    writeFile(folders.dst() / "a.txt", "the other folder's file");
+    for (int run = 0; run < laterRuns; ++run) {
+        const std::string from(1, static_cast<char>('a' + run));
+        const auto mode =
+            makeFixedLengthPrefix("1", std::string(1, static_cast<char>('b' + run)), false);
+        FakeRunHost host(folders.dst(), folders.dst());
+        host.setEntries({from + ".txt"});
+        host.deleteSource = true;
+        QCOMPARE(folders.run(*mode, host), RunOutcome::Completed);
+    }
+
+    for (int undo = 0; undo < undos; ++undo) {
+        const UndoResult result = folders.undo();
+        QCOMPARE(result.kind, UndoResult::Kind::Undone);
+        QVERIFY2(result.skipped.empty(), joined(result.skipped).constData());
+    }
+    QCOMPARE(snapshot(folders.src()), (Snapshot{{"1.txt", "one"}, {"2.txt", "two"}}));
+    QCOMPARE(snapshot(folders.dst()), (Snapshot{{laterName, "the other folder's file"}}));
+    QCOMPARE(folders.undo().kind, UndoResult::Kind::NothingToUndo);
+}
+
+void TestRunUndo::aDamagedJournalIsNotFollowed_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("a name with ..") << QStringLiteral("dots");
+    QTest::newRow("a file outside the run's folders") << QStringLiteral("outside");
+    QTest::newRow("a kept file outside the trash") << QStringLiteral("trash");
+}
+
+// A journal whose steps, if followed, would move a file outside the run's folders: the undo
+// says that it is damaged and changes nothing, the journal included.
+void TestRunUndo::aDamagedJournalIsNotFollowed()
+{
+    QFETCH(QString, damage);
+    UndoFolders folders;
+    const fs::path outside = folders.root() / "outside";
+    fs::create_directories(outside);
+    writeFile(folders.dst() / "g.txt", "a file of the target folder");
+    writeFile(outside / "stolen.txt", "a file elsewhere");
+    const auto identityOf = [](const fs::path& path) {
+        struct stat status {};
+        ::lstat(path.c_str(), &status);
+        return FileIdentity::of(status);
+    };
+    {
+        JournalWriter journal(folders.journals());
+        journal.begin(folders.src(), folders.dst());
+        if (damage == QLatin1String("dots")) {
+            journal.intend(StepKind::Move, folders.src() / "../outside/f.txt",
+                           folders.dst() / "g.txt", identityOf(folders.dst() / "g.txt"));
+        } else if (damage == QLatin1String("outside")) {
+            journal.intend(StepKind::Move, outside / "f.txt", folders.dst() / "g.txt",
+                           identityOf(folders.dst() / "g.txt"));
+        } else {
+            journal.kept(folders.dst() / "victim.txt",
+                         TrashEntry{outside / "stolen.txt", outside / "stolen.txt.trashinfo"},
+                         identityOf(outside / "stolen.txt"));
+            // The replace the kept file made room for.
+            journal.intend(StepKind::Move, folders.src() / "h.txt", folders.dst() / "victim.txt",
+                           identityOf(folders.dst() / "g.txt"));
+        }
+        journal.end();
+    }
+    const auto latest = JournalFolder(folders.journals()).latest();
+    QVERIFY(latest);
+    const fs::path file = *latest;
+    const std::string journalBefore = readFile(file);
+    const Snapshot targetBefore = snapshot(folders.dst());
+    const Snapshot outsideBefore = snapshot(outside);
+
+    std::string report;
+    const UndoResult result = folders.undo(&report);
+    QCOMPARE(result.kind, UndoResult::Kind::Damaged);
+    QCOMPARE(report, messages::journalDamaged(file.string()));
+    QCOMPARE(folders.shown().size(), std::size_t(1)); // no question first
+    QCOMPARE(snapshot(folders.dst()), targetBefore);
+    QCOMPARE(snapshot(outside), outsideBefore);
+    QCOMPARE(readFile(file), journalBefore);
 }
 
 QTEST_APPLESS_MAIN(TestRunUndo)
