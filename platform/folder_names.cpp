@@ -206,7 +206,10 @@ NameKeys FolderNames::namesIn(int folderFd, bool mayWrite)
     std::optional<bool> found;
     if (mayWrite)
         found = probeByWriting(folderFd);
-    if (!found)
+    // On a FUSE drive a look at a name in another case leaves the kernel a second entry for
+    // that file, which would make its name look taken for a while after a run renames it:
+    // there the type decides.
+    if (!found && mount.type.rfind("fuse", 0) != 0)
         found = probeByLooking(folderFd);
     const Answer answer{found ? *found : typeIgnoresCase(mount.type, mount.source),
                         found.has_value()};

@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include "platform/folder_names.h"
+#include "platform/fuse_drives.h"
 #include "platform/run_journal.h"
 
 namespace varnholt {
@@ -143,7 +144,11 @@ const fs::path& renameCulprit(int error, const fs::path& source, const struct st
 // done when it ends, whichever way it ends.
 class PosixFileServices::Step {
 public:
-    explicit Step(JournalWriter* journal) : m_journal(journal) {}
+    // Identities on `unstableDevices` are recorded without their inode numbers.
+    Step(JournalWriter* journal, const std::set<std::uint64_t>& unstableDevices)
+        : m_journal(journal), m_unstableDevices(unstableDevices)
+    {
+    }
     ~Step()
     {
         if (m_number != 0 && !m_finished)
@@ -159,14 +164,14 @@ public:
                const FileIdentity& source, std::string_view linkText = {})
     {
         if (m_journal && m_number == 0)
-            m_number = m_journal->intend(kind, from, to, source, linkText);
+            m_number = m_journal->intend(kind, from, to, recorded(source), linkText);
     }
 
     void done(const FileIdentity& after)
     {
         if (m_number == 0)
             return;
-        m_journal->done(m_number, after);
+        m_journal->done(m_number, recorded(after));
         m_finished = true;
     }
 
@@ -175,7 +180,7 @@ public:
     void placing(const EntryPath& at, const FileIdentity& copy)
     {
         if (m_number != 0)
-            m_journal->placing(m_number, at, copy);
+            m_journal->placing(m_number, at, recorded(copy));
     }
 
     // A rename leaves the same file under the new name, which is what an undo looks for:
@@ -183,7 +188,15 @@ public:
     void renamed() { m_finished = true; }
 
 private:
+    FileIdentity recorded(FileIdentity identity) const
+    {
+        if (m_unstableDevices.count(identity.device) > 0)
+            identity.inode = FileIdentity::kUnknownInode;
+        return identity;
+    }
+
     JournalWriter* m_journal;
+    const std::set<std::uint64_t>& m_unstableDevices;
     int m_number = 0;
     bool m_finished = false;
 };
@@ -411,8 +424,18 @@ void PosixFileServices::beginRun(const fs::path& sourceDirectory, const fs::path
     open(m_source, sourceDirectory);
     open(m_target, targetDirectory);
     m_sourceDevice.reset();
+    m_unstableDevices.clear();
+    for (const OpenDirectory* directory : {&m_source, &m_target}) {
+        struct stat folder {};
+        if (directory->fd.valid() && ::fstat(directory->fd.get(), &folder) == 0 &&
+            !inodesStableIn(directory->fd.get()))
+            m_unstableDevices.insert(static_cast<std::uint64_t>(folder.st_dev));
+    }
     struct stat folder {};
-    if (m_source.fd.valid() && ::fstat(m_source.fd.get(), &folder) == 0)
+    // A listing knows a file by its inode alone, which a drive without stable inodes does
+    // not keep: there each file is looked at.
+    if (m_source.fd.valid() && ::fstat(m_source.fd.get(), &folder) == 0 &&
+        m_unstableDevices.count(static_cast<std::uint64_t>(folder.st_dev)) == 0)
         m_sourceDevice = static_cast<std::uint64_t>(folder.st_dev);
     if (m_journal)
         m_journal->begin(sourceDirectory, targetDirectory);
@@ -469,7 +492,7 @@ bool PosixFileServices::sameFile(const fs::path& a, const fs::path& b)
 
 Placement PosixFileServices::copy(const EntryPath& source, const EntryPath& target, bool replace)
 {
-    Step step(m_journal);
+    Step step(m_journal, m_unstableDevices);
     FileIdentity written;
     const Placement placement = writeCopy(source, target, replace, false, step, written);
     if (placement == Placement::Done)
@@ -648,7 +671,7 @@ Placement PosixFileServices::move(const EntryPath& source, const EntryPath& targ
         fail(EISDIR, source.path());
 
     const bool link = S_ISLNK(type);
-    Step step(m_journal);
+    Step step(m_journal, m_unstableDevices);
     step.begin(link ? StepKind::MoveLink : StepKind::Move, source, target, identity,
                link && step.recording() ? linkText(from) : std::string());
     bool acrossFileSystems = false;
@@ -718,10 +741,15 @@ Placement PosixFileServices::renameWithoutReplace(const EntryPath& source, const
     if (!noHardLinks(errno))
         fail(errno, target.path());
     struct stat existing {};
-    if (::fstatat(to.directory, to.name, &existing, AT_SYMLINK_NOFOLLOW) == 0)
-        return Placement::NameTaken;
-    if (exists(errno))
+    if (::fstatat(to.directory, to.name, &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+        // A FUSE drive that ignores case may show a name it no longer holds for a while.
+        const bool stale = to.directory == AT_FDCWD ? onlyLooksTaken(target.path())
+                                                    : onlyLooksTaken(to.directory, to.name);
+        if (!stale)
+            return Placement::NameTaken;
+    } else if (exists(errno)) {
         fail(errno, target.path());
+    }
     if (::renameat(from.directory, from.name, to.directory, to.name) != 0)
         fail(errno, target.path());
     return Placement::Done;
@@ -730,7 +758,7 @@ Placement PosixFileServices::renameWithoutReplace(const EntryPath& source, const
 void PosixFileServices::remove(const fs::path& path)
 {
     const EntryPath entry(path);
-    Step step(m_journal);
+    Step step(m_journal, m_unstableDevices);
     if (step.recording()) {
         const Place place = locate(entry);
         struct stat status {};
@@ -796,7 +824,10 @@ PosixFileServices::keepReplaced(Place target, const fs::path& targetPath)
     auto entry = m_trash->keep(target.directory, target.name, targetPath);
     if (!entry)
         return std::nullopt;
-    const int step = m_journal ? m_journal->kept(targetPath, *entry, FileIdentity::of(old)) : 0;
+    const int step =
+        m_journal ? m_journal->kept(targetPath, *entry,
+                                    FileIdentity::of(old, m_unstableDevices.count(old.st_dev) == 0))
+                  : 0;
     return KeptFile{std::move(*entry), step};
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -109,6 +110,8 @@ private:
     // dropped when the run ends.
     std::optional<SourceListing> m_listing;
     std::optional<std::uint64_t> m_sourceDevice; // of the open source directory
+    // The run's devices whose inode numbers do not stay with a file (FUSE drives).
+    std::set<std::uint64_t> m_unstableDevices;
 };
 
 } // namespace varnholt

@@ -472,9 +472,10 @@ bool endedRun(int fd)
 
 } // namespace
 
-FileIdentity FileIdentity::of(const struct stat& status)
+FileIdentity FileIdentity::of(const struct stat& status, bool inodeStable)
 {
-    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+    return {static_cast<std::uint64_t>(status.st_dev),
+            inodeStable ? static_cast<std::uint64_t>(status.st_ino) : kUnknownInode,
             static_cast<std::uint64_t>(std::max<off_t>(status.st_size, 0)),
             static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
 }

@@ -34,20 +34,26 @@ namespace varnholt {
 struct FileIdentity {
     static constexpr std::uint64_t kUnknownSize = UINT64_MAX;
     static constexpr std::int64_t kUnknownTime = INT64_MIN;
+    static constexpr std::uint64_t kUnknownInode = 0;
 
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::uint64_t size = kUnknownSize;
     std::int64_t modified = kUnknownTime; // nanoseconds since the epoch
 
-    static FileIdentity of(const struct stat& status);
+    // The inode is kept only where the file system gives a file one number for good: a
+    // FUSE drive (FAT, exFAT) may number a file anew under each name it is looked up by.
+    static FileIdentity of(const struct stat& status, bool inodeStable = true);
     static FileIdentity fileOnly(std::uint64_t device, std::uint64_t inode)
     {
         return {device, inode, kUnknownSize, kUnknownTime};
     }
     bool contentKnown() const { return modified != kUnknownTime; }
+    // Without an inode on either side, a file is known by its size and time alone.
     bool sameFile(const FileIdentity& other) const
     {
+        if (inode == kUnknownInode || other.inode == kUnknownInode)
+            return device == other.device && sameContent(other);
         return device == other.device && inode == other.inode;
     }
     bool sameContent(const FileIdentity& other) const

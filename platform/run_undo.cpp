@@ -16,6 +16,7 @@
 #include "convert/messages.h"
 #include "convert/prompter.h"
 #include "convert/run_host.h"
+#include "platform/fuse_drives.h"
 #include "platform/run_journal.h"
 #include "platform/trash.h"
 
@@ -37,8 +38,11 @@ struct Look {
 Look lookAt(const fs::path& path)
 {
     struct stat status {};
-    if (::lstat(path.c_str(), &status) == 0)
-        return {FileIdentity::of(status), true};
+    if (::lstat(path.c_str(), &status) == 0) {
+        if (onlyLooksTaken(path))
+            return {std::nullopt, false};
+        return {FileIdentity::of(status, inodesStableAt(path)), true};
+    }
     return {std::nullopt, errno != ENOENT && errno != ENOTDIR};
 }
 
