@@ -56,8 +56,9 @@ void TestPlanMeetsRun::everyRowComesTrue()
     QFETCH(PlanRunCase, run);
     RunDirs dirs;
     PosixFileServices files;
-    const std::string differs = planMeetsRun(run, dirs.src(), dirs.dst(), files, NameKeys());
-    QVERIFY2(differs.empty(), differs.c_str());
+    const PlanRunResult result =
+        planMeetsRun(run, dirs.src(), dirs.dst(), files, NameKeys(), NameKeys());
+    QVERIFY2(result.differs.empty(), result.differs.c_str());
 }
 
 QTEST_APPLESS_MAIN(TestPlanMeetsRun)

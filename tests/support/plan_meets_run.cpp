@@ -133,9 +133,9 @@ bool places(PlanStatus status)
 
 // The folders as the plan's rows leave them, every question answered Yes.
 std::pair<Folder, Folder> expectedFolders(const PlanRunCase& run, const RunPlan& plan,
-                                          const NameKeys& names)
+                                          const NameKeys& sourceNames, const NameKeys& names)
 {
-    Folder source(names);
+    Folder source(run.inPlace ? names : sourceNames);
     Folder target(names);
     for (const auto& name : run.selected)
         source.put(name, contentOf(name));
@@ -180,9 +180,10 @@ std::string describe(const RunPlan& plan)
 
 } // namespace
 
-std::string planMeetsRun(const PlanRunCase& run, const fs::path& source, const fs::path& target,
-                         FileServices& files, const NameKeys& names, std::string* planText)
+PlanRunResult planMeetsRun(const PlanRunCase& run, const fs::path& source, const fs::path& target,
+                           FileServices& files, const NameKeys& sourceNames, const NameKeys& names)
 {
+    PlanRunResult result;
     const fs::path& targetFolder = run.inPlace ? source : target;
     for (const auto& name : run.selected)
         write(source / name, contentOf(name));
@@ -200,8 +201,7 @@ std::string planMeetsRun(const PlanRunCase& run, const fs::path& source, const f
     input.targetHas = [&before](const std::string& name) { return before.has(name); };
     const auto mode = makeMode(run.mode);
     const RunPlan plan = planRun(*mode, input);
-    if (planText)
-        *planText = describe(plan);
+    result.plan = describe(plan);
 
     FakeRunHost host(source, targetFolder);
     host.setEntries(run.selected);
@@ -210,8 +210,10 @@ std::string planMeetsRun(const PlanRunCase& run, const fs::path& source, const f
     AgreeingPrompter prompter;
     runBatch(*makeMode(run.mode), host, files, prompter);
 
-    const auto [expectedSource, expectedTarget] = expectedFolders(run, plan, names);
-    const Folder actualSource = Folder::read(source, names);
+    result.shown = prompter.shown;
+
+    const auto [expectedSource, expectedTarget] = expectedFolders(run, plan, sourceNames, names);
+    const Folder actualSource = Folder::read(source, run.inPlace ? names : sourceNames);
     std::string differs;
     if (!(actualSource == expectedSource))
         differs +=
@@ -222,7 +224,9 @@ std::string planMeetsRun(const PlanRunCase& run, const fs::path& source, const f
             differs += "target folder: " + actualTarget.describe() + "expected " +
                        expectedTarget.describe();
     }
-    return differs.empty() ? differs : differs + " (plan: " + describe(plan) + ")";
+    if (!differs.empty())
+        result.differs = differs + " (plan: " + result.plan + ")";
+    return result;
 }
 
 } // namespace varnholt::test

@@ -26,11 +26,18 @@ struct PlanRunCase {
     bool overwrite = false;
 };
 
+struct PlanRunResult {
+    std::string differs;            // empty when the folders end as the plan said
+    std::string plan;               // "old>new status; ..."
+    std::vector<std::string> shown; // every message and question of the run, in order
+};
+
 // Writes the case's files into `source` and `target` (one folder when in place), plans and
-// runs it through `files`. Returns an empty text when the folders end as the plan said,
-// else what differs. `plan` receives the plan as "old>new status; ...".
-std::string planMeetsRun(const PlanRunCase& run, const std::filesystem::path& source,
-                         const std::filesystem::path& target, FileServices& files,
-                         const NameKeys& names, std::string* plan = nullptr);
+// runs it through `files`, and compares the folders with the plan. Each folder compares
+// names by its keys: `sourceNames` for the source, `targetNames` for the target (the one
+// folder of a run in place takes `targetNames`).
+PlanRunResult planMeetsRun(const PlanRunCase& run, const std::filesystem::path& source,
+                           const std::filesystem::path& target, FileServices& files,
+                           const NameKeys& sourceNames, const NameKeys& targetNames);
 
 } // namespace varnholt::test
