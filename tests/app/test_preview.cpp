@@ -23,6 +23,7 @@
 #include "platform/entry_lookup.h"
 #include "platform/file_list_box.h"
 #include "platform/posix_file_services.h"
+#include "support/fuse_volume.h"
 
 using namespace varnholt;
 using namespace varnholt::test;
@@ -124,6 +125,7 @@ private slots:
     void placedBesideTheMainWindow_data();
     void placedBesideTheMainWindow();
     void targetLookupSeesEveryKindOfEntry();
+    void aTargetCardHoldsANameInAnotherCase();
 };
 
 void PreviewTest::rowsFollowModeAndFields()
@@ -449,6 +451,26 @@ void PreviewTest::targetLookupSeesEveryKindOfEntry()
     dir.write("later.txt");
     QVERIFY(!has("later.txt"));
     QVERIFY(entryLookup(dir.path(), files)("later.txt"));
+}
+
+// A card that ignores case holds "1.txt" when it holds "1.TXT": the preview asks the card
+// without writing to it.
+void PreviewTest::aTargetCardHoldsANameInAnotherCase()
+{
+    FuseVolume card(FuseVolume::Kind::Fat);
+    if (!card.mounted())
+        QSKIP(card.skipReason());
+    writeFile(card.root() / "1.TXT", "outside");
+    PreviewFixture f;
+    f.chooseSequential("1");
+    f.list()->setSelected(0, false);
+    f.dir.mkdir("out");
+    f.dir.write("out/1.TXT");
+    control<DirListBox>(f.main(), "DirTarget")->setPath(f.dir / "out");
+    QTRY_COMPARE(shownRows(f.model()), (QStringList{row("2.txt", "1.txt", "rename")}));
+    control<DirListBox>(f.main(), "DirTarget")->setPath(card.root());
+    QTRY_COMPARE(shownRows(f.model()),
+                 (QStringList{row("2.txt", "1.txt", "Problem: target exists, will ask")}));
 }
 
 QTEST_MAIN(PreviewTest)

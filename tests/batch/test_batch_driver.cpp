@@ -2,6 +2,7 @@
 // done or deliberately left alone, whatever the mode and however the mode reports failures.
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,11 +12,13 @@
 #include <QTest>
 
 #include "platform/run_journal.h"
+#include "support/fuse_volume.h"
 #include "support/private_user_folders.h"
 #include "support/test_dir.h"
 #include "support/tmpfs_mount.h"
 
 using varnholt::test::fillUp;
+using varnholt::test::FuseVolume;
 using varnholt::test::PrivateUserFolders;
 using varnholt::test::readFile;
 using varnholt::test::TestDir;
@@ -76,6 +79,8 @@ private slots:
     void linksAndFilesOfOneReadAreMovedAndTakenBack();
     void undoLeavesWhatChangedAndListsIt_data();
     void undoLeavesWhatChangedAndListsIt();
+    void dryRunComparesNamesAsTheTargetDriveDoes_data();
+    void dryRunComparesNamesAsTheTargetDriveDoes();
 };
 
 void TestBatchDriver::exitStatusTellsWhetherEveryFileWasDone_data()
@@ -480,6 +485,52 @@ void TestBatchDriver::undoLeavesWhatChangedAndListsIt()
     QCOMPARE(undo.errors, QString());
     QCOMPARE(snapshot(dir / "src"), sourceAfter);
     QCOMPARE(snapshot(dir / "dst"), targetAfter);
+}
+
+void TestBatchDriver::dryRunComparesNamesAsTheTargetDriveDoes_data()
+{
+    QTest::addColumn<QString>("drive");
+    QTest::addColumn<QString>("expectedLine");
+    QTest::addColumn<int>("status");
+    QTest::newRow("disk: another name")
+        << QStringLiteral("disk") << QStringLiteral("2.txt 3.txt rename") << 0;
+    const QString taken = QStringLiteral("2.txt 3.txt target exists, will ask");
+    QTest::newRow("FAT: the same name") << QStringLiteral("FAT") << taken << 2;
+    QTest::newRow("exFAT: the same name") << QStringLiteral("exFAT") << taken << 2;
+}
+
+// A card that ignores case holds "3.txt" when it holds "3.TXT": the dry run says so, and
+// finds it out without writing to the card.
+void TestBatchDriver::dryRunComparesNamesAsTheTargetDriveDoes()
+{
+    QFETCH(QString, drive);
+    QFETCH(QString, expectedLine);
+    QFETCH(int, status);
+
+    TestDir dir;
+    dir.write("src/1.txt", "one");
+    dir.write("src/2.txt", "two");
+    std::optional<FuseVolume> card;
+    fs::path target = dir / "dst";
+    if (drive != QStringLiteral("disk")) {
+        card.emplace(drive == QStringLiteral("FAT") ? FuseVolume::Kind::Fat
+                                                    : FuseVolume::Kind::Exfat);
+        if (!card->mounted())
+            QSKIP(card->skipReason());
+        target = card->root();
+    }
+    fs::create_directories(target);
+    varnholt::test::writeFile(target / "3.TXT", "outside");
+    const Snapshot before = snapshot(target);
+
+    const DriverResult result = runDriver(
+        {QStringLiteral("sequence"), text(dir / "src"), text(target), QStringLiteral("--start=2"),
+         QStringLiteral("--delete"), QStringLiteral("--dry-run")});
+    QVERIFY2(result.output.simplified().contains(expectedLine), qPrintable(result.output));
+    QCOMPARE(result.exitCode, status);
+    QCOMPARE(snapshot(target), before);
+    if (card)
+        QVERIFY2(card->clean(), card->checkReport().constData());
 }
 
 QTEST_GUILESS_MAIN(TestBatchDriver)

@@ -1,11 +1,15 @@
 #include "support/fuse_volume.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <string_view>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -72,17 +76,25 @@ FuseVolume::FuseVolume(Kind kind) : m_kind(kind)
         mountExfat();
     if (!m_mounted)
         return;
-    struct stat drive {};
-    struct stat above {};
-    if (::stat(m_root.c_str(), &drive) != 0 || ::stat(folder.c_str(), &above) != 0 ||
-        drive.st_dev == above.st_dev) {
-        m_problem = QByteArray("the ") + name(kind) + " drive did not appear at its mount point";
+    // The destructor does not run for a constructor that throws: a drive mounted by now
+    // would outlive the test.
+    try {
+        struct stat drive {};
+        struct stat above {};
+        if (::stat(m_root.c_str(), &drive) != 0 || ::stat(folder.c_str(), &above) != 0 ||
+            drive.st_dev == above.st_dev) {
+            m_problem =
+                QByteArray("the ") + name(kind) + " drive did not appear at its mount point";
+            unmount();
+            return;
+        }
+        const int daemon = findDaemon();
+        if (daemon > 0)
+            m_daemon = static_cast<int>(::syscall(SYS_pidfd_open, daemon, 0));
+    } catch (...) {
         unmount();
-        return;
+        throw;
     }
-    const int daemon = findDaemon();
-    if (daemon > 0)
-        m_daemon = static_cast<int>(::syscall(SYS_pidfd_open, daemon, 0));
 }
 
 FuseVolume::~FuseVolume()
@@ -148,17 +160,20 @@ void FuseVolume::mountExfat()
 // which no other process can, as the folder is new.
 int FuseVolume::findDaemon() const
 {
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator("/proc", error)) {
-        const std::string pid = entry.path().filename().native();
-        if (pid.find_first_not_of("0123456789") != std::string::npos)
+    // Read with readdir: processes come and go while the list is read.
+    std::unique_ptr<DIR, int (*)(DIR*)> processes(::opendir("/proc"), ::closedir);
+    if (!processes)
+        return -1;
+    const std::string wanted = std::string(1, '\0') + m_root.native() + '\0';
+    while (const dirent* entry = ::readdir(processes.get())) {
+        const std::string_view pid = entry->d_name;
+        if (pid.find_first_not_of("0123456789") != std::string_view::npos)
             continue;
-        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+        std::ifstream in("/proc/" + std::string(pid) + "/cmdline", std::ios::binary);
         const std::string arguments((std::istreambuf_iterator<char>(in)),
                                     std::istreambuf_iterator<char>());
-        const std::string wanted = std::string(1, '\0') + m_root.native() + '\0';
         if (arguments.find(wanted) != std::string::npos)
-            return std::stoi(pid);
+            return std::atoi(entry->d_name);
     }
     return -1;
 }
