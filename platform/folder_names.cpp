@@ -11,6 +11,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -47,6 +49,28 @@ std::optional<bool> entryThere(int folder, const std::string& name)
         return true;
     if (errno == ENOENT)
         return false;
+    return std::nullopt;
+}
+
+// The kernel's own file systems that keep case say so without a probe: most always keep it,
+// and those that can fold names do it per folder, marked by a flag. Nothing for others.
+std::optional<bool> caseByKind(int folder, std::string_view type)
+{
+    constexpr std::string_view kAlwaysKeepCase[] = {"btrfs", "xfs",    "zfs",
+                                                    "jfs",   "nilfs2", "reiserfs"};
+    constexpr std::string_view kFoldPerFolder[] = {"ext2", "ext3", "ext4", "f2fs", "tmpfs"};
+    for (const std::string_view keeping : kAlwaysKeepCase) {
+        if (type == keeping)
+            return false;
+    }
+    for (const std::string_view folding : kFoldPerFolder) {
+        if (type != folding)
+            continue;
+        unsigned int flags = 0;
+        if (::ioctl(folder, FS_IOC_GETFLAGS, &flags) != 0)
+            return std::nullopt;
+        return (flags & FS_CASEFOLD_FL) != 0;
+    }
     return std::nullopt;
 }
 
@@ -196,6 +220,9 @@ NameKeys FolderNames::namesIn(const std::filesystem::path& folder, bool mayWrite
 NameKeys FolderNames::namesIn(int folderFd, bool mayWrite)
 {
     const Mount mount = mountOf(folderFd);
+    // Asked of the folder itself, each time: no name is written, none left by a killed run.
+    if (const auto known = caseByKind(folderFd, mount.type))
+        return *known ? caseBlindNames() : NameKeys();
     const Volume volume{mount.device, mount.id, mount.type, mount.source};
     {
         const std::lock_guard lock(m_mutex);

@@ -223,9 +223,10 @@ private slots:
         QVERIFY(names.namesIn(card.root() / "other", false).ignoresCase());
         QVERIFY(names.namesIn(card.folder(), true).ignoresCase());
         QCOMPARE(names.lookups(), 1);
+        // A tmpfs folder tells by its own flag whether it folds case: no volume to look at.
         QVERIFY(!names.namesIn(memory.root(), false).ignoresCase());
         QVERIFY(!names.namesIn(memory.folder(), true).ignoresCase());
-        QCOMPARE(names.lookups(), 2);
+        QCOMPARE(names.lookups(), 1);
     }
 
     void aGuessFromTheTypeIsCheckedByTheRun()
