@@ -567,7 +567,9 @@ UndoResult undoLastRun(const JournalFolder& folder, FileServices& files, Trash& 
         undoJournal(look, *lock, undo, host, result);
         break;
     }
-    showReport(prompter, result);
+    // A user who said No has been told enough.
+    if (result.kind != UndoResult::Kind::Declined)
+        showReport(prompter, result);
     return result;
 }
 
