@@ -21,6 +21,8 @@ using varnholt::test::fillUp;
 using varnholt::test::FuseVolume;
 using varnholt::test::PrivateUserFolders;
 using varnholt::test::readFile;
+using varnholt::test::Snapshot;
+using varnholt::test::snapshot;
 using varnholt::test::TestDir;
 using varnholt::test::TmpfsMount;
 namespace fs = std::filesystem;
@@ -46,17 +48,6 @@ DriverResult runDriver(const QStringList& arguments)
 QString text(const fs::path& path)
 {
     return QString::fromStdString(path.string());
-}
-
-using Snapshot = std::map<std::string, std::string>;
-
-// Every file of the folder, hidden ones included, with its content.
-Snapshot snapshot(const fs::path& folder)
-{
-    Snapshot files;
-    for (const auto& entry : fs::directory_iterator(folder))
-        files[entry.path().filename().string()] = readFile(entry.path());
-    return files;
 }
 
 } // namespace

@@ -30,20 +30,6 @@ using Kind = FuseVolume::Kind;
 Q_DECLARE_METATYPE(varnholt::test::PlanRunCase)
 Q_DECLARE_METATYPE(FuseVolume::Kind)
 
-namespace {
-
-using Snapshot = std::map<std::string, std::string>;
-
-Snapshot snapshot(const fs::path& folder)
-{
-    Snapshot files;
-    for (const auto& entry : fs::directory_iterator(folder))
-        files[entry.path().filename().string()] = readFile(entry.path());
-    return files;
-}
-
-} // namespace
-
 class TestCaseBlindRuns : public QObject {
     Q_OBJECT
 
