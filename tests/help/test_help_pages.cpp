@@ -47,10 +47,14 @@ QStringList programMessages()
         texts.push_back(errorTrapMessage(failure));
         texts.push_back(nameTrapMessage(failure));
     }
-    // An undo that left files lists each with its reason; a quote shows one of them.
+    // An undo that left files lists each with its reason; a quote shows one of them, after
+    // the count of three files taken back.
     for (const char* reason : {kUndoChanged, kUndoGone, kUndoNameTaken, kUndoNotInTrash}) {
-        texts.push_back(std::string(kUndoSkippedIntro) + "\r\n" + undoSkipLine(kVaries, reason));
+        texts.push_back(undoCount(3) + "\r\n" + kUndoLeftIntro + "\r\n" +
+                        undoSkipLine(kVaries, reason));
     }
+    texts.push_back(journalDamaged(kVaries));
+    texts.push_back(keptAsideMessage("2.txt", kVaries));
     QStringList result;
     for (const std::string& text : texts) {
         QString message = QString::fromStdString(text);
@@ -184,7 +188,11 @@ private slots:
         row("safe_runs.htm", "There is no run to undo.");
         row("safe_runs.htm",
             "The last run is still going on. It can be taken back once it has ended.");
-        row("safe_runs.htm", "which were left as they are:");
+        row("safe_runs.htm", "These files were left as they are:");
+        row("safe_runs.htm", ". Nothing was taken back.");
+        row("safe_runs.htm", "could not take its name back, because the run ended before the "
+                             "file that has that name now took its own new name. It was kept as");
+        row("safe_runs.htm", "Undo last run puts every file of the run back under its old name.");
     }
     void helpQuotesTheProgramsMessages()
     {
