@@ -190,8 +190,10 @@ public:
 private:
     FileIdentity recorded(FileIdentity identity) const
     {
-        if (m_unstableDevices.count(identity.device) > 0)
+        if (m_unstableDevices.count(identity.device) > 0) {
             identity.inode = FileIdentity::kUnknownInode;
+            identity.modified = FileIdentity::kUnknownTime;
+        }
         return identity;
     }
 

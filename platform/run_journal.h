@@ -41,19 +41,20 @@ struct FileIdentity {
     std::uint64_t size = kUnknownSize;
     std::int64_t modified = kUnknownTime; // nanoseconds since the epoch
 
-    // The inode is kept only where the file system gives a file one number for good: a
-    // FUSE drive (FAT, exFAT) may number a file anew under each name it is looked up by.
+    // The inode and the time are kept only where the file system keeps them with a file:
+    // a FUSE drive (FAT, exFAT) may number a file anew under each name it is looked up by,
+    // and give it the time of a rename.
     static FileIdentity of(const struct stat& status, bool inodeStable = true);
     static FileIdentity fileOnly(std::uint64_t device, std::uint64_t inode)
     {
         return {device, inode, kUnknownSize, kUnknownTime};
     }
     bool contentKnown() const { return modified != kUnknownTime; }
-    // Without an inode on either side, a file is known by its size and time alone.
+    // Without an inode on either side, a file is known by its size alone.
     bool sameFile(const FileIdentity& other) const
     {
         if (inode == kUnknownInode || other.inode == kUnknownInode)
-            return device == other.device && sameContent(other);
+            return device == other.device && size != kUnknownSize && size == other.size;
         return device == other.device && inode == other.inode;
     }
     bool sameContent(const FileIdentity& other) const

@@ -120,7 +120,12 @@ void TestCaseBlindRuns::everyContentSurvivesAndUndoRestoresTheNames()
         Trash trash(disk.path() / "data" / "Trash", ::geteuid());
         FakeRunHost host(source, target);
         AgreeingPrompter prompter;
-        undoLastRun(JournalFolder(journals), files, trash, host, prompter);
+        const UndoResult undone =
+            undoLastRun(JournalFolder(journals), files, trash, host, prompter);
+        // Every file the run renamed is counted and taken back, on a drive that numbers
+        // files anew and gives them the time of a rename.
+        if (restores)
+            QCOMPARE(undone.undone, result.placed);
     }
     Snapshot before;
     for (const auto& name : run.selected)

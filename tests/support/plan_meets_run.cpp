@@ -1,5 +1,6 @@
 #include "support/plan_meets_run.h"
 
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -48,9 +49,12 @@ std::string contentOf(const std::string& name)
     return "content of " + name;
 }
 
+// Written with a time long past, as photos on a card are: a drive that changes a file's
+// time when it renames it then shows it.
 void write(const fs::path& path, const std::string& content)
 {
     std::ofstream(path, std::ios::binary) << content;
+    fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(24 * 400));
 }
 
 std::string read(const fs::path& path)
@@ -202,6 +206,8 @@ PlanRunResult planMeetsRun(const PlanRunCase& run, const fs::path& source, const
     const auto mode = makeMode(run.mode);
     const RunPlan plan = planRun(*mode, input);
     result.plan = describe(plan);
+    for (const auto& row : plan.rows)
+        result.placed += places(row.status) ? 1 : 0;
 
     FakeRunHost host(source, targetFolder);
     host.setEntries(run.selected);

@@ -30,6 +30,7 @@ struct PlanRunResult {
     std::string differs;            // empty when the folders end as the plan said
     std::string plan;               // "old>new status; ..."
     std::vector<std::string> shown; // every message and question of the run, in order
+    int placed = 0;                 // rows the plan says get their new name
 };
 
 // Writes the case's files into `source` and `target` (one folder when in place), plans and
