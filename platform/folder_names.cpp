@@ -52,12 +52,19 @@ std::optional<bool> entryThere(int folder, const std::string& name)
     return std::nullopt;
 }
 
-// The kernel's own file systems that keep case say so without a probe: most always keep it,
-// and those that can fold names do it per folder, marked by a flag. Nothing for others.
+// Many file systems say without a probe: FAT and exFAT always ignore case, most of the
+// kernel's own always keep it, and those that can fold names do it per folder, marked by a
+// flag. Nothing for others (network shares, NTFS, a FUSE block device), which are probed.
 std::optional<bool> caseByKind(int folder, std::string_view type)
 {
-    constexpr std::string_view kAlwaysKeepCase[] = {"btrfs", "xfs",    "zfs",
-                                                    "jfs",   "nilfs2", "reiserfs"};
+    constexpr std::string_view kAlwaysIgnoreCase[] = {"vfat", "msdos", "exfat", "fuse.fusefat",
+                                                      "fuse.exfat"};
+    constexpr std::string_view kAlwaysKeepCase[] = {"btrfs",  "xfs",      "zfs",    "jfs",
+                                                    "nilfs2", "reiserfs", "overlay"};
+    for (const std::string_view ignoring : kAlwaysIgnoreCase) {
+        if (type == ignoring)
+            return true;
+    }
     constexpr std::string_view kFoldPerFolder[] = {"ext2", "ext3", "ext4", "f2fs", "tmpfs"};
     for (const std::string_view keeping : kAlwaysKeepCase) {
         if (type == keeping)

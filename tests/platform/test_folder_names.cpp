@@ -213,10 +213,13 @@ private slots:
         QCOMPARE(typeIgnoresCase(type.toStdString(), source.native()), ignoresCase);
     }
 
+    // An exFAT drive shows as a FUSE block device, which could hold other file systems: it
+    // is looked at. A FAT drive or a tmpfs folder tells by its type and flags alone.
     void eachVolumeIsAskedOnce()
     {
-        DRIVE_OR_SKIP(card, Drive::Fat);
+        DRIVE_OR_SKIP(card, Drive::Exfat);
         DRIVE_OR_SKIP(memory, Drive::Tmpfs);
+        DRIVE_OR_SKIP(stick, Drive::Fat);
         fs::create_directory(card.root() / "other");
         FolderNames names;
         QVERIFY(names.namesIn(card.folder(), true).ignoresCase());
@@ -226,12 +229,13 @@ private slots:
         // A tmpfs folder tells by its own flag whether it folds case: no volume to look at.
         QVERIFY(!names.namesIn(memory.root(), false).ignoresCase());
         QVERIFY(!names.namesIn(memory.folder(), true).ignoresCase());
+        QVERIFY(names.namesIn(stick.folder(), true).ignoresCase());
         QCOMPARE(names.lookups(), 1);
     }
 
     void aGuessFromTheTypeIsCheckedByTheRun()
     {
-        DRIVE_OR_SKIP(card, Drive::Fat);
+        DRIVE_OR_SKIP(card, Drive::Exfat);
         FolderNames names;
         // An empty folder has no name to look up: the type decides, until a run may write.
         QVERIFY(names.namesIn(card.folder(), false).ignoresCase());
