@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "platform/dialog_font.h"
+#include "widgets/dialog_font.h"
 
 namespace varnholt {
 

@@ -6,10 +6,10 @@
 #include "app/controls.h"
 #include "convert/file_services.h"
 #include "convert/prompter.h"
-#include "platform/dir_list_box.h"
-#include "platform/drive_list_box.h"
-#include "platform/file_list_box.h"
-#include "platform/twips.h"
+#include "widgets/dir_list_box.h"
+#include "widgets/drive_list_box.h"
+#include "widgets/file_list_box.h"
+#include "widgets/twips.h"
 
 namespace varnholt {
 

@@ -12,7 +12,7 @@
 
 #include <QGroupBox>
 
-#include "platform/volume_provider.h"
+#include "widgets/volume_provider.h"
 
 class QLabel;
 class QPushButton;

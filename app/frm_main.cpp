@@ -20,14 +20,14 @@
 #include "convert/naming_modes.h"
 #include "convert/run_plan.h"
 #include "help/help_windows.h"
-#include "platform/entry_lookup.h"
-#include "platform/file_list_box.h"
-#include "platform/folder_names.h"
-#include "platform/message_box_prompter.h"
-#include "platform/posix_file_services.h"
-#include "platform/run_journal.h"
-#include "platform/run_undo.h"
-#include "platform/trash.h"
+#include "system/entry_lookup.h"
+#include "widgets/file_list_box.h"
+#include "system/folder_names.h"
+#include "widgets/message_box_prompter.h"
+#include "system/posix_file_services.h"
+#include "system/run_journal.h"
+#include "system/run_undo.h"
+#include "system/trash.h"
 
 namespace varnholt {
 

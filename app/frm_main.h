@@ -10,7 +10,7 @@
 #include <QString>
 
 #include "app/window_run_host.h"
-#include "platform/volume_provider.h"
+#include "widgets/volume_provider.h"
 
 class QAction;
 class QCheckBox;

@@ -1,4 +1,4 @@
-// The main window's controls at fixed places (in twips, see platform/twips.h): the window
+// The main window's controls at fixed places (in twips, see widgets/twips.h): the window
 // does not resize, so every caption is fitted to its box once.
 #include "app/frm_main.h"
 
@@ -17,11 +17,11 @@
 #include "app/digit_filter.h"
 #include "app/directory_pane.h"
 #include "app/one_character_validator.h"
-#include "platform/dialog_font.h"
-#include "platform/dir_list_box.h"
-#include "platform/drive_list_box.h"
-#include "platform/file_list_box.h"
-#include "platform/twips.h"
+#include "widgets/dialog_font.h"
+#include "widgets/dir_list_box.h"
+#include "widgets/drive_list_box.h"
+#include "widgets/file_list_box.h"
+#include "widgets/twips.h"
 
 namespace varnholt {
 

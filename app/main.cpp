@@ -10,7 +10,7 @@
 #include "app/command_line.h"
 #include "app/frm_main.h"
 #include "help/help_windows.h"
-#include "platform/message_box_prompter.h"
+#include "widgets/message_box_prompter.h"
 
 namespace {
 

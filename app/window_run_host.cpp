@@ -1,7 +1,7 @@
 #include "app/window_run_host.h"
 
 #include "app/directory_pane.h"
-#include "platform/wait_cursor.h"
+#include "widgets/wait_cursor.h"
 
 namespace varnholt {
 

@@ -26,13 +26,13 @@
 #include "names/directory_reader.h"
 #include "names/in_order.h"
 #include "names/natural_order.h"
-#include "platform/entry_lookup.h"
-#include "platform/folder_names.h"
-#include "platform/posix_file_services.h"
-#include "platform/run_journal.h"
-#include "platform/run_undo.h"
-#include "platform/source_listing.h"
-#include "platform/trash.h"
+#include "system/entry_lookup.h"
+#include "system/folder_names.h"
+#include "system/posix_file_services.h"
+#include "system/run_journal.h"
+#include "system/run_undo.h"
+#include "system/source_listing.h"
+#include "system/trash.h"
 
 namespace {
 

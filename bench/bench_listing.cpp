@@ -23,7 +23,7 @@
 #include "names/directory_reader.h"
 #include "names/name_pattern.h"
 #include "names/natural_order.h"
-#include "platform/file_list_box.h"
+#include "widgets/file_list_box.h"
 
 namespace {
 

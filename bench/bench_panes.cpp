@@ -9,8 +9,8 @@
 
 #include "app/frm_main.h"
 #include "bench/large_directory.h"
-#include "platform/dir_list_box.h"
-#include "platform/file_list_box.h"
+#include "widgets/dir_list_box.h"
+#include "widgets/file_list_box.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <QPushButton>
 
 #include "app/frm_main.h"
-#include "platform/file_list_box.h"
+#include "widgets/file_list_box.h"
 
 int main(int argc, char** argv)
 {

@@ -1,4 +1,4 @@
-// The About box: a fixed size, its controls at fixed places in twips (platform/twips.h).
+// The About box: a fixed size, its controls at fixed places in twips (widgets/twips.h).
 #include "help/frm_about.h"
 
 #include <QLabel>
@@ -7,9 +7,9 @@
 #include <QScreen>
 #include <QStyle>
 
-#include "platform/accessible_window.h"
-#include "platform/dialog_font.h"
-#include "platform/twips.h"
+#include "widgets/accessible_window.h"
+#include "widgets/dialog_font.h"
+#include "widgets/twips.h"
 
 namespace varnholt {
 

@@ -1,5 +1,5 @@
 // The help browser window: its opening steps, layout, address box, busy caption and
-// toolbar commands. Places and sizes are in twips (platform/twips.h).
+// toolbar commands. Places and sizes are in twips (widgets/twips.h).
 #include "help/frm_browser.h"
 
 #include <algorithm>
@@ -13,9 +13,9 @@
 #include <QStyle>
 #include <QToolBar>
 
-#include "platform/accessible_window.h"
-#include "platform/task_bar.h"
-#include "platform/twips.h"
+#include "widgets/accessible_window.h"
+#include "widgets/task_bar.h"
+#include "widgets/twips.h"
 
 namespace varnholt {
 

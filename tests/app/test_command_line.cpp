@@ -9,8 +9,8 @@
 
 #include "app/command_line.h"
 #include "app/window_fixture.h"
-#include "platform/dir_list_box.h"
-#include "platform/file_list_box.h"
+#include "widgets/dir_list_box.h"
+#include "widgets/file_list_box.h"
 
 using namespace varnholt;
 using namespace varnholt::test;

@@ -11,7 +11,7 @@
 #include <QTest>
 
 #include "app/window_fixture.h"
-#include "platform/file_list_box.h"
+#include "widgets/file_list_box.h"
 
 using namespace varnholt;
 using namespace varnholt::test;

@@ -19,10 +19,10 @@
 #include "app/frm_preview.h"
 #include "app/preview_model.h"
 #include "app/window_fixture.h"
-#include "platform/dir_list_box.h"
-#include "platform/entry_lookup.h"
-#include "platform/file_list_box.h"
-#include "platform/posix_file_services.h"
+#include "widgets/dir_list_box.h"
+#include "system/entry_lookup.h"
+#include "widgets/file_list_box.h"
+#include "system/posix_file_services.h"
 #include "support/fuse_volume.h"
 
 using namespace varnholt;

@@ -12,7 +12,7 @@
 
 #include "app/run_progress.h"
 #include "app/window_fixture.h"
-#include "platform/file_list_box.h"
+#include "widgets/file_list_box.h"
 #include "support/private_user_folders.h"
 
 using namespace varnholt;

@@ -10,7 +10,7 @@
 #include <QTest>
 
 #include "app/window_fixture.h"
-#include "platform/file_list_box.h"
+#include "widgets/file_list_box.h"
 #include "support/private_user_folders.h"
 
 using namespace varnholt;

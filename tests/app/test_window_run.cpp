@@ -7,8 +7,8 @@
 #include <QTest>
 
 #include "app/window_fixture.h"
-#include "platform/dir_list_box.h"
-#include "platform/file_list_box.h"
+#include "widgets/dir_list_box.h"
+#include "widgets/file_list_box.h"
 
 using namespace varnholt;
 using namespace varnholt::test;

@@ -11,7 +11,7 @@
 #include <QProcess>
 #include <QTest>
 
-#include "platform/run_journal.h"
+#include "system/run_journal.h"
 #include "support/fuse_volume.h"
 #include "support/private_user_folders.h"
 #include "support/test_dir.h"

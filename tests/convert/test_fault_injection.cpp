@@ -10,7 +10,7 @@
 
 #include "convert/batch_run.h"
 #include "convert/naming_modes.h"
-#include "platform/posix_file_services.h"
+#include "system/posix_file_services.h"
 #include "support/agreeing_prompter.h"
 #include "support/failing_file_services.h"
 #include "support/fake_run_host.h"

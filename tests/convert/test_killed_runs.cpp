@@ -16,7 +16,7 @@
 #include "convert/batch_run.h"
 #include "convert/file_services.h"
 #include "convert/naming_modes.h"
-#include "platform/posix_file_services.h"
+#include "system/posix_file_services.h"
 #include "support/agreeing_prompter.h"
 #include "support/fake_run_host.h"
 #include "support/killed_runs.h"

@@ -3,7 +3,7 @@
 // run and rows it never reaches.
 #include <QTest>
 
-#include "platform/posix_file_services.h"
+#include "system/posix_file_services.h"
 #include "support/plan_meets_run.h"
 #include "support/run_dirs.h"
 

@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "platform/volume_provider.h"
+#include "widgets/volume_provider.h"
 
 namespace varnholt::test {
 

@@ -11,7 +11,7 @@
 #include <QObject>
 
 #include "convert/file_services.h"
-#include "platform/posix_file_services.h"
+#include "system/posix_file_services.h"
 #include "support/test_dir.h"
 
 namespace varnholt::test {

@@ -1,0 +1,846 @@
+// The file work of a run on Linux. Every call is made relative to the run's two directories,
+// opened once, and the first call of an entry is the one that does the work: a rename that
+// refuses a taken name, or an existence check before a copy. Only a refusal leads the run to
+// look closer.
+//
+// A copy is written into an unnamed file of the target's file system and gets a name only
+// when it is complete, so a failure or a crash never leaves a partial file under any name.
+// A replace flushes the copy, links it in under a hidden temporary name and renames that
+// over the target, which therefore stays whole until its replacement is complete.
+#include "system/posix_file_services.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <string_view>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "system/folder_names.h"
+#include "system/fuse_drives.h"
+#include "system/run_journal.h"
+
+namespace varnholt {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Large enough that a copy costs few calls, small enough that a long copy to a slow stick
+// (5 MB/s) still reports progress, and can be cancelled, every half second.
+constexpr std::size_t kChunkSize = std::size_t{2} << 20;
+constexpr std::size_t kSmallestBuffer = std::size_t{64} << 10;
+constexpr std::size_t kLargestBuffer = std::size_t{1} << 20;
+
+[[noreturn]] void fail(int error, const fs::path& path)
+{
+    throw FileError::fromErrno(error, path);
+}
+
+bool sameInode(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool exists(int error)
+{
+    return error != ENOENT && error != ENOTDIR;
+}
+
+// The file system cannot refuse a taken name in the rename itself.
+bool noReplaceUnsupported(int error)
+{
+    return error == EINVAL || error == ENOSYS;
+}
+
+// The file system has no hard links (FAT and the like).
+bool noHardLinks(int error)
+{
+    return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS;
+}
+
+// copy_file_range cannot serve this pair of files; a plain read and write can.
+bool rangeCopyUnsupported(int error)
+{
+    return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP ||
+           error == EBADF || error == ETXTBSY || error == EPERM;
+}
+
+// Errors that come from writing rather than reading.
+bool writeError(int error)
+{
+    return error == ENOSPC || error == EDQUOT || error == EFBIG || error == EROFS;
+}
+
+// Mode and time are best effort: a USB stick's file system refuses them.
+void copyModeAndTime(int fd, const struct stat& status)
+{
+    ::fchmod(fd, status.st_mode & 0777);
+    const struct timespec times[2] = {{0, UTIME_OMIT}, status.st_mtim};
+    ::futimens(fd, times);
+}
+
+// Where a symbolic link points, as the journal keeps it to make the link again.
+std::string linkText(PosixFileServices::Place link)
+{
+    char text[PATH_MAX];
+    const ssize_t length = ::readlinkat(link.directory, link.name, text, sizeof text);
+    return length > 0 ? std::string(text, static_cast<std::size_t>(length)) : std::string();
+}
+
+fs::path parentOf(const fs::path& path)
+{
+    fs::path directory = path.parent_path();
+    return directory.empty() ? fs::path(".") : directory;
+}
+
+// A rename refused for want of rights: the source's side when the source's directory is
+// not writable, the source itself is immutable or append-only, or a sticky directory
+// protects it; otherwise the target's side refused.
+bool sourceRefused(const fs::path& source, const struct stat& status)
+{
+    const fs::path directory = parentOf(source);
+    if (::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return true;
+    if (S_ISREG(status.st_mode)) {
+        const UniqueFd fd(
+            ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+        int flags = 0;
+        if (fd.valid() && ::ioctl(fd.get(), FS_IOC_GETFLAGS, &flags) == 0 &&
+            (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0)
+            return true;
+    }
+    struct stat folder {};
+    const uid_t user = ::geteuid();
+    return user != 0 && ::stat(directory.c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) &&
+           status.st_uid != user && folder.st_uid != user;
+}
+
+// Which of the two paths a refused rename is about, for the message the user reads.
+const fs::path& renameCulprit(int error, const fs::path& source, const struct stat& status,
+                              const fs::path& target)
+{
+    struct stat now {};
+    switch (error) {
+    case ENOENT:
+        return ::lstat(source.c_str(), &now) != 0 ? source : target;
+    case EACCES:
+    case EPERM:
+        return sourceRefused(source, status) ? source : target;
+    default:
+        return target;
+    }
+}
+
+} // namespace
+
+// One step of a run in the journal: written ahead when it begins, and marked done or not
+// done when it ends, whichever way it ends.
+class PosixFileServices::Step {
+public:
+    // Identities on `unstableDevices` are recorded without their inode numbers.
+    Step(JournalWriter* journal, const std::set<std::uint64_t>& unstableDevices)
+        : m_journal(journal), m_unstableDevices(unstableDevices)
+    {
+    }
+    ~Step()
+    {
+        if (m_number != 0 && !m_finished)
+            m_journal->notDone(m_number);
+    }
+    Step(const Step&) = delete;
+    Step& operator=(const Step&) = delete;
+
+    bool recording() const { return m_journal != nullptr; }
+
+    // Only the first begin counts: a move that falls back to a copy is one step.
+    void begin(StepKind kind, const EntryPath& from, const EntryPath& to,
+               const FileIdentity& source, std::string_view linkText = {})
+    {
+        if (m_journal && m_number == 0)
+            m_number = m_journal->intend(kind, from, to, recorded(source), linkText);
+    }
+
+    void done(const FileIdentity& after)
+    {
+        if (m_number == 0)
+            return;
+        m_journal->done(m_number, recorded(after));
+        m_finished = true;
+    }
+
+    // The step's copy, about to get the name `at`: recorded first, so that an undo after a
+    // kill knows it wherever it is.
+    void placing(const EntryPath& at, const FileIdentity& copy)
+    {
+        if (m_number != 0)
+            m_journal->placing(m_number, at, recorded(copy));
+    }
+
+    // A rename leaves the same file under the new name, which is what an undo looks for:
+    // no record is needed to tell that it happened.
+    void renamed() { m_finished = true; }
+
+private:
+    FileIdentity recorded(FileIdentity identity) const
+    {
+        if (m_unstableDevices.count(identity.device) > 0) {
+            identity.inode = FileIdentity::kUnknownInode;
+            identity.modified = FileIdentity::kUnknownTime;
+        }
+        return identity;
+    }
+
+    JournalWriter* m_journal;
+    const std::set<std::uint64_t>& m_unstableDevices;
+    int m_number = 0;
+    bool m_finished = false;
+};
+
+// The file a copy writes before it has its final name: unnamed while it is written where the
+// file system allows that, else under a hidden temporary name. Whatever is not placed is
+// removed again.
+class PosixFileServices::NewFile {
+public:
+    NewFile(PosixFileServices& services, Place target, const EntryPath& targetPath, Step& step)
+        : m_services(services), m_target(target), m_targetEntry(targetPath),
+          m_targetPath(targetPath.path()), m_step(step)
+    {
+        if (unnamedFilesWork()) {
+            const std::string directory =
+                target.directory == AT_FDCWD ? parentOf(m_targetPath).native() : ".";
+            m_fd = UniqueFd(::openat(target.directory, directory.c_str(),
+                                     O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+            if (m_fd.valid())
+                return;
+            if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+                fail(errno, m_targetPath);
+        }
+        createNamed();
+    }
+
+    ~NewFile()
+    {
+        if (m_fd.valid())
+            m_services.m_calls.close(m_fd.release());
+        if (!m_temporaryName.empty())
+            m_services.m_calls.unlinkat(m_target.directory, pathInDirectory().c_str(), 0);
+    }
+
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+
+    int fd() const { return m_fd.get(); }
+
+    // The complete copy, as the journal names it before it gets a name of its own.
+    void completed(const FileIdentity& identity) { m_identity = identity; }
+
+    void flush()
+    {
+        // A file system without fsync (EINVAL) has nothing more to write.
+        if (m_services.m_calls.fsync(m_fd.get()) != 0 && errno != EINVAL)
+            fail(errno, m_targetPath);
+    }
+
+    // Replaces the target with the complete file in one rename.
+    void renameOverTarget()
+    {
+        nameTemporarily();
+        close();
+        if (::renameat(m_target.directory, pathInDirectory().c_str(), m_target.directory,
+                       m_target.name) != 0)
+            fail(errno, m_targetPath);
+        m_temporaryName.clear();
+    }
+
+    // Gives the complete file the target's name unless that name is taken.
+    Placement placeWithoutReplace()
+    {
+        if (m_temporaryName.empty())
+            return linkUnnamed();
+        close();
+        m_step.placing(temporaryEntry(), m_identity);
+        const std::string temporary = pathInDirectory();
+        int error = ::renameat2(m_target.directory, temporary.c_str(), m_target.directory,
+                                m_target.name, RENAME_NOREPLACE) == 0
+                        ? 0
+                        : errno;
+        if (noReplaceUnsupported(error))
+            error = linkNamed(temporary);
+        if (error == EEXIST)
+            return Placement::NameTaken;
+        if (error != 0)
+            fail(error, m_targetPath);
+        m_temporaryName.clear();
+        return Placement::Done;
+    }
+
+private:
+    // An unnamed file is linked in through its /proc entry; without /proc it could never
+    // get a name.
+    static bool unnamedFilesWork()
+    {
+        static const bool available = ::access("/proc/self/fd", X_OK) == 0;
+        return available;
+    }
+
+    // The temporary name as the system calls take it: beside the target.
+    std::string pathInDirectory() const
+    {
+        if (m_target.directory != AT_FDCWD)
+            return m_temporaryName;
+        return (parentOf(m_targetPath) / m_temporaryName).native();
+    }
+
+    EntryPath temporaryEntry() const { return m_targetEntry.withName(m_temporaryName); }
+
+    void createNamed()
+    {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            m_temporaryName = makeTemporaryName();
+            m_fd = UniqueFd(::openat(m_target.directory, pathInDirectory().c_str(),
+                                     O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+            if (m_fd.valid()) {
+                // Named before its data is written: a kill leaves it under this name.
+                struct stat made {};
+                if (m_step.recording() && ::fstat(m_fd.get(), &made) == 0)
+                    m_step.placing(temporaryEntry(),
+                                   FileIdentity::fileOnly(static_cast<std::uint64_t>(made.st_dev),
+                                                          static_cast<std::uint64_t>(made.st_ino)));
+                return;
+            }
+            if (errno != EEXIST) {
+                m_temporaryName.clear();
+                fail(errno, m_targetPath);
+            }
+        }
+        m_temporaryName.clear();
+        fail(EEXIST, m_targetPath);
+    }
+
+    // The unnamed file gets a hidden temporary name, so it can be renamed over the target.
+    void nameTemporarily()
+    {
+        if (!m_temporaryName.empty()) {
+            m_step.placing(temporaryEntry(), m_identity);
+            return;
+        }
+        const std::string self = "/proc/self/fd/" + std::to_string(m_fd.get());
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string name = makeTemporaryName();
+            m_temporaryName = name;
+            m_step.placing(temporaryEntry(), m_identity);
+            if (m_services.m_calls.linkat(AT_FDCWD, self.c_str(), m_target.directory,
+                                          pathInDirectory().c_str(), AT_SYMLINK_FOLLOW) == 0)
+                return;
+            m_temporaryName.clear();
+            if (errno != EEXIST)
+                fail(errno, m_targetPath);
+        }
+        fail(EEXIST, m_targetPath);
+    }
+
+    Placement linkUnnamed()
+    {
+        m_step.placing(m_targetEntry, m_identity);
+        const std::string self = "/proc/self/fd/" + std::to_string(m_fd.get());
+        if (m_services.m_calls.linkat(AT_FDCWD, self.c_str(), m_target.directory, m_target.name,
+                                      AT_SYMLINK_FOLLOW) != 0) {
+            if (errno == EEXIST)
+                return Placement::NameTaken;
+            fail(errno, m_targetPath);
+        }
+        try {
+            close();
+        } catch (...) {
+            // The data may not all have reached the disk: the name must not stay.
+            m_services.m_calls.unlinkat(m_target.directory, m_target.name, 0);
+            throw;
+        }
+        return Placement::Done;
+    }
+
+    // Where the rename cannot refuse a taken name: a hard link can; without links, a look
+    // and a plain rename.
+    int linkNamed(const std::string& temporary)
+    {
+        if (m_services.m_calls.linkat(m_target.directory, temporary.c_str(), m_target.directory,
+                                      m_target.name, 0) == 0) {
+            m_services.m_calls.unlinkat(m_target.directory, temporary.c_str(), 0);
+            return 0;
+        }
+        if (!noHardLinks(errno))
+            return errno;
+        struct stat existing {};
+        if (::fstatat(m_target.directory, m_target.name, &existing, AT_SYMLINK_NOFOLLOW) == 0)
+            return EEXIST;
+        if (exists(errno))
+            return errno;
+        return ::renameat(m_target.directory, temporary.c_str(), m_target.directory,
+                          m_target.name) == 0
+                   ? 0
+                   : errno;
+    }
+
+    // A write-back error may show only here.
+    void close()
+    {
+        if (!m_fd.valid())
+            return;
+        if (m_services.m_calls.close(m_fd.release()) != 0 && errno != EINTR)
+            fail(errno, m_targetPath);
+    }
+
+    PosixFileServices& m_services;
+    Place m_target;
+    const EntryPath& m_targetEntry;
+    const fs::path& m_targetPath;
+    Step& m_step;
+    FileIdentity m_identity;
+    UniqueFd m_fd;
+    std::string m_temporaryName;
+};
+
+PosixFileServices::PosixFileServices(SystemCalls& calls) : m_calls(calls) {}
+
+void PosixFileServices::open(OpenDirectory& directory, const fs::path& path)
+{
+    // The same text as the folder of every EntryPath in it, so that locate finds them.
+    directory.path = EntryPath::directoryText(path);
+    // A directory that cannot be opened now is used by path, so that its entries fail one
+    // by one with their own messages, as they would without the handle.
+    directory.fd =
+        UniqueFd(::open(directory.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY));
+    if (!directory.fd.valid())
+        directory.path.clear();
+}
+
+void PosixFileServices::beginRun(const fs::path& sourceDirectory, const fs::path& targetDirectory)
+{
+    open(m_source, sourceDirectory);
+    open(m_target, targetDirectory);
+    m_sourceDevice.reset();
+    m_unstableDevices.clear();
+    for (const OpenDirectory* directory : {&m_source, &m_target}) {
+        struct stat folder {};
+        if (directory->fd.valid() && ::fstat(directory->fd.get(), &folder) == 0 &&
+            !inodesStableIn(directory->fd.get()))
+            m_unstableDevices.insert(static_cast<std::uint64_t>(folder.st_dev));
+    }
+    struct stat folder {};
+    // A listing knows a file by its inode alone, which a drive without stable inodes does
+    // not keep: there each file is looked at.
+    if (m_source.fd.valid() && ::fstat(m_source.fd.get(), &folder) == 0 &&
+        m_unstableDevices.count(static_cast<std::uint64_t>(folder.st_dev)) == 0)
+        m_sourceDevice = static_cast<std::uint64_t>(folder.st_dev);
+    if (m_journal)
+        m_journal->begin(sourceDirectory, targetDirectory);
+}
+
+void PosixFileServices::endRun()
+{
+    m_source = {};
+    m_target = {};
+    m_listing.reset();
+    if (m_journal)
+        m_journal->end();
+}
+
+PosixFileServices::Place PosixFileServices::locate(const EntryPath& path) const
+{
+    if (!path.name().empty()) {
+        // The source first: in place both are one directory, and its listing serves moves.
+        if (!m_source.path.empty() && path.directory() == m_source.path)
+            return {m_source.fd.get(), path.name().c_str()};
+        if (!m_target.path.empty() && path.directory() == m_target.path)
+            return {m_target.fd.get(), path.name().c_str()};
+    }
+    return {AT_FDCWD, path.path().c_str()};
+}
+
+EntryKind PosixFileServices::entryAt(const fs::path& path)
+{
+    const EntryPath entry(path);
+    const Place place = locate(entry);
+    struct stat status {};
+    if (::fstatat(place.directory, place.name, &status, AT_SYMLINK_NOFOLLOW) == 0)
+        return S_ISDIR(status.st_mode) ? EntryKind::Directory : EntryKind::File;
+    if (!exists(errno))
+        return EntryKind::None;
+    fail(errno, path);
+}
+
+bool PosixFileServices::sameFile(const fs::path& a, const fs::path& b)
+{
+    if (a == b)
+        return true;
+    const EntryPath firstEntry(a);
+    const EntryPath secondEntry(b);
+    const Place first = locate(firstEntry);
+    const Place second = locate(secondEntry);
+    struct stat one {};
+    struct stat other {};
+    if (::fstatat(first.directory, first.name, &one, AT_SYMLINK_NOFOLLOW) != 0 ||
+        ::fstatat(second.directory, second.name, &other, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    return sameInode(one, other);
+}
+
+Placement PosixFileServices::copy(const EntryPath& source, const EntryPath& target, bool replace)
+{
+    Step step(m_journal, m_unstableDevices);
+    FileIdentity written;
+    const Placement placement = writeCopy(source, target, replace, false, step, written);
+    if (placement == Placement::Done)
+        step.done(written);
+    return placement;
+}
+
+UniqueFd PosixFileServices::openSource(const EntryPath& source, struct stat& status)
+{
+    const Place place = locate(source);
+    // Non-blocking only so that a FIFO put in the file's place cannot hang the open; reads
+    // of a regular file do not heed it.
+    UniqueFd in(
+        ::openat(place.directory, place.name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!in.valid()) {
+        const int error = errno;
+        // A link whose file is gone: the missing file is the one to name.
+        char linked[PATH_MAX];
+        const ssize_t length =
+            error == ENOENT ? ::readlinkat(place.directory, place.name, linked, sizeof linked) : -1;
+        if (length > 0 && static_cast<std::size_t>(length) < sizeof linked)
+            fail(error,
+                 parentOf(source.path()) / fs::path(std::string(linked, std::size_t(length))));
+        fail(error, source.path());
+    }
+    if (::fstat(in.get(), &status) != 0)
+        fail(errno, source.path());
+    if (S_ISDIR(status.st_mode))
+        fail(EISDIR, source.path());
+    if (!S_ISREG(status.st_mode))
+        fail(ENOTSUP, source.path());
+    return in;
+}
+
+Placement PosixFileServices::writeCopy(const EntryPath& source, const EntryPath& target,
+                                       bool replace, bool durable, Step& step,
+                                       FileIdentity& written)
+{
+    const Place place = locate(target);
+    if (!replace) {
+        // The only look before the work: a taken name costs no copy.
+        struct stat existing {};
+        if (::fstatat(place.directory, place.name, &existing, AT_SYMLINK_NOFOLLOW) == 0)
+            return Placement::NameTaken;
+    }
+    struct stat status {};
+    const UniqueFd in = openSource(source, status);
+    step.begin(StepKind::Copy, source, target, FileIdentity::of(status));
+    if (replace) {
+        struct stat existing {};
+        if (::fstatat(place.directory, place.name, &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISDIR(existing.st_mode))
+            fail(EISDIR, target.path());
+    }
+
+    NewFile out(*this, place, target, step);
+    copyContents(in.get(), out.fd(), static_cast<std::uint64_t>(std::max<off_t>(status.st_size, 0)),
+                 source.path(), target.path());
+    copyModeAndTime(out.fd(), status);
+    struct stat made {};
+    if (step.recording() && ::fstat(out.fd(), &made) == 0) {
+        written = FileIdentity::of(made);
+        out.completed(written);
+    }
+    if (replace || durable)
+        out.flush();
+    if (replace) {
+        const auto kept = keepReplaced(place, target.path());
+        try {
+            out.renameOverTarget();
+        } catch (...) {
+            forgetKept(kept);
+            throw;
+        }
+    } else if (out.placeWithoutReplace() == Placement::NameTaken) {
+        return Placement::NameTaken;
+    }
+    if (durable)
+        flushDirectoryOf(target);
+    return Placement::Done;
+}
+
+void PosixFileServices::reportChunk(std::uint64_t done, std::uint64_t size)
+{
+    if (m_observer && size > kChunkSize)
+        m_observer->bytesCopied(done, size);
+}
+
+void PosixFileServices::copyContents(int in, int out, std::uint64_t size, const fs::path& source,
+                                     const fs::path& target)
+{
+    std::uint64_t done = 0;
+    for (;;) {
+        const ssize_t copied = ::copy_file_range(in, nullptr, out, nullptr, kChunkSize, 0);
+        if (copied < 0) {
+            if (errno == EINTR)
+                continue;
+            if (done == 0 && rangeCopyUnsupported(errno))
+                return copyByReadAndWrite(in, out, done, size, source, target);
+            fail(errno, writeError(errno) ? target : source);
+        }
+        if (copied == 0)
+            return;
+        done += static_cast<std::uint64_t>(copied);
+        reportChunk(done, size);
+    }
+}
+
+void PosixFileServices::copyByReadAndWrite(int in, int out, std::uint64_t done, std::uint64_t size,
+                                           const fs::path& source, const fs::path& target)
+{
+    // Small files get a small buffer: most renamed files are small and many.
+    const std::size_t bufferSize =
+        std::clamp<std::uint64_t>(size + 1, kSmallestBuffer, kLargestBuffer);
+    const auto buffer = std::make_unique_for_overwrite<char[]>(bufferSize);
+    for (;;) {
+        const ssize_t got = ::read(in, buffer.get(), bufferSize);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(errno, source);
+        }
+        if (got == 0)
+            return;
+        const char* data = buffer.get();
+        std::size_t left = static_cast<std::size_t>(got);
+        while (left > 0) {
+            const ssize_t written = ::write(out, data, left);
+            if (written < 0) {
+                if (errno == EINTR)
+                    continue;
+                fail(errno, target);
+            }
+            if (written == 0)
+                fail(ENOSPC, target);
+            data += written;
+            left -= static_cast<std::size_t>(written);
+        }
+        done += static_cast<std::uint64_t>(got);
+        reportChunk(done, size);
+    }
+}
+
+void PosixFileServices::flushDirectoryOf(const EntryPath& path)
+{
+    const Place place = locate(path);
+    UniqueFd opened;
+    int directory = place.directory;
+    if (directory == AT_FDCWD) {
+        opened =
+            UniqueFd(::open(parentOf(path.path()).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!opened.valid())
+            fail(errno, path.path());
+        directory = opened.get();
+    }
+    if (m_calls.fsync(directory) != 0 && errno != EINVAL)
+        fail(errno, path.path());
+}
+
+Placement PosixFileServices::move(const EntryPath& source, const EntryPath& target, bool replace)
+{
+    const Place from = locate(source);
+    const Place to = locate(target);
+    // What the source is: from the listing when it tells, else from a look at it.
+    mode_t type = 0;
+    FileIdentity identity;
+    struct stat status {};
+    const bool listed = fromListing(from, type, identity);
+    if (!listed) {
+        if (::fstatat(from.directory, from.name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+            fail(errno, source.path());
+        type = status.st_mode & S_IFMT;
+        identity = FileIdentity::of(status);
+    }
+    if (S_ISDIR(type))
+        fail(EISDIR, source.path());
+
+    const bool link = S_ISLNK(type);
+    Step step(m_journal, m_unstableDevices);
+    step.begin(link ? StepKind::MoveLink : StepKind::Move, source, target, identity,
+               link && step.recording() ? linkText(from) : std::string());
+    bool acrossFileSystems = false;
+    if (!link) {
+        if (replace) {
+            // rename() between two names of one file does nothing: drop the source's name.
+            struct stat existing {};
+            if (::fstatat(to.directory, to.name, &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+                identity.sameFile(FileIdentity::of(existing))) {
+                removeName(source);
+                step.renamed();
+                return Placement::Done;
+            }
+        }
+        const auto kept = replace ? keepReplaced(to, target.path()) : std::nullopt;
+        const int result = replace ? ::renameat(from.directory, from.name, to.directory, to.name)
+                                   : ::renameat2(from.directory, from.name, to.directory, to.name,
+                                                 RENAME_NOREPLACE);
+        if (result == 0) {
+            step.renamed();
+            return Placement::Done;
+        }
+        const int error = errno;
+        forgetKept(kept);
+        if (!replace && error == EEXIST)
+            return Placement::NameTaken;
+        if (!replace && noReplaceUnsupported(error)) {
+            const Placement placement = renameWithoutReplace(source, target);
+            if (placement == Placement::Done)
+                step.renamed();
+            return placement;
+        }
+        if (error != EXDEV) {
+            // Which file was refused takes the source's owner and kind: a look now.
+            if (listed)
+                ::fstatat(from.directory, from.name, &status, AT_SYMLINK_NOFOLLOW);
+            fail(error, renameCulprit(error, source.path(), status, target.path()));
+        }
+        acrossFileSystems = true;
+    }
+
+    // Another file system, or a link whose file is what the user sees: copy, then delete.
+    // Across file systems the copy must be on disk before the only other copy goes.
+    FileIdentity written;
+    if (writeCopy(source, target, replace, acrossFileSystems, step, written) ==
+        Placement::NameTaken)
+        return Placement::NameTaken;
+    // Done once the copy has its name: should the source refuse to go, an undo finds the
+    // copy and reports the old name as taken.
+    step.done(written);
+    removeName(source);
+    return Placement::Done;
+}
+
+// A file system whose rename cannot refuse a taken name: a hard link can, then the old
+// name goes; without hard links, a look and a plain rename.
+Placement PosixFileServices::renameWithoutReplace(const EntryPath& source, const EntryPath& target)
+{
+    const Place from = locate(source);
+    const Place to = locate(target);
+    if (m_calls.linkat(from.directory, from.name, to.directory, to.name, 0) == 0) {
+        removeName(source);
+        return Placement::Done;
+    }
+    if (errno == EEXIST)
+        return Placement::NameTaken;
+    if (!noHardLinks(errno))
+        fail(errno, target.path());
+    struct stat existing {};
+    if (::fstatat(to.directory, to.name, &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+        // A FUSE drive that ignores case may show a name it no longer holds for a while.
+        const bool stale = to.directory == AT_FDCWD ? onlyLooksTaken(target.path())
+                                                    : onlyLooksTaken(to.directory, to.name);
+        if (!stale)
+            return Placement::NameTaken;
+    } else if (exists(errno)) {
+        fail(errno, target.path());
+    }
+    if (::renameat(from.directory, from.name, to.directory, to.name) != 0)
+        fail(errno, target.path());
+    return Placement::Done;
+}
+
+void PosixFileServices::remove(const fs::path& path)
+{
+    const EntryPath entry(path);
+    Step step(m_journal, m_unstableDevices);
+    if (step.recording()) {
+        const Place place = locate(entry);
+        struct stat status {};
+        if (::fstatat(place.directory, place.name, &status, AT_SYMLINK_NOFOLLOW) == 0)
+            step.begin(StepKind::Remove, entry, {}, FileIdentity::of(status));
+    }
+    removeName(entry);
+    step.done({});
+}
+
+void PosixFileServices::removeName(const EntryPath& path)
+{
+    const Place place = locate(path);
+    if (m_calls.unlinkat(place.directory, place.name, 0) != 0)
+        fail(errno, path.path());
+}
+
+bool PosixFileServices::fromListing(Place source, mode_t& type, FileIdentity& identity)
+{
+    if (source.directory == AT_FDCWD || source.directory != m_source.fd.get() || !m_sourceDevice)
+        return false;
+    if (!m_listing) {
+        m_listing.emplace();
+        m_listing->read(m_source.fd.get());
+    }
+    const auto found = m_listing->take(source.name);
+    if (!found)
+        return false;
+    type = found->link ? S_IFLNK : S_IFREG;
+    identity = FileIdentity::fileOnly(*m_sourceDevice, found->inode);
+    return true;
+}
+
+NameKeys PosixFileServices::namesIn(const fs::path& directory)
+{
+    if (!m_target.path.empty() && EntryPath::directoryText(directory) == m_target.path)
+        return FolderNames::shared().namesIn(m_target.fd.get(), true);
+    return FolderNames::shared().namesIn(directory, true);
+}
+
+bool PosixFileServices::replaceIsFinal(const fs::path& target)
+{
+    return m_trash && !m_trash->availableFor(parentOf(target));
+}
+
+std::string PosixFileServices::noTrashReason(const fs::path& target)
+{
+    return m_trash ? m_trash->unavailableReason(parentOf(target)) : std::string();
+}
+
+// The file about to be replaced gets a second name in the trash first, so the replace
+// stays one rename and the old file can be brought back. Without a trash on that volume
+// the run has asked the user before.
+std::optional<PosixFileServices::KeptFile>
+PosixFileServices::keepReplaced(Place target, const fs::path& targetPath)
+{
+    if (!m_trash)
+        return std::nullopt;
+    struct stat old {};
+    if (::fstatat(target.directory, target.name, &old, AT_SYMLINK_NOFOLLOW) != 0 ||
+        S_ISDIR(old.st_mode))
+        return std::nullopt;
+    auto entry = m_trash->keep(target.directory, target.name, targetPath);
+    if (!entry)
+        return std::nullopt;
+    const int step =
+        m_journal ? m_journal->kept(targetPath, *entry,
+                                    FileIdentity::of(old, m_unstableDevices.count(old.st_dev) == 0))
+                  : 0;
+    return KeptFile{std::move(*entry), step};
+}
+
+// The replace did not happen: its file is still in its place and leaves the trash again.
+void PosixFileServices::forgetKept(const std::optional<KeptFile>& kept)
+{
+    if (!kept)
+        return;
+    m_trash->discard(kept->entry);
+    if (m_journal)
+        m_journal->notDone(kept->step);
+}
+
+} // namespace varnholt

@@ -1,0 +1,117 @@
+// FileServices on Linux, relative to the run's directories held open for the whole run.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <sys/types.h>
+
+#include "convert/file_services.h"
+#include "system/source_listing.h"
+#include "system/system_calls.h"
+#include "system/trash.h"
+#include "system/unique_fd.h"
+
+struct stat;
+
+namespace varnholt {
+
+class JournalWriter;
+struct FileIdentity;
+
+class PosixFileServices : public FileServices {
+public:
+    explicit PosixFileServices(SystemCalls& calls = SystemCalls::real());
+
+    void beginRun(const std::filesystem::path& sourceDirectory,
+                  const std::filesystem::path& targetDirectory) override;
+    void endRun() override;
+    void setCopyObserver(CopyObserver* observer) override { m_observer = observer; }
+
+    // Each run's steps are written ahead into `journal`, and the files a run replaces are
+    // kept in `trash`, so that the run can be taken back. Either may be null.
+    void keepRecords(JournalWriter* journal, Trash* trash)
+    {
+        m_journal = journal;
+        m_trash = trash;
+    }
+
+    // The source folder's files as the caller read them just before the next run, so that
+    // the run does not read the folder again. For the next run only; a run without one
+    // reads the folder at its first move.
+    void useSourceListing(SourceListing listing) { m_listing = std::move(listing); }
+
+    EntryKind entryAt(const std::filesystem::path& path) override;
+    bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) override;
+    Placement copy(const EntryPath& source, const EntryPath& target, bool replace) override;
+    Placement move(const EntryPath& source, const EntryPath& target, bool replace) override;
+    void remove(const std::filesystem::path& path) override;
+    bool replaceIsFinal(const std::filesystem::path& target) override;
+    // Found out by writing a temporary name into the folder (the run's open target folder
+    // where it is that one), once per volume.
+    NameKeys namesIn(const std::filesystem::path& directory) override;
+    std::string noTrashReason(const std::filesystem::path& target) override;
+
+    // A file's place as the system calls take it: a directory handle and a name in it.
+    struct Place {
+        int directory;
+        const char* name;
+    };
+
+private:
+    class NewFile;
+    class Step;
+
+    // A replaced file kept in the trash, and its step in the journal.
+    struct KeptFile {
+        TrashEntry entry;
+        int step = 0;
+    };
+
+    // The place points into `path`, which must outlive it.
+    Place locate(const EntryPath& path) const;
+    Place locate(EntryPath&& path) const = delete;
+    Placement writeCopy(const EntryPath& source, const EntryPath& target, bool replace,
+                        bool durable, Step& step, FileIdentity& written);
+    std::optional<KeptFile> keepReplaced(Place target, const std::filesystem::path& targetPath);
+    void forgetKept(const std::optional<KeptFile>& kept);
+    bool fromListing(Place source, mode_t& type, FileIdentity& identity);
+    void removeName(const EntryPath& path);
+    UniqueFd openSource(const EntryPath& source, struct stat& status);
+    void copyContents(int in, int out, std::uint64_t size, const std::filesystem::path& source,
+                      const std::filesystem::path& target);
+    void copyByReadAndWrite(int in, int out, std::uint64_t done, std::uint64_t size,
+                            const std::filesystem::path& source,
+                            const std::filesystem::path& target);
+    void reportChunk(std::uint64_t done, std::uint64_t size);
+    Placement renameWithoutReplace(const EntryPath& source, const EntryPath& target);
+    void flushDirectoryOf(const EntryPath& path);
+
+    // One run directory held open; the path as given, without a trailing separator.
+    struct OpenDirectory {
+        std::string path;
+        UniqueFd fd;
+    };
+    void open(OpenDirectory& directory, const std::filesystem::path& path);
+
+    SystemCalls& m_calls;
+    CopyObserver* m_observer = nullptr;
+    JournalWriter* m_journal = nullptr;
+    Trash* m_trash = nullptr;
+    OpenDirectory m_source;
+    OpenDirectory m_target;
+
+    // Given before the run, or read at its first move out of the source directory;
+    // dropped when the run ends.
+    std::optional<SourceListing> m_listing;
+    std::optional<std::uint64_t> m_sourceDevice; // of the open source directory
+    // The run's devices whose inode numbers do not stay with a file (FUSE drives).
+    std::set<std::uint64_t> m_unstableDevices;
+};
+
+} // namespace varnholt

@@ -1,0 +1,240 @@
+// The record a run keeps of its steps, written ahead of each one, so that the run can be
+// taken back later: after the program was closed, and after a run that was killed half
+// way. One journal file per run, in the user's state folder; the last few are kept.
+//
+// The file is written through a shared memory map: a record is in the system's hands as
+// soon as it is copied there, so it outlives a killed program without a system call per
+// record. It is flushed to disk when it begins, before each replace, once a second, and
+// when the run ends.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "convert/entry_path.h"
+#include "system/periodic_task.h"
+#include "system/trash.h"
+#include "system/unique_fd.h"
+
+struct stat;
+
+namespace varnholt {
+
+// What tells that a file is still the one a step left: its device, inode, size and time.
+// A rename that took its source from the directory listing knows the file's device and
+// inode only: its size and time are unknown.
+struct FileIdentity {
+    static constexpr std::uint64_t kUnknownSize = UINT64_MAX;
+    static constexpr std::int64_t kUnknownTime = INT64_MIN;
+    static constexpr std::uint64_t kUnknownInode = 0;
+
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = kUnknownSize;
+    std::int64_t modified = kUnknownTime; // nanoseconds since the epoch
+
+    // The inode and the time are kept only where the file system keeps them with a file:
+    // a FUSE drive (FAT, exFAT) may number a file anew under each name it is looked up by,
+    // and give it the time of a rename.
+    static FileIdentity of(const struct stat& status, bool inodeStable = true);
+    static FileIdentity fileOnly(std::uint64_t device, std::uint64_t inode)
+    {
+        return {device, inode, kUnknownSize, kUnknownTime};
+    }
+    bool contentKnown() const { return modified != kUnknownTime; }
+    // Without an inode on either side, a file is known by its size alone.
+    bool sameFile(const FileIdentity& other) const
+    {
+        if (inode == kUnknownInode || other.inode == kUnknownInode)
+            return device == other.device && size != kUnknownSize && size == other.size;
+        return device == other.device && inode == other.inode;
+    }
+    bool sameContent(const FileIdentity& other) const
+    {
+        return contentKnown() && size == other.size && modified == other.modified;
+    }
+    bool operator==(const FileIdentity&) const = default;
+};
+
+enum class StepKind {
+    Move,     // from -> to, the same file when the rename could be done
+    Copy,     // a new file at to with from's content
+    MoveLink, // a symbolic link at from whose file was copied to to, the link removed
+    Remove,   // from removed (a duplicate the run made)
+    Keep      // from, about to be replaced, kept in the trash as to (with its info file)
+};
+
+enum class StepState {
+    Begun,  // written ahead; the run ended before it said how the step went
+    Done,   // happened
+    NotDone // refused or failed: nothing changed
+};
+
+struct JournalStep {
+    int number = 0;
+    StepKind kind = StepKind::Move;
+    std::filesystem::path from;
+    std::filesystem::path to;
+    std::filesystem::path info; // Keep: the trash's info file
+    std::string linkText;       // MoveLink: where the link pointed
+    FileIdentity before;        // the file at from when the step began
+    FileIdentity after;         // Done: the file the step left at to
+    // A step that writes a copy (Copy, MoveLink, or a Move between file systems) records the
+    // copy before it gets a name: its identity, and the hidden name it has meanwhile. So
+    // after a kill at any moment an undo can tell the run's copy from anything else.
+    FileIdentity copy;
+    bool copyRecorded = false;
+    std::filesystem::path temporary; // empty when the copy never had a hidden name
+    StepState state = StepState::Begun;
+    bool settled = false; // an undo has taken it back, or found nothing to take back
+};
+
+struct RunJournal {
+    std::filesystem::path file;
+    std::int64_t started = 0;     // nanoseconds since the epoch
+    std::filesystem::path source; // the run's folders, as its records name files in them
+    std::filesystem::path target;
+    std::vector<JournalStep> steps;
+    bool ended = false; // the run reached its end; false for a killed run
+};
+
+class JournalWriter {
+public:
+    // Journals go into `folder`; `kept` of them stay, the oldest go as new ones begin.
+    explicit JournalWriter(std::filesystem::path folder, int kept = 5);
+    ~JournalWriter();
+    JournalWriter(const JournalWriter&) = delete;
+    JournalWriter& operator=(const JournalWriter&) = delete;
+
+    // A run's journal begins with its first step, and a run that changed nothing in the
+    // end (every step refused, files moved aside put back again) leaves none either: an
+    // undo would find nothing in it to take back.
+    void begin(const std::filesystem::path& sourceDirectory,
+               const std::filesystem::path& targetDirectory);
+    void end();
+    // Whether the last run wanted a journal and could not keep a whole one (its folder could
+    // not be made, or the disk was full): an undo cannot take that run back.
+    bool lost() const { return m_broken && !m_folder.empty(); }
+    const std::filesystem::path& folder() const { return m_folder; }
+
+    // Each returns the step's number, for done() or notDone().
+    int intend(StepKind kind, const EntryPath& from, const EntryPath& to,
+               const FileIdentity& before, std::string_view linkText = {});
+    // A replaced file kept in the trash: recorded once it is there, and flushed, since the
+    // replace that follows leaves the trash as its only name.
+    int kept(const std::filesystem::path& path, const TrashEntry& entry, const FileIdentity& file);
+    // The copy a step writes, about to get the name `at` (its own, or a hidden one first):
+    // recorded before that name is made.
+    void placing(int number, const EntryPath& at, const FileIdentity& copy);
+    void done(int number, const FileIdentity& after);
+    void notDone(int number);
+
+private:
+    // What a step changes, as far as the run's own count goes: a file moved aside is a change
+    // until it is moved on; one moved back to its own name undoes it.
+    void countIntent(int number, StepKind kind, const EntryPath& from, const EntryPath& to);
+    void discard();
+    bool open();
+    void append(std::string_view record);
+    bool grow(std::size_t needed);
+    void prepareFor(std::size_t end);
+    void flushToDisk();
+    void close();
+    struct Place;
+    // The place views the name in `path` or the text in `absolute`: both must outlive it.
+    Place placeOf(const EntryPath& path, std::string& absolute) const;
+    Place placeOf(EntryPath&& path, std::string& absolute) const = delete;
+
+    std::filesystem::path m_folder;
+    std::filesystem::path m_file; // the journal of the run going on
+    int m_kept;
+    std::string m_source;
+    std::string m_target;
+    std::int64_t m_started = 0;
+    bool m_running = false;
+    bool m_broken = false;
+    UniqueFd m_fd;
+    char* m_map = nullptr;
+    std::size_t m_capacity = 0;
+    std::size_t m_used = 0;
+    std::size_t m_prepared = 0; // the map's first bytes that are ready to be written
+    int m_steps = 0;
+    // The changes the run made so far, each step's share of them, and the files it moved
+    // aside by their hidden path, with the path they came from. A step moving a file on from
+    // its hidden name keeps its entry, in case the step is refused.
+    struct Aside {
+        std::string hidden;
+        std::string original;
+        bool movedAside; // the step moved it aside, rather than on
+    };
+    long m_changes = 0;
+    std::vector<signed char> m_shares;
+    std::unordered_map<std::string, std::string> m_aside;
+    std::unordered_map<int, Aside> m_asideSteps;
+    // Records reach the disk every second from a thread of their own, so that the run never
+    // waits for them; the map is swapped or flushed only under m_mapLock.
+    std::mutex m_mapLock;
+    std::atomic<std::size_t> m_written = 0; // what that thread may flush
+    std::unique_ptr<PeriodicTask> m_flusher;
+    std::string m_record;
+    std::string m_absolute[3]; // the whole paths a record spells out
+};
+
+// The folder of journals: which is the last, reading one, and marking what an undo did.
+class JournalFolder {
+public:
+    explicit JournalFolder(std::filesystem::path folder);
+    // $XDG_STATE_HOME/varnholt, by default ~/.local/state/varnholt; empty, so that runs
+    // keep no journal, for a user without a home.
+    static std::filesystem::path standard();
+
+    const std::filesystem::path& path() const { return m_folder; }
+    std::vector<std::filesystem::path> journals() const;
+    std::optional<std::filesystem::path> latest() const;
+    // Removes all but the newest `kept` journals. A journal a run still holds stays, and
+    // the next one goes in its place. One of a killed run with steps no undo has settled
+    // stays too, and counts for nothing: its files may lie under hidden names, and only an
+    // undo of it brings them back, however many runs came after it.
+    void prune(int kept) const;
+
+    static RunJournal read(const std::filesystem::path& file);
+
+private:
+    friend class JournalLock;
+    static bool unsettledKilledRun(const std::filesystem::path& file);
+    // The journal in `text`, the contents of `file` up to its first NUL.
+    static RunJournal parseJournal(const std::filesystem::path& file, std::string_view text);
+
+    std::filesystem::path m_folder;
+};
+
+// A journal held by an undo: no run can still be writing it, and the undo's marks go in.
+class JournalLock {
+public:
+    // Nothing when another program holds the journal (its run is still going on).
+    static std::optional<JournalLock> take(const std::filesystem::path& file);
+
+    // The journal as it stood when it was taken, read once.
+    const RunJournal& journal() const { return m_journal; }
+
+    // Marks a step as taken back (or as having nothing to take back).
+    void settled(int number);
+
+private:
+    JournalLock(UniqueFd fd, RunJournal journal)
+        : m_fd(std::move(fd)), m_journal(std::move(journal))
+    {
+    }
+    UniqueFd m_fd;
+    RunJournal m_journal;
+};
+
+} // namespace varnholt

@@ -1,0 +1,214 @@
+// The file list keeps its names in a light list model of raw byte strings; the text shown
+// is made from them only when the view asks, so 100,000 entries cost one string each.
+// The selection model is the one truth about the selection: every change of it, from
+// whatever source, becomes one selectionClicked, except while the list itself is rebuilt.
+#include "widgets/file_list_box.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include <QAbstractListModel>
+#include <QItemSelection>
+#include <QItemSelectionModel>
+
+#include "convert/file_services.h"
+#include "names/directory_reader.h"
+#include "names/name_pattern.h"
+#include "names/natural_order.h"
+
+namespace varnholt {
+
+class FileListBox::Model : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    void setNames(std::vector<std::string> names)
+    {
+        beginResetModel();
+        m_names = std::move(names);
+        endResetModel();
+    }
+
+    const std::vector<std::string>& names() const { return m_names; }
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(m_names.size());
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= rowCount())
+            return {};
+        if (role == Qt::DisplayRole)
+            return displayText(m_names[static_cast<std::size_t>(index.row())]);
+        return {};
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        if (!index.isValid())
+            return Qt::NoItemFlags;
+        return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+    }
+
+    static QString displayText(const std::string& name)
+    {
+        return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    }
+
+private:
+    std::vector<std::string> m_names;
+};
+
+FileListBox::FileListBox(QWidget* parent)
+    : QListView(parent), m_model(new Model(this)), m_pattern(QStringLiteral("*.*"))
+{
+    setModel(m_model);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setUniformItemSizes(true);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        m_selectedRowsValid = false;
+        if (!m_quiet)
+            emit selectionClicked();
+    });
+
+    // The list starts on the process's current directory, as the directory list does, so
+    // a new pane shows the same folder in both lists.
+    std::error_code ignored;
+    m_path = std::filesystem::current_path(ignored);
+    try {
+        replaceNames(readShownNames(m_path));
+    } catch (const FileError&) {
+        replaceNames({});
+    }
+}
+
+FileListBox::~FileListBox() = default;
+
+std::vector<std::string> FileListBox::readShownNames(const std::filesystem::path& directory) const
+{
+    std::vector<std::string> names = readFileNames(directory);
+    const NamePattern pattern(m_pattern.toStdString());
+    if (!pattern.matchesEverything())
+        std::erase_if(names, [&](const std::string& name) { return !pattern.matches(name); });
+    sortNaturally(names);
+    return names;
+}
+
+void FileListBox::replaceNames(std::vector<std::string> names)
+{
+    m_quiet = true;
+    m_model->setNames(std::move(names));
+    selectionModel()->clear();
+    m_selectedRowsValid = false;
+    m_quiet = false;
+    scrollToTop();
+}
+
+void FileListBox::setPath(const std::filesystem::path& directory)
+{
+    replaceNames(readShownNames(directory));
+    m_path = directory;
+    emit pathChanged();
+}
+
+std::filesystem::path FileListBox::path() const
+{
+    return m_path;
+}
+
+void FileListBox::setPattern(const QString& pattern)
+{
+    m_pattern = pattern;
+    refresh();
+}
+
+QString FileListBox::pattern() const
+{
+    return m_pattern;
+}
+
+void FileListBox::refresh()
+{
+    try {
+        replaceNames(readShownNames(m_path));
+    } catch (const FileError&) {
+        replaceNames({});
+        throw;
+    }
+}
+
+int FileListBox::listCount() const
+{
+    return m_model->rowCount();
+}
+
+std::string FileListBox::list(int index) const
+{
+    if (index < 0 || index >= listCount())
+        return {};
+    return m_model->names()[static_cast<std::size_t>(index)];
+}
+
+bool FileListBox::selected(int index) const
+{
+    if (index < 0 || index >= listCount())
+        return false;
+    if (!m_selectedRowsValid) {
+        m_selectedRows.assign(static_cast<std::size_t>(listCount()), 0);
+        for (const QItemSelectionRange& range : selectionModel()->selection()) {
+            for (int row = range.top(); row <= range.bottom(); ++row)
+                m_selectedRows[static_cast<std::size_t>(row)] = 1;
+        }
+        m_selectedRowsValid = true;
+    }
+    return m_selectedRows[static_cast<std::size_t>(index)] != 0;
+}
+
+void FileListBox::setSelected(int index, bool selected)
+{
+    if (index < 0 || index >= listCount())
+        return;
+    QItemSelectionModel::SelectionFlags command = QItemSelectionModel::Deselect;
+    if (selected)
+        command = selectionMode() == QAbstractItemView::SingleSelection
+                      ? QItemSelectionModel::ClearAndSelect
+                      : QItemSelectionModel::Select;
+    selectionModel()->select(m_model->index(index), command);
+}
+
+void FileListBox::selectAll()
+{
+    if (selectionMode() != QAbstractItemView::ExtendedSelection &&
+        selectionMode() != QAbstractItemView::MultiSelection)
+        return;
+    const int count = listCount();
+    if (count == 0)
+        return;
+    m_quiet = true;
+    selectionModel()->select(QItemSelection(m_model->index(0), m_model->index(count - 1)),
+                             QItemSelectionModel::Select);
+    m_quiet = false;
+    emit selectionClicked();
+}
+
+int FileListBox::selectedCount() const
+{
+    // The ranges of a selection never overlap, so their heights add up to the count.
+    int count = 0;
+    for (const QItemSelectionRange& range : selectionModel()->selection())
+        count += range.height();
+    return count;
+}
+
+void FileListBox::setSingleSelection(bool single)
+{
+    setSelectionMode(single ? QAbstractItemView::SingleSelection
+                            : QAbstractItemView::ExtendedSelection);
+}
+
+} // namespace varnholt
