@@ -6,6 +6,10 @@
 // soon as it is copied there, so it outlives a killed program without a system call per
 // record. It is flushed to disk when it begins, before each replace, once a second, and
 // when the run ends.
+//
+// The writer is in journal_writer.cpp, the folder and the undo's lock in
+// journal_folder.cpp, reading a journal back in journal_reader.cpp, and how a record
+// looks in journal_records.h.
 #pragma once
 
 #include <atomic>
@@ -20,49 +24,12 @@
 #include <vector>
 
 #include "convert/entry_path.h"
+#include "system/file_identity.h"
 #include "system/periodic_task.h"
 #include "system/trash.h"
 #include "system/unique_fd.h"
 
-struct stat;
-
 namespace varnholt {
-
-// What tells that a file is still the one a step left: its device, inode, size and time.
-// A rename that took its source from the directory listing knows the file's device and
-// inode only: its size and time are unknown.
-struct FileIdentity {
-    static constexpr std::uint64_t kUnknownSize = UINT64_MAX;
-    static constexpr std::int64_t kUnknownTime = INT64_MIN;
-    static constexpr std::uint64_t kUnknownInode = 0;
-
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::uint64_t size = kUnknownSize;
-    std::int64_t modified = kUnknownTime; // nanoseconds since the epoch
-
-    // The inode and the time are kept only where the file system keeps them with a file:
-    // a FUSE drive (FAT, exFAT) may number a file anew under each name it is looked up by,
-    // and give it the time of a rename.
-    static FileIdentity of(const struct stat& status, bool inodeStable = true);
-    static FileIdentity fileOnly(std::uint64_t device, std::uint64_t inode)
-    {
-        return {device, inode, kUnknownSize, kUnknownTime};
-    }
-    bool contentKnown() const { return modified != kUnknownTime; }
-    // Without an inode on either side, a file is known by its size alone.
-    bool sameFile(const FileIdentity& other) const
-    {
-        if (inode == kUnknownInode || other.inode == kUnknownInode)
-            return device == other.device && size != kUnknownSize && size == other.size;
-        return device == other.device && inode == other.inode;
-    }
-    bool sameContent(const FileIdentity& other) const
-    {
-        return contentKnown() && size == other.size && modified == other.modified;
-    }
-    bool operator==(const FileIdentity&) const = default;
-};
 
 enum class StepKind {
     Move,     // from -> to, the same file when the rename could be done

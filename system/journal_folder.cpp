@@ -1,0 +1,128 @@
+// The folder of journals: finding them, pruning the oldest, and the lock an undo holds
+// on the journal it takes back.
+#include "system/run_journal.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "system/journal_reader.h"
+#include "system/journal_records.h"
+
+namespace varnholt {
+
+namespace fs = std::filesystem;
+
+JournalFolder::JournalFolder(fs::path folder) : m_folder(std::move(folder)) {}
+
+fs::path JournalFolder::standard()
+{
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state && state[0] == '/')
+        return fs::path(state) / "varnholt";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/')
+        return fs::path(home) / ".local/state/varnholt";
+    // Never a folder every user can write to, such as /tmp: others could read the journals
+    // there, and plant one that an undo would follow, moving this user's files.
+    if (const passwd* user = ::getpwuid(::geteuid());
+        user && user->pw_dir && user->pw_dir[0] == '/')
+        return fs::path(user->pw_dir) / ".local/state/varnholt";
+    return {};
+}
+
+std::vector<fs::path> JournalFolder::journals() const
+{
+    std::vector<fs::path> found;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(m_folder, error)) {
+        const std::string name = entry.path().filename().native();
+        if (name.size() > journal_file::kEnding.size() && name.ends_with(journal_file::kEnding))
+            found.push_back(entry.path());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+std::optional<fs::path> JournalFolder::latest() const
+{
+    auto all = journals();
+    if (all.empty())
+        return std::nullopt;
+    return all.back();
+}
+
+void JournalFolder::prune(int kept) const
+{
+    const auto all = journals();
+    auto surplus = static_cast<std::ptrdiff_t>(all.size()) - std::max(kept, 0);
+    // Journals of killed runs that still have something to take back stay, and count for
+    // nothing: the oldest of the others go. They are looked at from the newest down, as
+    // only those beyond the kept ones can go.
+    std::vector<bool> stays(all.size());
+    for (std::size_t i = all.size(); i-- > 0 && surplus > 0;) {
+        if (stays[i] = unsettledKilledRun(all[i]); stays[i])
+            --surplus;
+    }
+    for (std::size_t i = 0; surplus > 0 && i < all.size(); ++i) {
+        if (stays[i])
+            continue;
+        // A run still going on in another program holds its journal: it stays, and the
+        // next one goes in its place.
+        const UniqueFd fd(::open(all[i].c_str(), O_RDONLY | O_CLOEXEC));
+        if (fd.valid() && ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        std::error_code ignored;
+        fs::remove(all[i], ignored);
+        --surplus;
+    }
+}
+
+bool JournalFolder::unsettledKilledRun(const fs::path& file)
+{
+    // A journal held is of a run still going on, not of a killed one.
+    const UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid() || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 ||
+        journal_file::endedRun(fd.get()))
+        return false;
+    const RunJournal journal = read(file);
+    return std::any_of(journal.steps.begin(), journal.steps.end(), [](const JournalStep& step) {
+        return !step.settled && step.state != StepState::NotDone && step.kind != StepKind::Remove;
+    });
+}
+
+std::optional<JournalLock> JournalLock::take(const fs::path& file)
+{
+    UniqueFd fd(::open(file.c_str(), O_RDWR | O_APPEND | O_CLOEXEC));
+    if (!fd.valid() || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+        return std::nullopt;
+    // A killed run leaves zeros, and perhaps a record cut short, after its last whole
+    // record: marks go where the whole records end.
+    const std::string text = journal_file::journalText(file);
+    const auto lastLineEnd = text.rfind('\n');
+    const std::size_t whole = lastLineEnd == std::string::npos ? 0 : lastLineEnd + 1;
+    if (::ftruncate(fd.get(), static_cast<off_t>(whole)) != 0)
+        return std::nullopt;
+    return JournalLock(std::move(fd), JournalFolder::parseJournal(file, text));
+}
+
+void JournalLock::settled(int number)
+{
+    std::string buffer;
+    journal_file::RecordWriter record(buffer, 0);
+    record.put('U');
+    record.putNumber(number);
+    record.put('\n');
+    // Opened to append: each mark goes after the last, in one call.
+    const std::string_view text = record.text();
+    [[maybe_unused]] const auto written = ::write(m_fd.get(), text.data(), text.size());
+}
+
+} // namespace varnholt

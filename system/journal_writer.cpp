@@ -1,0 +1,410 @@
+// The journal writer: a run's records, written ahead of its steps through a shared memory
+// map, and the count of changes that tells whether the run leaves a journal at all.
+#include "system/run_journal.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <system_error>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "convert/file_services.h"
+#include "system/journal_records.h"
+
+namespace varnholt {
+
+namespace fs = std::filesystem;
+using journal_file::kEnding;
+using journal_file::kHeader;
+using journal_file::kindWord;
+using journal_file::putIdentity;
+using journal_file::RecordWriter;
+
+namespace {
+
+constexpr std::size_t kGrowth = std::size_t{256} << 10;
+constexpr std::chrono::milliseconds kTimeBetweenFlushes{1000};
+
+std::int64_t nanosecondsOf(clockid_t clock)
+{
+    timespec now{};
+    ::clock_gettime(clock, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The time of day, as the journal records a run's start.
+std::int64_t nanosecondsNow()
+{
+    return nanosecondsOf(CLOCK_REALTIME);
+}
+
+// A directory path as records compare it: without a trailing separator.
+std::string directoryText(const fs::path& directory)
+{
+    std::string text = fs::absolute(directory).lexically_normal().native();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
+}
+
+// The name of `path` when it lies directly in `directory`.
+std::optional<std::string_view> nameIn(const std::string& directory, const std::string& path)
+{
+    if (directory.empty() || path.size() <= directory.size() ||
+        path.compare(0, directory.size(), directory) != 0)
+        return std::nullopt;
+    std::string_view name(path);
+    name.remove_prefix(directory.size());
+    if (directory != "/") {
+        if (name.front() != '/')
+            return std::nullopt;
+        name.remove_prefix(1);
+    }
+    if (name.empty() || name.find('/') != std::string_view::npos)
+        return std::nullopt;
+    return name;
+}
+
+// A sortable name: the time to the nanosecond, then the process.
+std::string newJournalName()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    std::tm utc{};
+    ::gmtime_r(&now.tv_sec, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+    char nanoseconds[16];
+    std::snprintf(nanoseconds, sizeof nanoseconds, "%09ld", static_cast<long>(now.tv_nsec));
+    return std::string(stamp) + "-" + nanoseconds + "-" + std::to_string(::getpid()) +
+           std::string(kEnding);
+}
+
+} // namespace
+
+JournalWriter::JournalWriter(fs::path folder, int kept) : m_folder(std::move(folder)), m_kept(kept)
+{
+}
+
+JournalWriter::~JournalWriter()
+{
+    end();
+}
+
+void JournalWriter::begin(const fs::path& sourceDirectory, const fs::path& targetDirectory)
+{
+    end();
+    m_source = directoryText(sourceDirectory);
+    m_target = directoryText(targetDirectory);
+    m_started = nanosecondsNow();
+    m_running = true;
+    m_broken = false;
+    m_steps = 0;
+}
+
+void JournalWriter::end()
+{
+    if (m_map && m_changes == 0)
+        discard();
+    if (m_map)
+        append("E\n");
+    close();
+    m_running = false;
+    m_changes = 0;
+    m_shares.clear();
+    m_aside.clear();
+    m_asideSteps.clear();
+}
+
+// The journal of a run that changed nothing goes, so that an undo reaches the run before.
+// Removed while still held, so that no undo takes it meanwhile.
+void JournalWriter::discard()
+{
+    ::unlink(m_file.c_str());
+    close();
+}
+
+bool JournalWriter::open()
+{
+    if (m_map)
+        return true;
+    if (!m_running || m_broken)
+        return false;
+    m_broken = true;
+    std::error_code error;
+    fs::create_directories(m_folder, error);
+    if (error)
+        return false;
+    JournalFolder(m_folder).prune(m_kept - 1);
+    m_file = m_folder / newJournalName();
+    m_fd = UniqueFd(::open(m_file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    // Held while the run goes on, so that an undo elsewhere waits for the whole run.
+    if (!m_fd.valid() || ::flock(m_fd.get(), LOCK_EX | LOCK_NB) != 0)
+        return false;
+    m_used = 0;
+    m_capacity = 0;
+    if (!grow(kGrowth))
+        return false;
+    m_broken = false;
+    RecordWriter header(m_record, kHeader.size() + m_source.size() + m_target.size());
+    header.put(kHeader);
+    header.put('W');
+    header.putNumber(m_started);
+    header.put("\nS ");
+    header.putEscaped(m_source);
+    header.put("\nT ");
+    header.putEscaped(m_target);
+    header.put('\n');
+    append(header.text());
+    flushToDisk();
+    m_flusher = std::make_unique<PeriodicTask>(kTimeBetweenFlushes, [this] { flushToDisk(); });
+    return true;
+}
+
+bool JournalWriter::grow(std::size_t needed)
+{
+    std::size_t capacity = std::max(m_capacity * 2, kGrowth);
+    while (capacity < m_used + needed)
+        capacity *= 2;
+    // Blocks reserved now cannot run out later, when a write into the map could not fail
+    // gracefully: on a full file system a write into a page without a block kills the
+    // program. So no journal rather than one without its blocks; the C library reserves
+    // them by writing where the file system cannot reserve them itself.
+    if (::posix_fallocate(m_fd.get(), 0, static_cast<off_t>(capacity)) != 0)
+        return false;
+    void* map = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_SHARED, m_fd.get(), 0);
+    if (map == MAP_FAILED)
+        return false;
+    const std::lock_guard lock(m_mapLock);
+    if (m_map)
+        ::munmap(m_map, m_capacity);
+    m_map = static_cast<char*>(map);
+    m_capacity = capacity;
+    static const auto pageSize = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    m_prepared = m_used / pageSize * pageSize;
+    return true;
+}
+
+// The pages the next records go to are made writable a stretch at a time, in one call,
+// not one fault each: a run writes a record for every file. Only pages about to be
+// written are prepared, as each costs memory. Older systems refuse, and fault as before.
+void JournalWriter::prepareFor(std::size_t end)
+{
+    constexpr std::size_t kStretch = std::size_t{256} << 10;
+    if (end <= m_prepared)
+        return;
+    const std::size_t length = std::min(kStretch, m_capacity - m_prepared);
+    ::madvise(m_map + m_prepared, length, MADV_POPULATE_WRITE);
+    m_prepared += length;
+}
+
+void JournalWriter::append(std::string_view record)
+{
+    if (!m_map)
+        return;
+    if (m_used + record.size() > m_capacity && !grow(record.size())) {
+        // A journal that cannot grow stops where it is; the run itself goes on.
+        m_broken = true;
+        close();
+        return;
+    }
+    prepareFor(m_used + record.size());
+    std::memcpy(m_map + m_used, record.data(), record.size());
+    m_used += record.size();
+    m_written.store(m_used, std::memory_order_release);
+}
+
+// On the run's thread and on the flushing thread, which knows of the records written only
+// through m_written.
+void JournalWriter::flushToDisk()
+{
+    const std::lock_guard lock(m_mapLock);
+    if (m_map)
+        ::msync(m_map, m_written.load(std::memory_order_acquire), MS_SYNC);
+}
+
+void JournalWriter::close()
+{
+    // Stopped first: the map goes away below.
+    m_flusher.reset();
+    if (m_map) {
+        flushToDisk();
+        ::munmap(m_map, m_capacity);
+        m_map = nullptr;
+        if (::ftruncate(m_fd.get(), static_cast<off_t>(m_used)) == 0)
+            ::fdatasync(m_fd.get());
+    }
+    m_fd = UniqueFd();
+    m_capacity = 0;
+    m_used = 0;
+    m_written.store(0, std::memory_order_relaxed);
+}
+
+// How a record names a file: 't' or 's' and its name in the run's target or source folder,
+// else 'a' and its absolute path, which is made in `absolute`.
+struct JournalWriter::Place {
+    char side;
+    std::string_view text;
+};
+
+JournalWriter::Place JournalWriter::placeOf(const EntryPath& path, std::string& absolute) const
+{
+    // A name in one of the run's folders, as the run names most files: no whole path.
+    if (!path.name().empty()) {
+        if (path.directory() == m_target)
+            return {'t', path.name()};
+        if (path.directory() == m_source)
+            return {'s', path.name()};
+    }
+    const fs::path& whole = path.path();
+    if (const auto name = nameIn(m_target, whole.native()))
+        return {'t', *name};
+    if (const auto name = nameIn(m_source, whole.native()))
+        return {'s', *name};
+    absolute = whole.is_absolute() ? whole.native() : fs::absolute(whole).native();
+    return {'a', absolute};
+}
+
+namespace {
+
+template <typename Place> void putPlace(RecordWriter& out, const Place& place)
+{
+    out.put(place.side);
+    out.putEscaped(place.text);
+}
+
+} // namespace
+
+int JournalWriter::intend(StepKind kind, const EntryPath& from, const EntryPath& to,
+                          const FileIdentity& before, std::string_view linkText)
+{
+    if (!open())
+        return 0;
+    const int number = ++m_steps;
+    countIntent(number, kind, from, to);
+    const Place source = placeOf(from, m_absolute[0]);
+    const Place target = to.empty() ? Place{'a', {}} : placeOf(to, m_absolute[1]);
+    RecordWriter record(m_record, source.text.size() + target.text.size() + linkText.size());
+    record.put('I');
+    record.putNumber(number);
+    record.put(' ');
+    record.put(kindWord(kind));
+    record.put(' ');
+    putPlace(record, source);
+    record.put(' ');
+    putPlace(record, target);
+    putIdentity(record, before);
+    if (kind == StepKind::MoveLink) {
+        record.put(' ');
+        record.putEscaped(linkText);
+    }
+    record.put('\n');
+    append(record.text());
+    return number;
+}
+
+int JournalWriter::kept(const fs::path& path, const TrashEntry& entry, const FileIdentity& file)
+{
+    if (!open())
+        return 0;
+    const int number = ++m_steps;
+    m_shares.push_back(0); // the replace that follows is the change
+    // Named here, as a place's name is a view into its EntryPath.
+    const EntryPath files[] = {path, entry.file, entry.info};
+    const Place places[] = {placeOf(files[0], m_absolute[0]), placeOf(files[1], m_absolute[1]),
+                            placeOf(files[2], m_absolute[2])};
+    RecordWriter record(m_record,
+                        places[0].text.size() + places[1].text.size() + places[2].text.size());
+    record.put('K');
+    record.putNumber(number);
+    for (const Place& place : places) {
+        record.put(' ');
+        putPlace(record, place);
+    }
+    putIdentity(record, file);
+    record.put('\n');
+    append(record.text());
+    flushToDisk();
+    return number;
+}
+
+// Counted as the step is written ahead, and taken back by notDone: a rename that happens
+// writes nothing more. Only the rare steps of files moved aside cost a look-up.
+void JournalWriter::countIntent(int number, StepKind kind, const EntryPath& from,
+                                const EntryPath& to)
+{
+    signed char share = kind == StepKind::Remove ? 0 : 1;
+    if (kind == StepKind::Move && isTemporaryName(to.name())) {
+        m_aside[to.path().native()] = from.path().native();
+        m_asideSteps.emplace(number, Aside{to.path().native(), from.path().native(), true});
+    } else if (kind != StepKind::Copy && isTemporaryName(from.name())) {
+        const auto aside = m_aside.find(from.path().native());
+        if (aside != m_aside.end()) {
+            // Its own name again undoes the move aside; another name is a change instead of it.
+            // A removal is of a duplicate whose content a copy carries on.
+            share = kind == StepKind::Move && aside->second != to.path().native() ? 0 : -1;
+            m_asideSteps.emplace(number, Aside{aside->first, aside->second, false});
+            m_aside.erase(aside);
+        }
+    }
+    m_shares.push_back(share);
+    m_changes += share;
+}
+
+void JournalWriter::placing(int number, const EntryPath& at, const FileIdentity& copy)
+{
+    if (number == 0 || !m_map)
+        return;
+    const Place place = placeOf(at, m_absolute[0]);
+    RecordWriter record(m_record, place.text.size());
+    record.put('P');
+    record.putNumber(number);
+    record.put(' ');
+    putPlace(record, place);
+    putIdentity(record, copy);
+    record.put('\n');
+    append(record.text());
+}
+
+void JournalWriter::done(int number, const FileIdentity& after)
+{
+    if (number == 0)
+        return;
+    RecordWriter record(m_record, 0);
+    record.put('D');
+    record.putNumber(number);
+    putIdentity(record, after);
+    record.put('\n');
+    append(record.text());
+}
+
+void JournalWriter::notDone(int number)
+{
+    if (number == 0)
+        return;
+    if (static_cast<std::size_t>(number) <= m_shares.size()) {
+        m_changes -= std::exchange(m_shares[static_cast<std::size_t>(number) - 1], 0);
+        if (const auto aside = m_asideSteps.find(number); aside != m_asideSteps.end()) {
+            if (aside->second.movedAside)
+                m_aside.erase(aside->second.hidden);
+            else
+                m_aside[aside->second.hidden] = aside->second.original;
+            m_asideSteps.erase(aside);
+        }
+    }
+    RecordWriter record(m_record, 0);
+    record.put('N');
+    record.putNumber(number);
+    record.put('\n');
+    append(record.text());
+}
+
+} // namespace varnholt
