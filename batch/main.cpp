@@ -188,22 +188,22 @@ std::string oneLine(const std::string& text)
 // " | ", and the answer given.
 class PrintingPrompter : public Prompter {
 public:
-    explicit PrintingPrompter(int answer) : m_answer(answer) {}
+    explicit PrintingPrompter(Answer answer) : m_answer(answer) {}
 
-    int show(const std::string& text, int style, const std::string& title) override
+    Answer show(const std::string& text, MessageStyle style, const std::string& title) override
     {
         std::string line =
             (title.empty() ? std::string(kProgramTitle) : title) + ": " + oneLine(text);
         const bool yesNo =
             style == MessageStyle::Question || style == MessageStyle::ExclamationYesNo;
-        const int answer = yesNo ? m_answer : Answer::Ok;
+        const Answer answer = yesNo ? m_answer : Answer::Ok;
         line += answer == Answer::Yes ? " [Yes]" : answer == Answer::No ? " [No]" : " [OK]";
         std::cout << line << '\n';
         return answer;
     }
 
 private:
-    int m_answer;
+    Answer m_answer;
 };
 
 // A name as one line of the table, whatever it holds: a backslash and every control
@@ -298,7 +298,10 @@ public:
 // the driver prints its own report with all of them instead.
 class SilentPrompter : public Prompter {
 public:
-    int show(const std::string&, int, const std::string&) override { return Answer::Ok; }
+    Answer show(const std::string&, MessageStyle, const std::string&) override
+    {
+        return Answer::Ok;
+    }
 };
 
 int undo()
@@ -426,7 +429,7 @@ int main(int argc, char** argv)
         }
         values[option] = value;
     }
-    int answer = Answer::Yes;
+    Answer answer = Answer::Yes;
     if (values["--answer"] == "no")
         answer = Answer::No;
     else if (values["--answer"] != "yes")

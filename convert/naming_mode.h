@@ -9,11 +9,11 @@
 #include <string>
 
 #include "convert/entry_path.h"
+#include "convert/prompter.h"
 #include "convert/run_host.h"
 
 namespace varnholt {
 
-class Prompter;
 class RunHost;
 
 // What one run keeps while it works, under the names the main window gives them.
@@ -24,7 +24,7 @@ struct RunState {
     EntryPath sourcePath;
     EntryPath targetPath;
     int nameProblem = 0; // -1 while the current entry's name cannot be converted, else 0
-    int overwriteAnswer = 0;
+    Answer overwriteAnswer = Answer::Ok;
     std::int32_t sequenceNumber = 0;
 };
 
@@ -47,7 +47,7 @@ struct ModeContext {
 // style, and the field the focus goes to.
 struct FieldCheck {
     std::string message; // empty when the fields pass
-    int style = 0;
+    MessageStyle style = MessageStyle::OkOnly;
     std::optional<FocusTarget> focus;
 };
 

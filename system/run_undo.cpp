@@ -495,7 +495,7 @@ void settleFinished(const JournalLook& look, JournalLock& lock, const StepUndo& 
 
 void showReport(Prompter& prompter, const UndoResult& result)
 {
-    const int style =
+    const MessageStyle style =
         result.kind == UndoResult::Kind::Undone && result.skipped.empty() && !result.cancelled
             ? MessageStyle::OkOnly
             : MessageStyle::Exclamation;

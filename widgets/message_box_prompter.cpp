@@ -26,10 +26,11 @@ public:
 
 } // namespace
 
-MessageBoxLook messageBoxLook(int style)
+MessageBoxLook messageBoxLook(MessageStyle style)
 {
+    const int number = static_cast<int>(style);
     MessageBoxLook look;
-    switch (style & kIconMask) {
+    switch (number & kIconMask) {
     case 16:
         look.icon = QMessageBox::Critical;
         break;
@@ -46,7 +47,7 @@ MessageBoxLook messageBoxLook(int style)
         look.icon = QMessageBox::NoIcon;
         break;
     }
-    if ((style & kButtonMask) == kYesNoButtons) {
+    if ((number & kButtonMask) == kYesNoButtons) {
         // Escape or closing the box is a No: it never overwrites and never goes on.
         look.buttons = QMessageBox::Yes | QMessageBox::No;
         look.defaultButton = QMessageBox::Yes;
@@ -63,7 +64,7 @@ QString messageBoxText(const std::string& text)
     return result;
 }
 
-std::unique_ptr<QMessageBox> makeMessageBox(const std::string& text, int style,
+std::unique_ptr<QMessageBox> makeMessageBox(const std::string& text, MessageStyle style,
                                             const std::string& title, QWidget* parent)
 {
     const MessageBoxLook look = messageBoxLook(style);
@@ -78,7 +79,7 @@ std::unique_ptr<QMessageBox> makeMessageBox(const std::string& text, int style,
     return box;
 }
 
-int answerCode(QMessageBox::StandardButton button)
+Answer answerCode(QMessageBox::StandardButton button)
 {
     switch (button) {
     case QMessageBox::Yes:
@@ -92,7 +93,8 @@ int answerCode(QMessageBox::StandardButton button)
 
 MessageBoxPrompter::MessageBoxPrompter(QWidget* parent) : m_parent(parent) {}
 
-int MessageBoxPrompter::show(const std::string& text, int style, const std::string& title)
+Answer MessageBoxPrompter::show(const std::string& text, MessageStyle style,
+                                const std::string& title)
 {
     const auto box = makeMessageBox(text, style, title, m_parent);
     {

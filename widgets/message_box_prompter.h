@@ -1,4 +1,4 @@
-// The real message boxes behind Prompter: the style number chooses icon and buttons, the
+// The real message boxes behind Prompter: the style chooses icon and buttons, the
 // text is always plain, and the arrow shows over the box even while a run waits.
 #pragma once
 
@@ -13,7 +13,7 @@ class QWidget;
 
 namespace varnholt {
 
-// The icon and buttons a style number stands for (a button set plus an icon).
+// The icon and buttons a style stands for (a button set plus an icon).
 struct MessageBoxLook {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
@@ -22,22 +22,23 @@ struct MessageBoxLook {
     QMessageBox::StandardButton escapeButton = QMessageBox::Ok;
 };
 
-MessageBoxLook messageBoxLook(int style);
+MessageBoxLook messageBoxLook(MessageStyle style);
 
 // Every CR, CR LF and LF as one line break.
 QString messageBoxText(const std::string& text);
 
 // The box a prompt shows, configured but not yet shown.
-std::unique_ptr<QMessageBox> makeMessageBox(const std::string& text, int style,
+std::unique_ptr<QMessageBox> makeMessageBox(const std::string& text, MessageStyle style,
                                             const std::string& title, QWidget* parent = nullptr);
 
-// The answer code of a clicked button: Yes 6, No 7, OK 1.
-int answerCode(QMessageBox::StandardButton button);
+// The answer of a clicked button: Yes, No, or else OK.
+Answer answerCode(QMessageBox::StandardButton button);
 
 class MessageBoxPrompter : public Prompter {
 public:
     explicit MessageBoxPrompter(QWidget* parent = nullptr);
-    int show(const std::string& text, int style, const std::string& title = {}) override;
+    Answer show(const std::string& text, MessageStyle style,
+                const std::string& title = {}) override;
 
 private:
     QWidget* m_parent;

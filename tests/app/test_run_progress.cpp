@@ -12,8 +12,8 @@
 
 #include "app/run_progress.h"
 #include "app/window_fixture.h"
-#include "widgets/file_list_box.h"
 #include "support/private_user_folders.h"
+#include "widgets/file_list_box.h"
 
 using namespace varnholt;
 using namespace varnholt::test;
@@ -70,7 +70,7 @@ class ReadingPrompter : public ScriptedPrompter {
 public:
     explicit ReadingPrompter(int readMilliseconds) : m_read(readMilliseconds) {}
 
-    int show(const std::string& text, int style, const std::string& title) override
+    Answer show(const std::string& text, MessageStyle style, const std::string& title) override
     {
         const bool upBefore = dialogUp();
         QTest::qWait(m_read);

@@ -10,8 +10,8 @@
 #include <QTest>
 
 #include "app/window_fixture.h"
-#include "widgets/file_list_box.h"
 #include "support/private_user_folders.h"
+#include "widgets/file_list_box.h"
 
 using namespace varnholt;
 using namespace varnholt::test;
@@ -30,7 +30,7 @@ std::vector<std::string> shownNames(const FileListBox& list)
 // Triggers an action from inside the first prompt of a run, and records what it shows.
 class TriggeringPrompter : public ScriptedPrompter {
 public:
-    int show(const std::string& text, int style, const std::string& title) override
+    Answer show(const std::string& text, MessageStyle style, const std::string& title) override
     {
         if (action) {
             QAction* once = action;

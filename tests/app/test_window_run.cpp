@@ -98,7 +98,7 @@ void WindowRunTest::startCopiesIntoTheTargetPane()
 // Tries to close the window from inside a prompt, that is while the run is going.
 class ClosingPrompter : public Prompter {
 public:
-    int show(const std::string&, int, const std::string&) override
+    Answer show(const std::string&, MessageStyle, const std::string&) override
     {
         closedDuringRun = window->close();
         return Answer::Ok;

@@ -161,17 +161,18 @@ private slots:
     void existingTargetIsReplacedOnlyWhenAgreed_data()
     {
         QTest::addColumn<bool>("ticked");
-        QTest::addColumn<QList<int>>("answers"); // overwrite question, then continue question
+        QTest::addColumn<QList<Answer>>("answers"); // overwrite question, then continue question
         QTest::addColumn<bool>("replaced");
         QTest::addColumn<int>("outcome");
         QTest::newRow("box ticked: no question")
-            << true << QList<int>{} << true << int(RunOutcome::Completed);
-        QTest::newRow("Yes") << false << QList<int>{Answer::Yes} << true
+            << true << QList<Answer>{} << true << int(RunOutcome::Completed);
+        QTest::newRow("Yes") << false << QList<Answer>{Answer::Yes} << true
                              << int(RunOutcome::Completed);
         QTest::newRow("No then Yes: left alone, run goes on")
-            << false << QList<int>{Answer::No, Answer::Yes} << false << int(RunOutcome::Completed);
-        QTest::newRow("No then No: early stop")
-            << false << QList<int>{Answer::No, Answer::No} << false << int(RunOutcome::EarlyStop);
+            << false << QList<Answer>{Answer::No, Answer::Yes} << false
+            << int(RunOutcome::Completed);
+        QTest::newRow("No then No: early stop") << false << QList<Answer>{Answer::No, Answer::No}
+                                                << false << int(RunOutcome::EarlyStop);
     }
     // Where no trash can keep a replaced file, the run asks so in the overwrite question's
     // place, box ticked or not, until the user agrees once; then the run goes on as always.
@@ -179,7 +180,7 @@ private slots:
     {
         QTest::addColumn<bool>("ticked");
         QTest::addColumn<QStringList>("questions");
-        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<QList<Answer>>("answers");
         QTest::addColumn<QString>("x");
         QTest::addColumn<QString>("y");
         const QString finalX = QStringLiteral("final x");
@@ -187,26 +188,26 @@ private slots:
         const QString overwriteY = QStringLiteral("overwrite y");
         const QString carryOn = QStringLiteral("continue");
         QTest::newRow("box ticked, agreed")
-            << true << QStringList{finalX} << QList<int>{Answer::Yes} << "new a"
+            << true << QStringList{finalX} << QList<Answer>{Answer::Yes} << "new a"
             << "new b";
         QTest::newRow("box clear, agreed, then the usual question")
-            << false << QStringList{finalX, overwriteY} << QList<int>{Answer::Yes, Answer::Yes}
+            << false << QStringList{finalX, overwriteY} << QList<Answer>{Answer::Yes, Answer::Yes}
             << "new a"
             << "new b";
         QTest::newRow("declined, asked again for the next")
             << true << QStringList{finalX, carryOn, finalY}
-            << QList<int>{Answer::No, Answer::Yes, Answer::Yes} << "old x"
+            << QList<Answer>{Answer::No, Answer::Yes, Answer::Yes} << "old x"
             << "new b";
-        QTest::newRow("declined, run stopped")
-            << true << QStringList{finalX, carryOn} << QList<int>{Answer::No, Answer::No} << "old x"
-            << "old y";
+        QTest::newRow("declined, run stopped") << true << QStringList{finalX, carryOn}
+                                               << QList<Answer>{Answer::No, Answer::No} << "old x"
+                                               << "old y";
     }
 
     void aReplaceThatNoTrashCanKeepIsAgreedOncePerRun()
     {
         QFETCH(bool, ticked);
         QFETCH(QStringList, questions);
-        QFETCH(QList<int>, answers);
+        QFETCH(QList<Answer>, answers);
         QFETCH(QString, x);
         QFETCH(QString, y);
         m_dir.write("src/a.txt", "new a");
@@ -242,7 +243,7 @@ private slots:
     void existingTargetIsReplacedOnlyWhenAgreed()
     {
         QFETCH(bool, ticked);
-        QFETCH(QList<int>, answers);
+        QFETCH(QList<Answer>, answers);
         QFETCH(bool, replaced);
         QFETCH(int, outcome);
         m_dir.write("src/a.txt", "new a");

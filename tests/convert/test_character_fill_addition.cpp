@@ -178,7 +178,7 @@ private slots:
     void tooLongNameIsAskedAbout_data() { addAnswerRows("Yes passes it over", "No stops the run"); }
     void tooLongNameIsAskedAbout()
     {
-        QFETCH(int, answer);
+        QFETCH(Answer, answer);
         m_dir.writeSources({"7.txt", "123.txt", "8.txt"});
         FakeRunHost host(m_dir.src(), m_dir.dst());
         host.setEntries({"7.txt", "123.txt", "8.txt"});

@@ -140,7 +140,7 @@ private slots:
     void nameProblemIsAskedAbout_data() { addAnswerRows("Yes goes on", "No stops"); }
     void nameProblemIsAskedAbout()
     {
-        QFETCH(int, answer);
+        QFETCH(Answer, answer);
         m_dir.writeSources({"01.txt", "0.txt", "002.txt"});
         FakeRunHost host(m_dir.src(), m_dir.dst());
         host.setEntries({"01.txt", "0.txt", "002.txt"});

@@ -167,7 +167,7 @@ private slots:
     void nameProblemIsAskedAbout_data() { addAnswerRows("Yes goes on", "No stops"); }
     void nameProblemIsAskedAbout()
     {
-        QFETCH(int, answer);
+        QFETCH(Answer, answer);
         m_dir.writeSources({"ab.txt", "abcd.txt", "xyzw.txt"});
         FakeRunHost host(m_dir.src(), m_dir.dst());
         host.listSource();

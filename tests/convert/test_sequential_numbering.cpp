@@ -139,22 +139,22 @@ private slots:
         QTest::addColumn<bool>("anySelected");
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("message");
-        QTest::addColumn<int>("style");
+        QTest::addColumn<MessageStyle>("style");
         QTest::newRow("nothing selected, empty start")
             << false << ""
-            << "No files selected." << int(MessageStyle::Exclamation);
+            << "No files selected." << MessageStyle::Exclamation;
         QTest::newRow("empty start")
-            << true << "" << QString::fromStdString(kStartNull) << int(MessageStyle::OkOnly);
+            << true << "" << QString::fromStdString(kStartNull) << MessageStyle::OkOnly;
         // Three entries: the highest start that passes is 2,147,483,644.
         QTest::newRow("one over the limit")
-            << true << "2147483645" << QString::fromStdString(kLimit) << int(MessageStyle::OkOnly);
+            << true << "2147483645" << QString::fromStdString(kLimit) << MessageStyle::OkOnly;
     }
     void modeChecksComeAfterTheSelectionCheckAndMoveNoFocus()
     {
         QFETCH(bool, anySelected);
         QFETCH(QString, start);
         QFETCH(QString, message);
-        QFETCH(int, style);
+        QFETCH(MessageStyle, style);
         m_dir.writeSources({"a.txt", "b.txt", "c.txt"});
         FakeRunHost host(m_dir.src(), m_dir.dst());
         host.listSource(false);

@@ -12,7 +12,7 @@ namespace varnholt::test {
 class AgreeingPrompter : public Prompter {
 public:
     std::vector<std::string> shown;
-    int show(const std::string& text, int style, const std::string&) override
+    Answer show(const std::string& text, MessageStyle style, const std::string&) override
     {
         shown.push_back(text);
         return style == MessageStyle::Question || style == MessageStyle::ExclamationYesNo

@@ -18,9 +18,9 @@ std::string overwriteQuestion(const std::filesystem::path& target)
 
 void addAnswerRows(const char* yesTag, const char* noTag)
 {
-    QTest::addColumn<int>("answer");
-    QTest::newRow(yesTag) << int(Answer::Yes);
-    QTest::newRow(noTag) << int(Answer::No);
+    QTest::addColumn<Answer>("answer");
+    QTest::newRow(yesTag) << Answer::Yes;
+    QTest::newRow(noTag) << Answer::No;
 }
 
 RunDirs::RunDirs()

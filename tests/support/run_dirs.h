@@ -11,8 +11,8 @@
 #include <QObject>
 
 #include "convert/file_services.h"
-#include "system/posix_file_services.h"
 #include "support/test_dir.h"
+#include "system/posix_file_services.h"
 
 namespace varnholt::test {
 
@@ -23,7 +23,7 @@ extern const std::string kErrorTrapTail;
 
 std::string overwriteQuestion(const std::filesystem::path& target);
 
-// The test data column "answer" (an int): one row answering Yes, one answering No.
+// The test data column "answer" (an Answer): one row answering Yes, one answering No.
 void addAnswerRows(const char* yesTag, const char* noTag);
 
 class RunDirs : public TestDir {

@@ -7,29 +7,30 @@
 namespace varnholt::test {
 
 namespace {
-std::string describe(const std::string& text, int style, const std::string& title)
+std::string describe(const std::string& text, MessageStyle style, const std::string& title)
 {
-    return "\"" + text + "\" style " + std::to_string(style) + " title \"" + title + "\"";
+    return "\"" + text + "\" style " + std::to_string(static_cast<int>(style)) + " title \"" +
+           title + "\"";
 }
 } // namespace
 
-ScriptedPrompter& ScriptedPrompter::expect(std::string text, int style, std::string title,
-                                           int answer)
+ScriptedPrompter& ScriptedPrompter::expect(std::string text, MessageStyle style, std::string title,
+                                           Answer answer)
 {
     m_expected.push_back({std::move(text), style, std::move(title), answer});
     return *this;
 }
 
-ScriptedPrompter& ScriptedPrompter::expectContaining(std::string part, int style, std::string title,
-                                                     int answer)
+ScriptedPrompter& ScriptedPrompter::expectContaining(std::string part, MessageStyle style,
+                                                     std::string title, Answer answer)
 {
     m_expected.push_back({std::move(part), style, std::move(title), answer, true});
     return *this;
 }
 
-int ScriptedPrompter::show(const std::string& text, int style, const std::string& title)
+Answer ScriptedPrompter::show(const std::string& text, MessageStyle style, const std::string& title)
 {
-    m_shown.push_back({text, style, title, 0});
+    m_shown.push_back({text, style, title, Answer::Ok});
     const bool yesNo = style == MessageStyle::Question || style == MessageStyle::ExclamationYesNo;
     if (m_expected.empty()) {
         m_surprises.push_back("unexpected prompt " + describe(text, style, title));

@@ -14,21 +14,22 @@ class ScriptedPrompter : public Prompter {
 public:
     struct Prompt {
         std::string text;
-        int style = MessageStyle::OkOnly;
+        MessageStyle style = MessageStyle::OkOnly;
         std::string title;
-        int answer = Answer::Ok;
+        Answer answer = Answer::Ok;
         bool partial = false; // text need only be contained in the shown text
     };
 
     // Expects one more prompt. An OK-only style answers OK whatever answer says.
-    ScriptedPrompter& expect(std::string text, int style, std::string title = {},
-                             int answer = Answer::Ok);
+    ScriptedPrompter& expect(std::string text, MessageStyle style, std::string title = {},
+                             Answer answer = Answer::Ok);
 
     // Expects a prompt whose text contains part (for texts built from system messages).
-    ScriptedPrompter& expectContaining(std::string part, int style, std::string title = {},
-                                       int answer = Answer::Ok);
+    ScriptedPrompter& expectContaining(std::string part, MessageStyle style, std::string title = {},
+                                       Answer answer = Answer::Ok);
 
-    int show(const std::string& text, int style, const std::string& title = {}) override;
+    Answer show(const std::string& text, MessageStyle style,
+                const std::string& title = {}) override;
 
     // True when every expected prompt was shown and nothing unexpected was.
     bool satisfied() const { return m_expected.empty() && m_surprises.empty(); }

@@ -62,25 +62,28 @@ private slots:
 
 void TestMessageBoxPrompter::styleChoosesIconAndButtons_data()
 {
-    QTest::addColumn<int>("style");
+    QTest::addColumn<MessageStyle>("style");
     QTest::addColumn<QMessageBox::Icon>("icon");
     QTest::addColumn<QMessageBox::StandardButtons>("buttons");
     QTest::addColumn<QMessageBox::StandardButton>("escape");
 
     const QMessageBox::StandardButtons ok = QMessageBox::Ok;
     const QMessageBox::StandardButtons yesNo = QMessageBox::Yes | QMessageBox::No;
-    QTest::newRow("0: OK, no icon") << 0 << QMessageBox::NoIcon << ok << QMessageBox::Ok;
-    QTest::newRow("16: stop, OK") << 16 << QMessageBox::Critical << ok << QMessageBox::Ok;
+    QTest::newRow("0: OK, no icon")
+        << MessageStyle::OkOnly << QMessageBox::NoIcon << ok << QMessageBox::Ok;
+    QTest::newRow("16: stop, OK") << MessageStyle::Stop << QMessageBox::Critical << ok
+                                  << QMessageBox::Ok;
     QTest::newRow("36: question, Yes and No")
-        << 36 << QMessageBox::Question << yesNo << QMessageBox::No;
-    QTest::newRow("48: exclamation, OK") << 48 << QMessageBox::Warning << ok << QMessageBox::Ok;
+        << MessageStyle::Question << QMessageBox::Question << yesNo << QMessageBox::No;
+    QTest::newRow("48: exclamation, OK")
+        << MessageStyle::Exclamation << QMessageBox::Warning << ok << QMessageBox::Ok;
     QTest::newRow("52: exclamation, Yes and No")
-        << 52 << QMessageBox::Warning << yesNo << QMessageBox::No;
+        << MessageStyle::ExclamationYesNo << QMessageBox::Warning << yesNo << QMessageBox::No;
 }
 
 void TestMessageBoxPrompter::styleChoosesIconAndButtons()
 {
-    QFETCH(int, style);
+    QFETCH(MessageStyle, style);
     QFETCH(QMessageBox::Icon, icon);
     QFETCH(QMessageBox::StandardButtons, buttons);
     QFETCH(QMessageBox::StandardButton, escape);
@@ -111,12 +114,14 @@ void TestMessageBoxPrompter::titleIsTheProgramsWhenNoneIsGiven()
     QFETCH(QString, title);
     QFETCH(QString, shown);
 
-    QCOMPARE(makeMessageBox("text", 0, title.toStdString())->windowTitle(), shown);
+    QCOMPARE(makeMessageBox("text", MessageStyle::OkOnly, title.toStdString())->windowTitle(),
+             shown);
 }
 
 void TestMessageBoxPrompter::textShowsAsTyped()
 {
-    const auto box = makeMessageBox("File /srv/<b>x already exists.", 52, "Warning!");
+    const auto box = makeMessageBox("File /srv/<b>x already exists.",
+                                    MessageStyle::ExclamationYesNo, "Warning!");
 
     QCOMPARE(box->textFormat(), Qt::PlainText);
     QCOMPARE(box->text(), QStringLiteral("File /srv/<b>x already exists."));
@@ -130,8 +135,8 @@ void TestMessageBoxPrompter::nameThatIsNotUtf8ShowsReplacementCharacters()
 {
     // A file name is bytes; the box shows each byte outside valid UTF-8 as U+FFFD and keeps
     // the rest of the text, the valid letters included.
-    const auto box =
-        makeMessageBox("Naming 0\xff\xc3\xa4.txt to \xe6\x97.txt is invalid\r\nnext", 16, {});
+    const auto box = makeMessageBox("Naming 0\xff\xc3\xa4.txt to \xe6\x97.txt is invalid\r\nnext",
+                                    MessageStyle::Stop, {});
     const QString shown = box->text();
     QVERIFY(shown.startsWith(QStringLiteral("Naming 0\uFFFD\u00e4.txt to ")));
     QVERIFY(shown.endsWith(QStringLiteral(".txt is invalid\nnext")));
@@ -158,29 +163,35 @@ void TestMessageBoxPrompter::everyLineBreakShowsAsOne()
     QFETCH(QByteArray, text);
     QFETCH(QString, shown);
 
-    QCOMPARE(makeMessageBox(text.toStdString(), 0, {})->text(), shown);
+    QCOMPARE(makeMessageBox(text.toStdString(), MessageStyle::OkOnly, {})->text(), shown);
 }
 
 void TestMessageBoxPrompter::realBoxGivesTheUsersAnswer_data()
 {
-    QTest::addColumn<int>("style");
+    QTest::addColumn<MessageStyle>("style");
     QTest::addColumn<QString>("action");
-    QTest::addColumn<int>("answer");
+    QTest::addColumn<Answer>("answer");
 
-    QTest::newRow("Yes clicked") << 52 << QStringLiteral("click Yes") << Answer::Yes;
-    QTest::newRow("No clicked") << 52 << QStringLiteral("click No") << Answer::No;
-    QTest::newRow("Enter on Yes and No") << 36 << QStringLiteral("Enter") << Answer::Yes;
-    QTest::newRow("Escape on Yes and No") << 36 << QStringLiteral("Escape") << Answer::No;
-    QTest::newRow("closed Yes and No") << 52 << QStringLiteral("close") << Answer::No;
-    QTest::newRow("OK clicked") << 16 << QStringLiteral("click OK") << Answer::Ok;
-    QTest::newRow("Escape on OK") << 48 << QStringLiteral("Escape") << Answer::Ok;
+    QTest::newRow("Yes clicked") << MessageStyle::ExclamationYesNo << QStringLiteral("click Yes")
+                                 << Answer::Yes;
+    QTest::newRow("No clicked") << MessageStyle::ExclamationYesNo << QStringLiteral("click No")
+                                << Answer::No;
+    QTest::newRow("Enter on Yes and No")
+        << MessageStyle::Question << QStringLiteral("Enter") << Answer::Yes;
+    QTest::newRow("Escape on Yes and No")
+        << MessageStyle::Question << QStringLiteral("Escape") << Answer::No;
+    QTest::newRow("closed Yes and No")
+        << MessageStyle::ExclamationYesNo << QStringLiteral("close") << Answer::No;
+    QTest::newRow("OK clicked") << MessageStyle::Stop << QStringLiteral("click OK") << Answer::Ok;
+    QTest::newRow("Escape on OK") << MessageStyle::Exclamation << QStringLiteral("Escape")
+                                  << Answer::Ok;
 }
 
 void TestMessageBoxPrompter::realBoxGivesTheUsersAnswer()
 {
-    QFETCH(int, style);
+    QFETCH(MessageStyle, style);
     QFETCH(QString, action);
-    QFETCH(int, answer);
+    QFETCH(Answer, answer);
 
     QString seenText;
     whenBoxOpens([&](QMessageBox* box) {
@@ -214,7 +225,8 @@ void TestMessageBoxPrompter::arrowShowsOverTheBoxDuringAWait()
     });
 
     beginWaitCursor();
-    QCOMPARE(MessageBoxPrompter().show("No files selected.", 48), Answer::Ok);
+    QCOMPARE(MessageBoxPrompter().show("No files selected.", MessageStyle::Exclamation),
+             Answer::Ok);
     QCOMPARE(shapeWhileOpen, Qt::ArrowCursor);
     QCOMPARE(overrideShape(), Qt::WaitCursor);
     endWaitCursor();
