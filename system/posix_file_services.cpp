@@ -6,7 +6,8 @@
 // A copy is written into an unnamed file of the target's file system and gets a name only
 // when it is complete, so a failure or a crash never leaves a partial file under any name.
 // A replace flushes the copy, links it in under a hidden temporary name and renames that
-// over the target, which therefore stays whole until its replacement is complete.
+// over the target, which therefore stays whole until its replacement is complete. The
+// copy's file is a NewFile (system/new_file.h), each journal step a RecordedStep.
 #include "system/posix_file_services.h"
 
 #include <algorithm>
@@ -24,11 +25,15 @@
 
 #include "system/folder_names.h"
 #include "system/fuse_drives.h"
+#include "system/new_file.h"
+#include "system/posix_errors.h"
+#include "system/recorded_step.h"
 #include "system/run_journal.h"
 
 namespace varnholt {
 
 namespace fs = std::filesystem;
+using namespace posix;
 
 namespace {
 
@@ -38,31 +43,9 @@ constexpr std::size_t kChunkSize = std::size_t{2} << 20;
 constexpr std::size_t kSmallestBuffer = std::size_t{64} << 10;
 constexpr std::size_t kLargestBuffer = std::size_t{1} << 20;
 
-[[noreturn]] void fail(int error, const fs::path& path)
-{
-    throw FileError::fromErrno(error, path);
-}
-
 bool sameInode(const struct stat& a, const struct stat& b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-bool exists(int error)
-{
-    return error != ENOENT && error != ENOTDIR;
-}
-
-// The file system cannot refuse a taken name in the rename itself.
-bool noReplaceUnsupported(int error)
-{
-    return error == EINVAL || error == ENOSYS;
-}
-
-// The file system has no hard links (FAT and the like).
-bool noHardLinks(int error)
-{
-    return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS;
 }
 
 // copy_file_range cannot serve this pair of files; a plain read and write can.
@@ -92,12 +75,6 @@ std::string linkText(PosixFileServices::Place link)
     char text[PATH_MAX];
     const ssize_t length = ::readlinkat(link.directory, link.name, text, sizeof text);
     return length > 0 ? std::string(text, static_cast<std::size_t>(length)) : std::string();
-}
-
-fs::path parentOf(const fs::path& path)
-{
-    fs::path directory = path.parent_path();
-    return directory.empty() ? fs::path(".") : directory;
 }
 
 // A rename refused for want of rights: the source's side when the source's directory is
@@ -139,273 +116,6 @@ const fs::path& renameCulprit(int error, const fs::path& source, const struct st
 }
 
 } // namespace
-
-// One step of a run in the journal: written ahead when it begins, and marked done or not
-// done when it ends, whichever way it ends.
-class PosixFileServices::Step {
-public:
-    // Identities on `unstableDevices` are recorded without their inode numbers.
-    Step(JournalWriter* journal, const std::set<std::uint64_t>& unstableDevices)
-        : m_journal(journal), m_unstableDevices(unstableDevices)
-    {
-    }
-    ~Step()
-    {
-        if (m_number != 0 && !m_finished)
-            m_journal->notDone(m_number);
-    }
-    Step(const Step&) = delete;
-    Step& operator=(const Step&) = delete;
-
-    bool recording() const { return m_journal != nullptr; }
-
-    // Only the first begin counts: a move that falls back to a copy is one step.
-    void begin(StepKind kind, const EntryPath& from, const EntryPath& to,
-               const FileIdentity& source, std::string_view linkText = {})
-    {
-        if (m_journal && m_number == 0)
-            m_number = m_journal->intend(kind, from, to, recorded(source), linkText);
-    }
-
-    void done(const FileIdentity& after)
-    {
-        if (m_number == 0)
-            return;
-        m_journal->done(m_number, recorded(after));
-        m_finished = true;
-    }
-
-    // The step's copy, about to get the name `at`: recorded first, so that an undo after a
-    // kill knows it wherever it is.
-    void placing(const EntryPath& at, const FileIdentity& copy)
-    {
-        if (m_number != 0)
-            m_journal->placing(m_number, at, recorded(copy));
-    }
-
-    // A rename leaves the same file under the new name, which is what an undo looks for:
-    // no record is needed to tell that it happened.
-    void renamed() { m_finished = true; }
-
-private:
-    FileIdentity recorded(FileIdentity identity) const
-    {
-        if (m_unstableDevices.count(identity.device) > 0) {
-            identity.inode = FileIdentity::kUnknownInode;
-            identity.modified = FileIdentity::kUnknownTime;
-        }
-        return identity;
-    }
-
-    JournalWriter* m_journal;
-    const std::set<std::uint64_t>& m_unstableDevices;
-    int m_number = 0;
-    bool m_finished = false;
-};
-
-// The file a copy writes before it has its final name: unnamed while it is written where the
-// file system allows that, else under a hidden temporary name. Whatever is not placed is
-// removed again.
-class PosixFileServices::NewFile {
-public:
-    NewFile(PosixFileServices& services, Place target, const EntryPath& targetPath, Step& step)
-        : m_services(services), m_target(target), m_targetEntry(targetPath),
-          m_targetPath(targetPath.path()), m_step(step)
-    {
-        if (unnamedFilesWork()) {
-            const std::string directory =
-                target.directory == AT_FDCWD ? parentOf(m_targetPath).native() : ".";
-            m_fd = UniqueFd(::openat(target.directory, directory.c_str(),
-                                     O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
-            if (m_fd.valid())
-                return;
-            if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-                fail(errno, m_targetPath);
-        }
-        createNamed();
-    }
-
-    ~NewFile()
-    {
-        if (m_fd.valid())
-            m_services.m_calls.close(m_fd.release());
-        if (!m_temporaryName.empty())
-            m_services.m_calls.unlinkat(m_target.directory, pathInDirectory().c_str(), 0);
-    }
-
-    NewFile(const NewFile&) = delete;
-    NewFile& operator=(const NewFile&) = delete;
-
-    int fd() const { return m_fd.get(); }
-
-    // The complete copy, as the journal names it before it gets a name of its own.
-    void completed(const FileIdentity& identity) { m_identity = identity; }
-
-    void flush()
-    {
-        // A file system without fsync (EINVAL) has nothing more to write.
-        if (m_services.m_calls.fsync(m_fd.get()) != 0 && errno != EINVAL)
-            fail(errno, m_targetPath);
-    }
-
-    // Replaces the target with the complete file in one rename.
-    void renameOverTarget()
-    {
-        nameTemporarily();
-        close();
-        if (::renameat(m_target.directory, pathInDirectory().c_str(), m_target.directory,
-                       m_target.name) != 0)
-            fail(errno, m_targetPath);
-        m_temporaryName.clear();
-    }
-
-    // Gives the complete file the target's name unless that name is taken.
-    Placement placeWithoutReplace()
-    {
-        if (m_temporaryName.empty())
-            return linkUnnamed();
-        close();
-        m_step.placing(temporaryEntry(), m_identity);
-        const std::string temporary = pathInDirectory();
-        int error = ::renameat2(m_target.directory, temporary.c_str(), m_target.directory,
-                                m_target.name, RENAME_NOREPLACE) == 0
-                        ? 0
-                        : errno;
-        if (noReplaceUnsupported(error))
-            error = linkNamed(temporary);
-        if (error == EEXIST)
-            return Placement::NameTaken;
-        if (error != 0)
-            fail(error, m_targetPath);
-        m_temporaryName.clear();
-        return Placement::Done;
-    }
-
-private:
-    // An unnamed file is linked in through its /proc entry; without /proc it could never
-    // get a name.
-    static bool unnamedFilesWork()
-    {
-        static const bool available = ::access("/proc/self/fd", X_OK) == 0;
-        return available;
-    }
-
-    // The temporary name as the system calls take it: beside the target.
-    std::string pathInDirectory() const
-    {
-        if (m_target.directory != AT_FDCWD)
-            return m_temporaryName;
-        return (parentOf(m_targetPath) / m_temporaryName).native();
-    }
-
-    EntryPath temporaryEntry() const { return m_targetEntry.withName(m_temporaryName); }
-
-    void createNamed()
-    {
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            m_temporaryName = makeTemporaryName();
-            m_fd = UniqueFd(::openat(m_target.directory, pathInDirectory().c_str(),
-                                     O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-            if (m_fd.valid()) {
-                // Named before its data is written: a kill leaves it under this name.
-                struct stat made {};
-                if (m_step.recording() && ::fstat(m_fd.get(), &made) == 0)
-                    m_step.placing(temporaryEntry(),
-                                   FileIdentity::fileOnly(static_cast<std::uint64_t>(made.st_dev),
-                                                          static_cast<std::uint64_t>(made.st_ino)));
-                return;
-            }
-            if (errno != EEXIST) {
-                m_temporaryName.clear();
-                fail(errno, m_targetPath);
-            }
-        }
-        m_temporaryName.clear();
-        fail(EEXIST, m_targetPath);
-    }
-
-    // The unnamed file gets a hidden temporary name, so it can be renamed over the target.
-    void nameTemporarily()
-    {
-        if (!m_temporaryName.empty()) {
-            m_step.placing(temporaryEntry(), m_identity);
-            return;
-        }
-        const std::string self = "/proc/self/fd/" + std::to_string(m_fd.get());
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            std::string name = makeTemporaryName();
-            m_temporaryName = name;
-            m_step.placing(temporaryEntry(), m_identity);
-            if (m_services.m_calls.linkat(AT_FDCWD, self.c_str(), m_target.directory,
-                                          pathInDirectory().c_str(), AT_SYMLINK_FOLLOW) == 0)
-                return;
-            m_temporaryName.clear();
-            if (errno != EEXIST)
-                fail(errno, m_targetPath);
-        }
-        fail(EEXIST, m_targetPath);
-    }
-
-    Placement linkUnnamed()
-    {
-        m_step.placing(m_targetEntry, m_identity);
-        const std::string self = "/proc/self/fd/" + std::to_string(m_fd.get());
-        if (m_services.m_calls.linkat(AT_FDCWD, self.c_str(), m_target.directory, m_target.name,
-                                      AT_SYMLINK_FOLLOW) != 0) {
-            if (errno == EEXIST)
-                return Placement::NameTaken;
-            fail(errno, m_targetPath);
-        }
-        try {
-            close();
-        } catch (...) {
-            // The data may not all have reached the disk: the name must not stay.
-            m_services.m_calls.unlinkat(m_target.directory, m_target.name, 0);
-            throw;
-        }
-        return Placement::Done;
-    }
-
-    // Where the rename cannot refuse a taken name: a hard link can; without links, a look
-    // and a plain rename.
-    int linkNamed(const std::string& temporary)
-    {
-        if (m_services.m_calls.linkat(m_target.directory, temporary.c_str(), m_target.directory,
-                                      m_target.name, 0) == 0) {
-            m_services.m_calls.unlinkat(m_target.directory, temporary.c_str(), 0);
-            return 0;
-        }
-        if (!noHardLinks(errno))
-            return errno;
-        struct stat existing {};
-        if (::fstatat(m_target.directory, m_target.name, &existing, AT_SYMLINK_NOFOLLOW) == 0)
-            return EEXIST;
-        if (exists(errno))
-            return errno;
-        return ::renameat(m_target.directory, temporary.c_str(), m_target.directory,
-                          m_target.name) == 0
-                   ? 0
-                   : errno;
-    }
-
-    // A write-back error may show only here.
-    void close()
-    {
-        if (!m_fd.valid())
-            return;
-        if (m_services.m_calls.close(m_fd.release()) != 0 && errno != EINTR)
-            fail(errno, m_targetPath);
-    }
-
-    PosixFileServices& m_services;
-    Place m_target;
-    const EntryPath& m_targetEntry;
-    const fs::path& m_targetPath;
-    Step& m_step;
-    FileIdentity m_identity;
-    UniqueFd m_fd;
-    std::string m_temporaryName;
-};
 
 PosixFileServices::PosixFileServices(SystemCalls& calls) : m_calls(calls) {}
 
@@ -494,7 +204,7 @@ bool PosixFileServices::sameFile(const fs::path& a, const fs::path& b)
 
 Placement PosixFileServices::copy(const EntryPath& source, const EntryPath& target, bool replace)
 {
-    Step step(m_journal, m_unstableDevices);
+    RecordedStep step(m_journal, m_unstableDevices);
     FileIdentity written;
     const Placement placement = writeCopy(source, target, replace, false, step, written);
     if (placement == Placement::Done)
@@ -530,7 +240,7 @@ UniqueFd PosixFileServices::openSource(const EntryPath& source, struct stat& sta
 }
 
 Placement PosixFileServices::writeCopy(const EntryPath& source, const EntryPath& target,
-                                       bool replace, bool durable, Step& step,
+                                       bool replace, bool durable, RecordedStep& step,
                                        FileIdentity& written)
 {
     const Place place = locate(target);
@@ -550,7 +260,7 @@ Placement PosixFileServices::writeCopy(const EntryPath& source, const EntryPath&
             fail(EISDIR, target.path());
     }
 
-    NewFile out(*this, place, target, step);
+    NewFile out(m_calls, place, target, step);
     copyContents(in.get(), out.fd(), static_cast<std::uint64_t>(std::max<off_t>(status.st_size, 0)),
                  source.path(), target.path());
     copyModeAndTime(out.fd(), status);
@@ -673,7 +383,7 @@ Placement PosixFileServices::move(const EntryPath& source, const EntryPath& targ
         fail(EISDIR, source.path());
 
     const bool link = S_ISLNK(type);
-    Step step(m_journal, m_unstableDevices);
+    RecordedStep step(m_journal, m_unstableDevices);
     step.begin(link ? StepKind::MoveLink : StepKind::Move, source, target, identity,
                link && step.recording() ? linkText(from) : std::string());
     bool acrossFileSystems = false;
@@ -760,7 +470,7 @@ Placement PosixFileServices::renameWithoutReplace(const EntryPath& source, const
 void PosixFileServices::remove(const fs::path& path)
 {
     const EntryPath entry(path);
-    Step step(m_journal, m_unstableDevices);
+    RecordedStep step(m_journal, m_unstableDevices);
     if (step.recording()) {
         const Place place = locate(entry);
         struct stat status {};

@@ -21,6 +21,7 @@ struct stat;
 
 namespace varnholt {
 
+class RecordedStep;
 class JournalWriter;
 struct FileIdentity;
 
@@ -64,9 +65,6 @@ public:
     };
 
 private:
-    class NewFile;
-    class Step;
-
     // A replaced file kept in the trash, and its step in the journal.
     struct KeptFile {
         TrashEntry entry;
@@ -77,7 +75,7 @@ private:
     Place locate(const EntryPath& path) const;
     Place locate(EntryPath&& path) const = delete;
     Placement writeCopy(const EntryPath& source, const EntryPath& target, bool replace,
-                        bool durable, Step& step, FileIdentity& written);
+                        bool durable, RecordedStep& step, FileIdentity& written);
     std::optional<KeptFile> keepReplaced(Place target, const std::filesystem::path& targetPath);
     void forgetKept(const std::optional<KeptFile>& kept);
     bool fromListing(Place source, mode_t& type, FileIdentity& identity);

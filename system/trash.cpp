@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string_view>
@@ -21,6 +20,7 @@
 
 #include "convert/file_services.h"
 #include "convert/messages.h"
+#include "system/trash_info.h"
 #include "system/unique_fd.h"
 
 namespace varnholt {
@@ -28,9 +28,6 @@ namespace varnholt {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Room for a counter and ".trashinfo" in a 255-byte name.
-constexpr std::size_t kLongestTrashName = 200;
 
 // File systems that know neither owners nor hard links, as statfs() tells them and as the
 // mount table names them (FUSE mounts all share one statfs() type).
@@ -71,71 +68,6 @@ fs::path topOf(dev_t device, fs::path directory)
         directory = parent;
     }
     return directory;
-}
-
-// URI escaping, as info files want their paths: every byte but the unreserved ones and "/".
-std::string escapePath(std::string_view path)
-{
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string escaped;
-    escaped.reserve(path.size());
-    for (const char c : path) {
-        const auto byte = static_cast<unsigned char>(c);
-        const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-                           (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' ||
-                           byte == '_' || byte == '~' || byte == '/';
-        if (plain) {
-            escaped += c;
-        } else {
-            escaped += '%';
-            escaped += kHex[byte >> 4];
-            escaped += kHex[byte & 0xF];
-        }
-    }
-    return escaped;
-}
-
-std::string now()
-{
-    const std::time_t seconds = std::time(nullptr);
-    std::tm local{};
-    ::localtime_r(&seconds, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
-    return text;
-}
-
-// The name in the trash: the file's own, cut to leave room for a counter and the info
-// file's ending, never inside a character.
-std::string trashBaseName(const std::string& name)
-{
-    if (name.size() <= kLongestTrashName)
-        return name;
-    std::size_t cut = kLongestTrashName;
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
-        --cut;
-    return name.substr(0, cut);
-}
-
-// The info file's text for a file from `originalPath`, deleted at `deletionDate`
-// ("YYYY-MM-DDThh:mm:ss", local time).
-std::string infoText(const std::string& originalPath, const std::string& deletionDate)
-{
-    return "[Trash Info]\nPath=" + escapePath(originalPath) + "\nDeletionDate=" + deletionDate +
-           "\n";
-}
-
-bool writeAll(int fd, std::string_view text)
-{
-    while (!text.empty()) {
-        const ssize_t written = ::write(fd, text.data(), text.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
 }
 
 // How a folder on the way to a trash must be for the trash to be used.
@@ -558,26 +490,17 @@ std::optional<TrashEntry> Trash::keep(int directory, const char* name, const fs:
     // restored wherever the volume is mounted next.
     const std::string recorded =
         folder->top.empty() ? original.native() : original.lexically_relative(folder->top).native();
-    const std::string text = infoText(recorded, now());
+    const std::string text = trashInfoText(recorded, trashDeletionDateNow());
 
     const std::string base = trashBaseName(path.filename().native());
     for (int attempt = 1;; ++attempt) {
         const std::string fileName = attempt == 1 ? base : base + "." + std::to_string(attempt);
         const std::string infoName = fileName + ".trashinfo";
         TrashEntry entry{folder->path / "files" / fileName, folder->path / "info" / infoName};
-        UniqueFd info(::openat(folder->info(), infoName.c_str(),
-                               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-        if (!info.valid()) {
-            if (errno == EEXIST)
+        if (const int error = writeTrashInfo(folder->info(), infoName, text); error != 0) {
+            if (error == EEXIST)
                 continue;
-            throw FileError::fromErrno(errno, entry.info);
-        }
-        const bool written = writeAll(info.get(), text) && ::fsync(info.get()) == 0;
-        const int closed = written ? info.close() : EIO;
-        if (!written || closed != 0) {
-            const int failure = written ? closed : errno;
-            ::unlinkat(folder->info(), infoName.c_str(), 0);
-            throw FileError::fromErrno(failure, entry.info);
+            throw FileError::fromErrno(error, entry.info);
         }
         if (::linkat(directory, name, folder->files(), fileName.c_str(), 0) == 0)
             return entry;
