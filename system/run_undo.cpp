@@ -567,7 +567,6 @@ UndoResult undoLastRun(const JournalFolder& folder, FileServices& files, Trash& 
         undoJournal(look, *lock, undo, host, result);
         break;
     }
-    // A user who said No has been told enough.
     if (result.kind != UndoResult::Kind::Declined)
         showReport(prompter, result);
     return result;
