@@ -132,7 +132,7 @@ private:
 
     PlanStatus placement(std::size_t i, const std::string& newName, const std::string& key)
     {
-        if (m_input.sameDirectory && m_names.same(newName, m_input.selectedNames[i]))
+        if (m_input.sameDirectory && key == keyOf(i))
             return PlanStatus::Unchanged;
         if (m_produced.count(key) > 0)
             return replaceStatus(PlanStatus::SameNewNameAsk, PlanStatus::SameNewNameReplace);

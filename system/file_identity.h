@@ -28,6 +28,8 @@ struct FileIdentity {
     {
         return {device, inode, kUnknownSize, kUnknownTime};
     }
+    // What a drive without stable inodes keeps of a file: its device and size.
+    FileIdentity sizeOnly() const { return {device, kUnknownInode, size, kUnknownTime}; }
     bool contentKnown() const { return modified != kUnknownTime; }
     // Without an inode on either side, a file is known by its size alone.
     bool sameFile(const FileIdentity& other) const

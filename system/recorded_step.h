@@ -57,13 +57,9 @@ public:
     void renamed() { m_finished = true; }
 
 private:
-    FileIdentity recorded(FileIdentity identity) const
+    FileIdentity recorded(const FileIdentity& identity) const
     {
-        if (m_unstableDevices.count(identity.device) > 0) {
-            identity.inode = FileIdentity::kUnknownInode;
-            identity.modified = FileIdentity::kUnknownTime;
-        }
-        return identity;
+        return m_unstableDevices.count(identity.device) > 0 ? identity.sizeOnly() : identity;
     }
 
     JournalWriter* m_journal;

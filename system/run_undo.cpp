@@ -39,9 +39,11 @@ Look lookAt(const fs::path& path)
 {
     struct stat status {};
     if (::lstat(path.c_str(), &status) == 0) {
-        if (onlyLooksTaken(path))
+        // One look at the drive's type; the listing is read only on a FUSE drive.
+        const bool stable = inodesStableAt(path);
+        if (!stable && onlyLooksTaken(path))
             return {std::nullopt, false};
-        return {FileIdentity::of(status, inodesStableAt(path)), true};
+        return {FileIdentity::of(status, stable), true};
     }
     return {std::nullopt, errno != ENOENT && errno != ENOTDIR};
 }

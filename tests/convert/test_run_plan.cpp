@@ -9,26 +9,12 @@
 
 #include "convert/naming_modes.h"
 #include "convert/run_plan.h"
+#include "support/plan_meets_run.h"
 
 using namespace varnholt;
+using varnholt::test::modeFromText;
 
 namespace {
-
-// A mode from "kind|field|field|...", the fields in the order the mode takes them.
-std::unique_ptr<NamingMode> makeMode(const QString& fields)
-{
-    const QStringList parts = fields.split(QLatin1Char('|'));
-    const auto field = [&](int i) { return parts.value(i).toStdString(); };
-    const QString& kind = parts.first();
-    if (kind == QLatin1String("prefix"))
-        return makeFixedLengthPrefix(field(1), field(2), parts.value(3) == QLatin1String("ignore"));
-    if (kind == QLatin1String("fill-add"))
-        return makeCharacterFillAddition(field(1), field(2),
-                                         parts.value(3) == QLatin1String("ignore"));
-    if (kind == QLatin1String("fill-sub"))
-        return makeCharacterFillSubtraction(field(1));
-    return makeSequentialNumbering(field(1), field(2), field(3));
-}
 
 // The fold of a drive that ignores case, for names of plain letters.
 std::string asciiLowerCase(std::string_view name)
@@ -260,7 +246,7 @@ void TestRunPlan::plansEveryEntryAsTheRunWill()
         return existing.count(input.targetNames.key(name)) > 0;
     };
 
-    const auto naming = makeMode(mode);
+    const auto naming = modeFromText(mode.toStdString());
     const RunPlan plan = planRun(*naming, input);
     QVERIFY2(plan.fieldProblem.empty(), plan.fieldProblem.c_str());
     QCOMPARE(describe(plan), expected);
@@ -288,7 +274,7 @@ void TestRunPlan::fieldsThatStopTheRunStopThePlan()
     PlanInput input;
     input.selectedNames = {"1.txt"};
     input.entryCount = 1;
-    const auto naming = makeMode(mode);
+    const auto naming = modeFromText(mode.toStdString());
     const RunPlan plan = planRun(*naming, input);
     QCOMPARE(QString::fromStdString(plan.fieldProblem), problem);
     QVERIFY(plan.rows.empty());

@@ -1,7 +1,6 @@
 #include "support/plan_meets_run.h"
 
 #include <chrono>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -12,6 +11,7 @@
 #include "convert/run_plan.h"
 #include "support/agreeing_prompter.h"
 #include "support/fake_run_host.h"
+#include "support/test_dir.h"
 
 namespace varnholt::test {
 
@@ -31,7 +31,9 @@ std::vector<std::string> split(const std::string& text, char separator)
     return parts;
 }
 
-std::unique_ptr<NamingMode> makeMode(const std::string& text)
+} // namespace
+
+std::unique_ptr<NamingMode> modeFromText(const std::string& text)
 {
     auto fields = split(text, '|');
     fields.resize(4);
@@ -44,6 +46,8 @@ std::unique_ptr<NamingMode> makeMode(const std::string& text)
     return makeSequentialNumbering(fields[1], fields[2], fields[3]);
 }
 
+namespace {
+
 std::string contentOf(const std::string& name)
 {
     return "content of " + name;
@@ -51,16 +55,10 @@ std::string contentOf(const std::string& name)
 
 // Written with a time long past, as photos on a card are: a drive that changes a file's
 // time when it renames it then shows it.
-void write(const fs::path& path, const std::string& content)
+void writeOld(const fs::path& path, const std::string& content)
 {
-    std::ofstream(path, std::ios::binary) << content;
+    writeFile(path, content);
     fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(24 * 400));
-}
-
-std::string read(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // A folder as its drive sees it: by name key, each with the name shown and the content.
@@ -79,7 +77,7 @@ public:
     {
         Folder folder(names);
         for (const auto& entry : fs::directory_iterator(directory))
-            folder.put(entry.path().filename().string(), test::read(entry.path()));
+            folder.put(entry.path().filename().string(), readFile(entry.path()));
         return folder;
     }
 
@@ -190,9 +188,9 @@ PlanRunResult planMeetsRun(const PlanRunCase& run, const fs::path& source, const
     PlanRunResult result;
     const fs::path& targetFolder = run.inPlace ? source : target;
     for (const auto& name : run.selected)
-        write(source / name, contentOf(name));
+        writeOld(source / name, contentOf(name));
     for (const auto& name : run.others)
-        write(targetFolder / name, contentOf(name));
+        writeOld(targetFolder / name, contentOf(name));
 
     PlanInput input;
     input.selectedNames = run.selected;
@@ -203,7 +201,7 @@ PlanRunResult planMeetsRun(const PlanRunCase& run, const fs::path& source, const
     input.targetNames = names;
     const Folder before = Folder::read(targetFolder, names);
     input.targetHas = [&before](const std::string& name) { return before.has(name); };
-    const auto mode = makeMode(run.mode);
+    const auto mode = modeFromText(run.mode);
     const RunPlan plan = planRun(*mode, input);
     result.plan = describe(plan);
     for (const auto& row : plan.rows)
@@ -214,7 +212,7 @@ PlanRunResult planMeetsRun(const PlanRunCase& run, const fs::path& source, const
     host.deleteSource = run.deleteSource;
     host.overwrite = run.overwrite;
     AgreeingPrompter prompter;
-    runBatch(*makeMode(run.mode), host, files, prompter);
+    runBatch(*modeFromText(run.mode), host, files, prompter);
 
     result.shown = prompter.shown;
 

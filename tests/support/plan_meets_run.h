@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,8 @@
 
 namespace varnholt {
 class FileServices;
-}
+class NamingMode;
+} // namespace varnholt
 
 namespace varnholt::test {
 
@@ -25,6 +27,10 @@ struct PlanRunCase {
     bool deleteSource = true;
     bool overwrite = false;
 };
+
+// A mode from "kind|field|field|...", the fields in the order the mode takes them:
+// "prefix|1|x", "prefix|3|x|ignore", "fill-add|2|0", "fill-sub|0", "sequence|img_|1|".
+std::unique_ptr<NamingMode> modeFromText(const std::string& text);
 
 struct PlanRunResult {
     std::string differs;            // empty when the folders end as the plan said
