@@ -15,19 +15,13 @@
 #include "app/application_ender.h"
 #include "app/directory_pane.h"
 #include "app/frm_preview.h"
-#include "convert/batch_run.h"
 #include "convert/naming_mode.h"
 #include "convert/naming_modes.h"
-#include "convert/run_plan.h"
+#include "convert/run_request.h"
 #include "help/help_windows.h"
-#include "system/entry_lookup.h"
+#include "system/run_services.h"
 #include "widgets/file_list_box.h"
-#include "system/folder_names.h"
 #include "widgets/message_box_prompter.h"
-#include "system/posix_file_services.h"
-#include "system/run_journal.h"
-#include "system/run_undo.h"
-#include "system/trash.h"
 
 namespace varnholt {
 
@@ -44,22 +38,14 @@ std::string fieldText(const QLineEdit* field)
 } // namespace
 
 FrmMain::FrmMain(FrmMainServices services, QWidget* parent)
-    : QMainWindow(parent), m_prompter(services.prompter), m_files(services.files),
-      m_ender(services.ender), m_volumes(std::move(services.volumes)),
-      m_help(std::make_unique<HelpWindows>())
+    : QMainWindow(parent), m_runs(services.files ? std::make_unique<RunServices>(*services.files)
+                                                 : std::make_unique<RunServices>()),
+      m_prompter(services.prompter), m_ender(services.ender),
+      m_volumes(std::move(services.volumes)), m_help(std::make_unique<HelpWindows>())
 {
     if (!m_prompter) {
         m_ownPrompter = std::make_unique<MessageBoxPrompter>(this);
         m_prompter = m_ownPrompter.get();
-    }
-    if (!m_files) {
-        // Every run keeps a journal and the trash keeps what it replaces, for Undo last run.
-        m_journal = std::make_unique<JournalWriter>(JournalFolder::standard());
-        m_trash = std::make_unique<Trash>(Trash::forUser());
-        auto files = std::make_unique<PosixFileServices>();
-        files->keepRecords(m_journal.get(), m_trash.get());
-        m_ownFiles = std::move(files);
-        m_files = m_ownFiles.get();
     }
     if (!m_ender) {
         m_ownEnder = std::make_unique<QuitApplicationEnder>();
@@ -238,61 +224,38 @@ std::unique_ptr<NamingMode> FrmMain::currentMode() const
 void FrmMain::runMode(NamingMode& mode)
 {
     m_running = true;
+    const RunRequest request = runRequest();
     WindowRunHost host(*m_source, *m_target, *this, this);
-    runBatch(mode, host, *m_files, *m_prompter);
+    m_runs->run(mode, request, host, *m_prompter);
     m_running = false;
     // The run re-read both lists and changed files without a signal.
     schedulePreview();
 }
 
 // The undo is a run of its own: the same wait cursor and progress, and both lists re-read
-// after it. It works on the files with no record of its own, so it cannot be undone. It asks
-// first, naming the run by its time, in the user's short format, and its folders: the run
-// may be one of an earlier session, in other folders than those shown.
+// after it. It asks first, naming the run by its time, in the user's short format, and its folders:
+// the run may be one of an earlier session, in other folders than those shown.
 void FrmMain::mnuEditUndoClick()
 {
     if (m_running)
         return;
     m_running = true;
     WindowRunHost host(*m_source, *m_target, *this, this);
-    PosixFileServices files;
-    Trash trash = m_trash ? *m_trash : Trash::forUser();
     UndoOptions options;
     options.formatTime = [](std::int64_t nanoseconds) {
         const QDateTime when = QDateTime::fromMSecsSinceEpoch(nanoseconds / 1000000);
         return QLocale().toString(when, QLocale::ShortFormat).toStdString();
     };
-    undoLastRun(JournalFolder(JournalFolder::standard()), files, trash, host, *m_prompter, options);
+    m_runs->undo(host, *m_prompter, options);
     m_running = false;
     schedulePreview();
 }
 
 // Preview
 
-// Read from the panes and boxes a run reads (see WindowRunHost), so the plan and the run
-// see the same entries, directories and boxes.
-PlanInput FrmMain::planInput() const
+RunRequest FrmMain::runRequest() const
 {
-    PlanInput input;
-    input.entryCount = m_source->entryCount();
-    for (int index = 0; index < input.entryCount; ++index) {
-        if (m_source->isEntrySelected(index))
-            input.selectedNames.push_back(m_source->entryName(index));
-    }
-    const auto source = m_source->directory();
-    const auto target = m_target->directory();
-    try {
-        input.sameDirectory = m_files->sameFile(source / ".", target / ".");
-    } catch (const std::exception&) {
-        // A folder that cannot be looked at is no folder the run can work in either.
-        input.sameDirectory = false;
-    }
-    input.deleteSource = deleteSourceTicked();
-    input.overwriteTicked = overwriteTicked();
-    // The preview writes nothing: it asks the folder's names how the drive compares them.
-    input.targetNames = namesInFolder(target, false);
-    input.targetHas = entryLookup(target, *m_files, input.targetNames);
-    return input;
+    return requestFrom(*m_source, *m_target, chkDelete->isChecked(), chkOverwrite->isChecked());
 }
 
 void FrmMain::connectPreview()
@@ -326,27 +289,17 @@ void FrmMain::mnuViewPreviewClick()
         m_preview = std::make_unique<FrmPreview>([this]() -> std::optional<RunPlan> {
             if (m_running)
                 return std::nullopt;
-            PlanInput input = planInput();
+            const RunRequest request = runRequest();
             // The run says so before it looks at the fields.
-            if (input.selectedNames.empty())
+            if (request.selectedNames.empty())
                 return RunPlan{};
-            return planRun(*currentMode(), input);
+            return m_runs->plan(*currentMode(), request);
         });
     }
     m_preview->showBeside(this);
 }
 
 // What a run reads and changes of the window outside the panes.
-
-bool FrmMain::deleteSourceTicked() const
-{
-    return chkDelete->isChecked();
-}
-
-bool FrmMain::overwriteTicked() const
-{
-    return chkOverwrite->isChecked();
-}
 
 void FrmMain::setProgressShown(bool shown)
 {
@@ -363,11 +316,11 @@ void FrmMain::stepProgress()
         lblWorking->setText(kWorkingDashes);
 }
 
-void FrmMain::focusField(FocusTarget field)
+void FrmMain::focusField(const std::string& field)
 {
-    if (field == FocusTarget::FileLength)
+    if (field == "length")
         txtFileLength->setFocus();
-    else if (field == FocusTarget::FillChar)
+    else if (field == "fill")
         txtFillChar->setFocus();
 }
 

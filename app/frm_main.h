@@ -26,11 +26,10 @@ class DirectoryPane;
 class FileServices;
 class FrmPreview;
 class HelpWindows;
-class JournalWriter;
-class Trash;
 class NamingMode;
 class Prompter;
-struct PlanInput;
+class RunServices;
+struct RunRequest;
 
 // What the window reaches the outside through; every member left empty gets the real one.
 struct FrmMainServices {
@@ -52,8 +51,8 @@ public:
     // The mode of the START button that is shown, made from the fields as they are now:
     // what START would run.
     std::unique_ptr<NamingMode> currentMode() const;
-    // What a plan of the run needs, read from the window as a run reads it.
-    PlanInput planInput() const;
+    // What a run started now would be asked to do, read from the panes and boxes.
+    RunRequest runRequest() const;
     // The preview window, once it has been opened.
     FrmPreview* preview() const { return m_preview.get(); }
 
@@ -103,19 +102,14 @@ private:
     void schedulePreview();
 
     // RunWindow
-    bool deleteSourceTicked() const override;
-    bool overwriteTicked() const override;
     void setProgressShown(bool shown) override;
     void stepProgress() override;
-    void focusField(FocusTarget field) override;
+    void focusField(const std::string& field) override;
 
     std::unique_ptr<Prompter> m_ownPrompter;
-    std::unique_ptr<JournalWriter> m_journal;
-    std::unique_ptr<Trash> m_trash;
-    std::unique_ptr<FileServices> m_ownFiles;
+    std::unique_ptr<RunServices> m_runs;
     std::unique_ptr<ApplicationEnder> m_ownEnder;
     Prompter* m_prompter;
-    FileServices* m_files;
     ApplicationEnder* m_ender;
     std::shared_ptr<VolumeProvider> m_volumes;
     std::unique_ptr<HelpWindows> m_help;

@@ -16,39 +16,20 @@ WindowRunHost::WindowRunHost(DirectoryPane& source, DirectoryPane& target, RunWi
     m_sincePaint.start();
 }
 
-int WindowRunHost::entryCount() const
+RunRequest requestFrom(const DirectoryPane& source, const DirectoryPane& target, bool deleteSource,
+                       bool overwrite)
 {
-    return m_source.entryCount();
-}
-
-std::string WindowRunHost::entryName(int index) const
-{
-    return m_source.entryName(index);
-}
-
-bool WindowRunHost::isSelected(int index) const
-{
-    return m_source.isEntrySelected(index);
-}
-
-std::filesystem::path WindowRunHost::sourceDirectory() const
-{
-    return m_source.directory();
-}
-
-std::filesystem::path WindowRunHost::targetDirectory() const
-{
-    return m_target.directory();
-}
-
-bool WindowRunHost::deleteSourceTicked() const
-{
-    return m_window.deleteSourceTicked();
-}
-
-bool WindowRunHost::overwriteTicked() const
-{
-    return m_window.overwriteTicked();
+    RunRequest request;
+    request.sourceDirectory = source.directory();
+    request.targetDirectory = target.directory();
+    request.deleteSource = deleteSource;
+    request.overwrite = overwrite;
+    request.listSize = source.entryCount();
+    for (int index = 0; index < request.listSize; ++index) {
+        if (source.isEntrySelected(index))
+            request.select(index, source.entryName(index));
+    }
+    return request;
 }
 
 void WindowRunHost::beginWait()
@@ -106,12 +87,12 @@ void WindowRunHost::paintIfDue()
         repaintNow();
 }
 
-void WindowRunHost::focus(FocusTarget target)
+void WindowRunHost::focus(const std::string& field)
 {
-    if (target == FocusTarget::SourceList)
+    if (field == kSourceListFocus)
         m_source.focusFiles();
     else
-        m_window.focusField(target);
+        m_window.focusField(field);
 }
 
 void WindowRunHost::rereadSourceList()

@@ -8,6 +8,7 @@
 
 #include "app/run_progress.h"
 #include "convert/run_host.h"
+#include "convert/run_request.h"
 
 namespace varnholt {
 
@@ -16,17 +17,20 @@ class DirectoryPane;
 // The window outside its panes, as far as a run is concerned.
 class RunWindow {
 public:
-    virtual bool deleteSourceTicked() const = 0;
-    virtual bool overwriteTicked() const = 0;
     virtual void setProgressShown(bool shown) = 0;
     // Moves the progress caption on by one step.
     virtual void stepProgress() = 0;
-    // The field a failed check of the mode sends the user to (FileLength or FillChar).
-    virtual void focusField(FocusTarget field) = 0;
+    // The mode field a failed check sends the user to, by its key in the mode catalog.
+    virtual void focusField(const std::string& field) = 0;
 
 protected:
     ~RunWindow() = default;
 };
+
+// What a run is asked to do, read from the panes and the two boxes as they stand now: the
+// run and the preview both read it here, so they see the same entries and folders.
+RunRequest requestFrom(const DirectoryPane& source, const DirectoryPane& target, bool deleteSource,
+                       bool overwrite);
 
 class WindowRunHost : public RunHost {
 public:
@@ -34,13 +38,6 @@ public:
     WindowRunHost(DirectoryPane& source, DirectoryPane& target, RunWindow& window,
                   QWidget* dialogParent);
 
-    int entryCount() const override;
-    std::string entryName(int index) const override;
-    bool isSelected(int index) const override;
-    std::filesystem::path sourceDirectory() const override;
-    std::filesystem::path targetDirectory() const override;
-    bool deleteSourceTicked() const override;
-    bool overwriteTicked() const override;
     void beginWait() override;
     void endWait() override;
     void showProgress() override;
@@ -50,7 +47,7 @@ public:
     void copyProgressed(std::uint64_t done, std::uint64_t total) override;
     void entriesDone(int done, int selected) override;
     bool cancelRequested() override;
-    void focus(FocusTarget target) override;
+    void focus(const std::string& field) override;
     void rereadSourceList() override;
     void rereadTargetList() override;
     void writeTotals() override;

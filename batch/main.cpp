@@ -26,13 +26,9 @@
 #include "names/directory_reader.h"
 #include "names/in_order.h"
 #include "names/natural_order.h"
-#include "system/entry_lookup.h"
-#include "system/folder_names.h"
-#include "system/posix_file_services.h"
-#include "system/run_journal.h"
+#include "system/run_services.h"
 #include "system/run_undo.h"
 #include "system/source_listing.h"
-#include "system/trash.h"
 
 namespace {
 
@@ -84,83 +80,40 @@ const char* const kUsage =
     "      (or the last run is still going on), 2 when a file was left as it is or the\n"
     "      journal is damaged, 130 when interrupted (undo again to go on).\n";
 
-// What a terminal has of a window: no cursor, label, focus or totals to show, and Ctrl+C
-// (or SIGTERM) for Cancel.
+// A terminal shows no cursor, label, focus or totals: of a window's feedback it has only
+// Ctrl+C (or SIGTERM) for Cancel.
 class TerminalHost : public RunHost {
 public:
-    void beginWait() override {}
-    void endWait() override {}
-    void showProgress() override {}
-    void tickProgress() override {}
-    void hideProgress() override {}
-    void repaintNow() override {}
-    void focus(FocusTarget) override {}
-    void rereadTargetList() override {}
     bool cancelRequested() override { return g_interrupted != 0; }
-    void writeTotals() override {}
-    void recountSelection() override {}
 };
 
-// The source list as the window would show it: names in natural order, all selected.
-class DriverHost : public TerminalHost {
-public:
-    DriverHost(std::filesystem::path source, std::filesystem::path target, bool deleteSource,
-               bool overwrite)
-        : m_source(std::move(source)), m_target(std::move(target)), m_deleteSource(deleteSource),
-          m_overwrite(overwrite)
-    {
-        FileEntries read = readFileEntries(m_source);
-        const std::vector<std::size_t> order = naturalOrder(read.names);
-        putInOrder(read.names, order);
-        putInOrder(read.entries, order);
-        m_entries = std::move(read.names);
-        m_told = std::move(read.entries);
-    }
-
-    // What the read of the source folder told of each file, for the file services: the run
-    // that follows need not read the folder again. Given once: what the read told is let go,
-    // and its memory serves the run.
-    SourceListing takeSourceListing()
-    {
-        SourceListing listing;
-        std::size_t nameBytes = 0;
-        for (const std::string& name : m_entries)
-            nameBytes += name.size();
-        listing.reserve(m_entries.size(), nameBytes);
-        for (std::size_t i = 0; i < m_entries.size(); ++i) {
-            if (m_told[i].kind != FileEntry::Kind::Unknown)
-                listing.add(m_entries[i], m_told[i].inode, m_told[i].kind == FileEntry::Kind::Link);
-        }
-        std::vector<FileEntry>().swap(m_told);
-        return listing;
-    }
-
-    int entryCount() const override { return static_cast<int>(m_entries.size()); }
-    std::string entryName(int index) const override
-    {
-        return m_entries[static_cast<std::size_t>(index)];
-    }
-    bool isSelected(int) const override { return !m_reread; }
-    const std::vector<std::string>& entries() const { return m_entries; }
-    std::filesystem::path sourceDirectory() const override { return m_source; }
-    std::filesystem::path targetDirectory() const override { return m_target; }
-    bool deleteSourceTicked() const override { return m_deleteSource; }
-    bool overwriteTicked() const override { return m_overwrite; }
-
-    // A window re-reads its lists at the end of a run to show what was done; a command
-    // line has no list to show, so reading the directories again would be wasted work.
-    // Nothing counts as selected afterwards.
-    void rereadSourceList() override { m_reread = true; }
-
-private:
-    std::filesystem::path m_source;
-    std::filesystem::path m_target;
-    bool m_deleteSource;
-    bool m_overwrite;
-    std::vector<std::string> m_entries;
-    std::vector<FileEntry> m_told; // what the read told of each entry
-    bool m_reread = false;
+// The source folder as the window would list it: names in natural order. What the read
+// told of each file goes to the file services, so that the run need not read the folder
+// again.
+struct SourceRead {
+    std::vector<std::string> names;
+    SourceListing listing;
 };
+
+SourceRead readSource(const std::filesystem::path& folder)
+{
+    FileEntries read = readFileEntries(folder);
+    const std::vector<std::size_t> order = naturalOrder(read.names);
+    putInOrder(read.names, order);
+    putInOrder(read.entries, order);
+    SourceRead source;
+    std::size_t nameBytes = 0;
+    for (const std::string& name : read.names)
+        nameBytes += name.size();
+    source.listing.reserve(read.names.size(), nameBytes);
+    for (std::size_t i = 0; i < read.names.size(); ++i) {
+        const FileEntry& told = read.entries[i];
+        if (told.kind != FileEntry::Kind::Unknown)
+            source.listing.add(read.names[i], told.inode, told.kind == FileEntry::Kind::Link);
+    }
+    source.names = std::move(read.names);
+    return source;
+}
 
 // The text with each of its line breaks (CR, LF or CR LF) written as `separator`.
 std::string withBreaks(const std::string& text, const char* separator = "\n")
@@ -234,24 +187,9 @@ std::string oneLineName(const std::string& name)
 
 // The plan as a table, one entry a line, columns padded to the longest name, then the
 // summary; nothing on disk changes.
-int printPlan(NamingMode& mode, const DriverHost& host, FileServices& files, bool deleteSource,
-              bool overwrite)
+int printPlan(NamingMode& mode, const RunRequest& request, RunServices& runs)
 {
-    PlanInput input;
-    input.selectedNames = host.entries();
-    input.entryCount = host.entryCount();
-    try {
-        input.sameDirectory =
-            files.sameFile(host.sourceDirectory() / ".", host.targetDirectory() / ".");
-    } catch (const std::exception&) {
-        input.sameDirectory = false;
-    }
-    input.deleteSource = deleteSource;
-    input.overwriteTicked = overwrite;
-    // A dry run writes nothing, also not to find out how the drive compares names.
-    input.targetNames = namesInFolder(host.targetDirectory(), false);
-    input.targetHas = entryLookup(host.targetDirectory(), files, input.targetNames);
-    const RunPlan plan = planRun(mode, input);
+    const RunPlan plan = runs.plan(mode, request);
     if (!plan.fieldProblem.empty()) {
         std::cout << plan.fieldProblem << '\n';
         return kExitStopped;
@@ -281,19 +219,6 @@ int printPlan(NamingMode& mode, const DriverHost& host, FileServices& files, boo
     return plan.hasProblems() ? kExitFailure : 0;
 }
 
-// An undo reads no list and no box of its host: only its Cancel.
-class UndoHost : public TerminalHost {
-public:
-    int entryCount() const override { return 0; }
-    std::string entryName(int) const override { return {}; }
-    bool isSelected(int) const override { return false; }
-    std::filesystem::path sourceDirectory() const override { return {}; }
-    std::filesystem::path targetDirectory() const override { return {}; }
-    bool deleteSourceTicked() const override { return false; }
-    bool overwriteTicked() const override { return false; }
-    void rereadSourceList() override {}
-};
-
 // The undo's own message names only the first few skipped files, as a window shows them:
 // the driver prints its own report with all of them instead.
 class SilentPrompter : public Prompter {
@@ -308,14 +233,12 @@ int undo()
 {
     std::signal(SIGINT, interrupt);
     std::signal(SIGTERM, interrupt);
-    PosixFileServices files;
-    Trash trash = Trash::forUser();
-    UndoHost host;
+    RunServices runs;
+    TerminalHost host;
     SilentPrompter silent;
     UndoOptions options;
     options.ask = false;
-    const UndoResult result =
-        undoLastRun(JournalFolder(JournalFolder::standard()), files, trash, host, silent, options);
+    const UndoResult result = runs.undo(host, silent, options);
     const std::string report = withBreaks(undoReport(result, result.skipped.size()));
     switch (result.kind) {
     case UndoResult::Kind::NothingToUndo:
@@ -446,35 +369,36 @@ int main(int argc, char** argv)
     else
         mode = makeSequentialNumbering(values["--prefix"], values["--start"], values["--suffix"]);
 
-    std::unique_ptr<DriverHost> host;
+    RunRequest request;
+    request.sourceDirectory = std::filesystem::absolute(args[1]);
+    request.targetDirectory = std::filesystem::absolute(args[2]);
+    request.deleteSource = flags.count("--delete") > 0;
+    request.overwrite = flags.count("--overwrite") > 0;
+    SourceRead source;
     try {
-        host = std::make_unique<DriverHost>(
-            std::filesystem::absolute(args[1]), std::filesystem::absolute(args[2]),
-            flags.count("--delete") > 0, flags.count("--overwrite") > 0);
+        source = readSource(request.sourceDirectory);
     } catch (const std::exception& failure) {
         std::cerr << "varnholt-batch: " << describeFailure(failure) << '\n';
         return kExitNoInput;
     }
-    PosixFileServices files;
+    request.selectAll(std::move(source.names));
+    RunServices runs;
     if (flags.count("--dry-run") > 0)
-        return printPlan(*mode, *host, files, flags.count("--delete") > 0,
-                         flags.count("--overwrite") > 0);
+        return printPlan(*mode, request, runs);
 
     // Ctrl+C ends the run between files (or between the chunks of a long copy), so that
     // nothing is left half done.
     std::signal(SIGINT, interrupt);
     std::signal(SIGTERM, interrupt);
-    JournalWriter journal(JournalFolder::standard());
-    Trash trash = Trash::forUser();
-    files.keepRecords(&journal, &trash);
-    files.useSourceListing(host->takeSourceListing());
+    runs.useSourceListing(std::move(source.listing));
+    TerminalHost host;
     PrintingPrompter prompter(answer);
     RunTally tally;
-    const RunOutcome outcome = runBatch(*mode, *host, files, prompter, &tally);
+    const RunOutcome outcome = runs.run(*mode, request, host, prompter, &tally);
     std::cout.flush();
-    if (journal.lost())
+    if (runs.journalLost())
         std::cerr << "varnholt-batch: the run's journal could not be written in "
-                  << journal.folder().string() << ": --undo cannot take this run back.\n";
+                  << runs.journalFolder().string() << ": --undo cannot take this run back.\n";
     switch (outcome) {
     case RunOutcome::Completed:
         return tally.failed > 0 ? kExitFailure : 0;

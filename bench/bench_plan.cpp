@@ -34,17 +34,17 @@ std::vector<std::string> manyNames()
 
 void planWithModes(benchmark::State& state, std::unique_ptr<NamingMode> (*make)())
 {
-    PlanInput input;
-    input.selectedNames = manyNames();
-    input.entryCount = kEntries;
-    input.sameDirectory = true;
-    input.deleteSource = true;
-    const std::unordered_set<std::string> existing(input.selectedNames.begin(),
-                                                   input.selectedNames.end());
-    input.targetHas = [&existing](const std::string& name) { return existing.count(name) > 0; };
+    RunRequest request;
+    request.selectAll(manyNames());
+    request.deleteSource = true;
+    PlanFolders folders;
+    folders.sameDirectory = true;
+    const std::unordered_set<std::string> existing(request.selectedNames.begin(),
+                                                   request.selectedNames.end());
+    folders.targetHas = [&existing](const std::string& name) { return existing.count(name) > 0; };
     const auto mode = make();
     for (auto _ : state) {
-        const RunPlan plan = planRun(*mode, input);
+        const RunPlan plan = planRun(*mode, request, folders);
         benchmark::DoNotOptimize(plan.rows.data());
     }
     state.SetItemsProcessed(state.iterations() * kEntries);

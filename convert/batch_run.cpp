@@ -18,12 +18,13 @@ using namespace messages;
 // tick), and one of the three ends.
 class RunFrame : private CopyObserver {
 public:
-    RunFrame(NamingMode& mode, RunHost& host, FileServices& files, Prompter& prompter)
-        : m_mode(mode), m_host(host), m_files(files),
-          m_prompter(prompter), m_context{m_state, host, prompter}, m_ownFiles(host, files, mode)
+    RunFrame(NamingMode& mode, const RunRequest& request, RunHost& host, FileServices& files,
+             Prompter& prompter)
+        : m_mode(mode), m_request(request), m_host(host), m_files(files),
+          m_prompter(prompter), m_context{m_state, host, prompter}, m_ownFiles(request, files, mode)
     {
-        // Asked once, not per entry; each entry puts its new name in.
-        m_state.targetPath = EntryPath(host.targetDirectory(), {});
+        // Each entry puts its new name in.
+        m_state.targetPath = EntryPath(request.targetDirectory, {});
     }
 
     const RunTally& tally() const { return m_tally; }
@@ -36,7 +37,7 @@ public:
             return errorTrap(failure);
         }
         try {
-            if (!selectionCheck() || !m_mode.checkFields(m_context, m_host.entryCount()))
+            if (!selectionCheck() || !m_mode.checkFields(m_context, m_request.listSize))
                 return earlyStop();
             if (!fileLoop()) {
                 if (!m_cancelled)
@@ -70,27 +71,36 @@ private:
 
     bool selectionCheck()
     {
-        m_state.selectedCount = 0;
-        const int lastIndex = m_host.entryCount() - 1;
-        for (m_state.fileIndex = 0; m_state.fileIndex <= lastIndex; ++m_state.fileIndex) {
-            if (m_host.isSelected(m_state.fileIndex))
-                ++m_state.selectedCount;
-        }
+        m_state.selectedCount = m_request.selectedCount();
         if (m_state.selectedCount < 1) {
             m_prompter.show(kNoFilesSelected, MessageStyle::Exclamation);
-            m_host.focus(FocusTarget::SourceList);
+            m_host.focus(kSourceListFocus);
             return false;
         }
         return true;
+    }
+
+    // Whether the entry at hand is the next selected one.
+    bool atNextSelected() const
+    {
+        const auto next = static_cast<std::size_t>(m_ordinal + 1);
+        return next < m_request.selectedIndices.size() &&
+               m_request.selectedIndices[next] == m_state.fileIndex;
+    }
+
+    const std::string& selectedName() const
+    {
+        return m_request.selectedNames[static_cast<std::size_t>(m_ordinal)];
     }
 
     // The file services keep the two directories open for the loop, and report long copies
     // to the host.
     class OpenDirectories {
     public:
-        OpenDirectories(FileServices& files, RunHost& host, CopyObserver& observer) : m_files(files)
+        OpenDirectories(FileServices& files, const RunRequest& request, CopyObserver& observer)
+            : m_files(files)
         {
-            m_files.beginRun(host.sourceDirectory(), host.targetDirectory());
+            m_files.beginRun(request.sourceDirectory, request.targetDirectory);
             m_files.setCopyObserver(&observer);
         }
         ~OpenDirectories()
@@ -120,8 +130,8 @@ private:
     // room are back under their own names before anything is re-read.
     bool fileLoop()
     {
-        const OpenDirectories directories(m_files, m_host, *this);
-        m_names = m_files.namesIn(m_host.targetDirectory());
+        const OpenDirectories directories(m_files, m_request, *this);
+        m_names = m_files.namesIn(m_request.targetDirectory);
         m_ownFiles.compareNamesAs(m_names);
         m_host.entriesDone(0, m_state.selectedCount);
         bool finished = false;
@@ -148,18 +158,19 @@ private:
 
     bool convertEntries()
     {
-        const int lastIndex = m_host.entryCount() - 1;
-        for (m_state.fileIndex = 0; m_state.fileIndex <= lastIndex; ++m_state.fileIndex) {
+        static const std::string kNotSelected;
+        for (m_state.fileIndex = 0; m_state.fileIndex < m_request.listSize; ++m_state.fileIndex) {
             if (m_cancelRequested) {
                 if (!m_ownFiles.anyAside())
                     break;
                 finishMovedAside();
                 continue;
             }
-            std::string name;
-            if (m_host.isSelected(m_state.fileIndex)) {
+            const bool selected = atNextSelected();
+            if (selected)
                 ++m_ordinal;
-                name = m_host.entryName(m_state.fileIndex);
+            const std::string& name = selected ? selectedName() : kNotSelected;
+            if (selected) {
                 try {
                     if (!convertEntry(name))
                         return false;
@@ -178,7 +189,7 @@ private:
                 m_state.nameProblem = 0;
             }
             m_host.tickProgress();
-            if (!name.empty())
+            if (selected)
                 m_host.entriesDone(m_ordinal + 1, m_state.selectedCount);
             if (!m_cancelRequested && m_host.cancelRequested())
                 m_cancelRequested = true;
@@ -192,17 +203,17 @@ private:
     // a file that cannot take its new name quietly goes back under its own.
     void finishMovedAside()
     {
-        if (!m_host.isSelected(m_state.fileIndex))
+        if (!atNextSelected())
             return;
         ++m_ordinal;
-        if (!m_ownFiles.isAside(m_state.fileIndex))
+        if (!m_ownFiles.isAside(m_ordinal))
             return;
-        const std::string name = m_host.entryName(m_state.fileIndex);
+        const std::string& name = selectedName();
         const auto newName = m_mode.plannedName(name, m_ordinal);
         if (!newName)
             return;
         m_state.newName = *newName;
-        m_ownFiles.sourceOf(m_state.fileIndex, name, m_state.sourcePath);
+        m_ownFiles.sourceOf(m_ordinal, name, m_state.sourcePath);
         m_state.targetPath.setName(m_state.newName);
         try {
             if (placeMakingRoom() == Placement::Done)
@@ -239,7 +250,7 @@ private:
             m_ownFiles.keptName(m_state.newName);
             return true;
         }
-        m_ownFiles.sourceOf(m_state.fileIndex, name, m_state.sourcePath);
+        m_ownFiles.sourceOf(m_ordinal, name, m_state.sourcePath);
         m_state.targetPath.setName(m_state.newName);
         return transfer();
     }
@@ -269,7 +280,7 @@ private:
                                                        m_files.noTrashReason(target.path())),
                                 MessageStyle::ExclamationYesNo, kOverwriteTitle);
             m_finalReplaceAgreed = m_state.overwriteAnswer == Answer::Yes;
-        } else if (m_host.overwriteTicked()) {
+        } else if (m_request.overwrite) {
             m_state.overwriteAnswer = Answer::Yes;
         } else {
             m_state.overwriteAnswer =
@@ -290,8 +301,7 @@ private:
     void placed()
     {
         ++m_tally.placed;
-        m_ownFiles.placed(m_state.fileIndex, std::move(m_state.newName),
-                          !m_host.deleteSourceTicked());
+        m_ownFiles.placed(m_ordinal, std::move(m_state.newName), !m_request.deleteSource);
     }
 
     // Without replacing anything; a name taken by a file this run will still rename is
@@ -300,7 +310,7 @@ private:
     {
         Placement placement = placeFile(false);
         while (placement == Placement::NameTaken &&
-               m_ownFiles.makeRoom(m_state.fileIndex, m_ordinal, m_state.targetPath))
+               m_ownFiles.makeRoom(m_ordinal, m_state.targetPath))
             placement = placeFile(false);
         return placement;
     }
@@ -309,7 +319,7 @@ private:
     // stays whole until its replacement is complete.
     Placement placeFile(bool replace)
     {
-        if (m_host.deleteSourceTicked())
+        if (m_request.deleteSource)
             return m_files.move(m_state.sourcePath, m_state.targetPath, replace);
         return m_files.copy(m_state.sourcePath, m_state.targetPath, replace);
     }
@@ -362,6 +372,7 @@ private:
     }
 
     NamingMode& m_mode;
+    const RunRequest& m_request;
     RunHost& m_host;
     FileServices& m_files;
     Prompter& m_prompter;
@@ -380,10 +391,10 @@ private:
 
 } // namespace
 
-RunOutcome runBatch(NamingMode& mode, RunHost& host, FileServices& files, Prompter& prompter,
-                    RunTally* tally)
+RunOutcome runBatch(NamingMode& mode, const RunRequest& request, RunHost& host, FileServices& files,
+                    Prompter& prompter, RunTally* tally)
 {
-    RunFrame frame(mode, host, files, prompter);
+    RunFrame frame(mode, request, host, files, prompter);
     const RunOutcome outcome = frame.run();
     if (tally)
         *tally = frame.tally();

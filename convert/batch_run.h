@@ -7,6 +7,7 @@
 #include "convert/file_services.h"
 #include "convert/prompter.h"
 #include "convert/run_host.h"
+#include "convert/run_request.h"
 
 namespace varnholt {
 
@@ -29,8 +30,9 @@ struct RunTally {
                        // Error trap
 };
 
-RunOutcome runBatch(NamingMode& mode, RunHost& host, FileServices& files, Prompter& prompter,
-                    RunTally* tally = nullptr);
+// Runs `mode` over the request's selection; the host sees how it goes.
+RunOutcome runBatch(NamingMode& mode, const RunRequest& request, RunHost& host, FileServices& files,
+                    Prompter& prompter, RunTally* tally = nullptr);
 
 // The text a trap shows for a failure: "description: path" for a FileError.
 std::string describeFailure(const std::exception& failure);

@@ -18,7 +18,7 @@ class RunHost;
 
 // What one run keeps while it works, under the names the main window gives them.
 struct RunState {
-    int fileIndex = 0;
+    int fileIndex = 0; // of the entry at hand in the source list
     int selectedCount = 0;
     std::string newName;
     EntryPath sourcePath;
@@ -44,11 +44,11 @@ struct ModeContext {
 };
 
 // What the check of a mode's fields found: nothing, or the message that stops the run, its
-// style, and the field the focus goes to.
+// style, and the field the focus goes to (its key in the mode catalog; empty for none).
 struct FieldCheck {
     std::string message; // empty when the fields pass
     MessageStyle style = MessageStyle::OkOnly;
-    std::optional<FocusTarget> focus;
+    std::string focus;
 };
 
 // What a mode will do with one selected entry, found without asking or touching anything.

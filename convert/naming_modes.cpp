@@ -17,6 +17,10 @@ namespace {
 
 using namespace messages;
 
+// The keys of the fields a failed check sends the user to, as the mode catalog names them.
+constexpr const char* kFillField = "fill";
+constexpr const char* kLengthField = "length";
+
 // Shows what is wrong with a name, then asks whether the run goes on.
 bool reportNameProblem(const std::string& problem, ModeContext& context)
 {
@@ -52,7 +56,7 @@ FieldCheck checkFillChar(const std::string& fillChar)
 {
     if (!fillChar.empty())
         return {};
-    return {kFillCharNull, MessageStyle::Exclamation, FocusTarget::FillChar};
+    return {kFillCharNull, MessageStyle::Exclamation, kFillField};
 }
 
 // Removes a number of characters from the front of the name and puts the replacement in
@@ -123,7 +127,7 @@ public:
     {
         m_finalLength = textToNumber(m_lengthText);
         if (m_finalLength < 1)
-            return {kFileLengthBelowOne, MessageStyle::Exclamation, FocusTarget::FileLength};
+            return {kFileLengthBelowOne, MessageStyle::Exclamation, kLengthField};
         return checkFillChar(m_fillChar);
     }
 
@@ -211,7 +215,7 @@ public:
     {
         const auto start = checkSequenceStart(m_startText, entryCount);
         if (!start.message.empty())
-            return {start.message, MessageStyle::OkOnly, std::nullopt};
+            return {start.message, MessageStyle::OkOnly, {}};
         m_numberBeforeFirst = start.sequenceNumber;
         return {};
     }
@@ -257,8 +261,8 @@ bool NamingMode::checkFields(ModeContext& context, int entryCount)
         return true;
     }
     context.prompter.show(check.message, check.style);
-    if (check.focus)
-        context.host.focus(*check.focus);
+    if (!check.focus.empty())
+        context.host.focus(check.focus);
     return false;
 }
 

@@ -6,7 +6,7 @@
 #include "convert/file_services.h"
 #include "convert/messages.h"
 #include "convert/naming_mode.h"
-#include "convert/run_host.h"
+#include "convert/run_request.h"
 
 namespace varnholt {
 
@@ -45,17 +45,17 @@ std::string keptFileName(const std::string& name, int attempt)
 
 } // namespace
 
-OwnFiles::OwnFiles(RunHost& host, FileServices& files, NamingMode& mode)
-    : m_host(host), m_files(files), m_mode(mode), m_sourceFolder(host.sourceDirectory(), {})
+OwnFiles::OwnFiles(const RunRequest& request, FileServices& files, NamingMode& mode)
+    : m_request(request), m_files(files), m_mode(mode), m_sourceFolder(request.sourceDirectory, {})
 {
 }
 
-void OwnFiles::sourceOf(int index, const std::string& name, EntryPath& path) const
+void OwnFiles::sourceOf(int ordinal, const std::string& name, EntryPath& path) const
 {
     // The folder stays from the entry before: only the name changes.
     if (path.directory() != m_sourceFolder.directory())
         path = m_sourceFolder;
-    const auto aside = m_aside.find(index);
+    const auto aside = m_aside.find(ordinal);
     path.setName(aside != m_aside.end() ? aside->second : name);
 }
 
@@ -64,7 +64,7 @@ bool OwnFiles::sameDirectory()
     // One folder may be shown through two paths (a link, "d/./"): compared by inode.
     if (!m_sameDirectory)
         m_sameDirectory =
-            m_files.sameFile(m_host.sourceDirectory() / ".", m_host.targetDirectory() / ".");
+            m_files.sameFile(m_request.sourceDirectory / ".", m_request.targetDirectory / ".");
     return *m_sameDirectory;
 }
 
@@ -75,15 +75,14 @@ bool OwnFiles::isOwnName(const std::string& name, const std::string& newName)
     return m_names.ignoresCase() && m_names.same(name, newName) && sameDirectory();
 }
 
-void OwnFiles::indexPending(int index, int ordinal)
+void OwnFiles::indexPending(int ordinal)
 {
     if (m_pending)
         return;
     m_pending.emplace();
-    for (int later = index + 1; later < m_host.entryCount(); ++later) {
-        if (m_host.isSelected(later))
-            m_pending->emplace(m_names.key(m_host.entryName(later)), Waiting{later, ++ordinal});
-    }
+    const auto& names = m_request.selectedNames;
+    for (auto later = static_cast<std::size_t>(ordinal) + 1; later < names.size(); ++later)
+        m_pending->emplace(m_names.key(names[later]), static_cast<int>(later));
 }
 
 bool OwnFiles::wasProduced(const std::string& name)
@@ -93,40 +92,39 @@ bool OwnFiles::wasProduced(const std::string& name)
     return m_producedIndex.count(name) > 0;
 }
 
-bool OwnFiles::makeRoom(int index, int ordinal, const EntryPath& target)
+bool OwnFiles::makeRoom(int ordinal, const EntryPath& target)
 {
     const std::string key = m_names.key(target.name());
     if (wasProduced(key) || !sameDirectory())
         return false;
-    indexPending(index, ordinal);
+    indexPending(ordinal);
     const auto found = m_pending->find(key);
-    if (found == m_pending->end() || found->second.index <= index ||
-        m_aside.count(found->second.index) > 0)
+    if (found == m_pending->end() || found->second <= ordinal || m_aside.count(found->second) > 0)
         return false;
     // A file the run will leave under its name keeps it: moving it aside would only strand it.
-    const std::string name = m_host.entryName(found->second.index);
-    const auto itsNewName = m_mode.plannedName(name, found->second.ordinal);
+    const std::string& name = m_request.selectedNames[static_cast<std::size_t>(found->second)];
+    const auto itsNewName = m_mode.plannedName(name, found->second);
     if (!itsNewName || m_names.same(*itsNewName, name))
         return false;
-    moveAside(found->second.index, name);
+    moveAside(found->second, name);
     return true;
 }
 
-void OwnFiles::moveAside(int index, const std::string& name)
+void OwnFiles::moveAside(int ordinal, const std::string& name)
 {
     const EntryPath path = m_sourceFolder.withName(name);
     for (;;) {
         // Known before the rename, so that whatever happens to the rename, the file is found.
-        const std::string& aside = m_aside[index] = makeTemporaryName();
+        const std::string& aside = m_aside[ordinal] = makeTemporaryName();
         if (m_files.move(path, m_sourceFolder.withName(aside), false) == Placement::Done)
             return;
     }
 }
 
-void OwnFiles::placed(int index, std::string newName, bool copied)
+void OwnFiles::placed(int ordinal, std::string newName, bool copied)
 {
     m_produced.push_back(m_names.ignoresCase() ? m_names.key(newName) : std::move(newName));
-    const auto aside = m_aside.find(index);
+    const auto aside = m_aside.find(ordinal);
     if (aside == m_aside.end())
         return;
     if (copied) {
@@ -151,8 +149,8 @@ bool OwnFiles::isGone(const std::filesystem::path& path)
 std::vector<std::pair<std::string, std::filesystem::path>> OwnFiles::putBack()
 {
     std::vector<std::pair<std::string, std::filesystem::path>> kept;
-    for (const auto& [index, asideName] : m_aside) {
-        const std::string name = m_host.entryName(index);
+    for (const auto& [ordinal, asideName] : m_aside) {
+        const std::string& name = m_request.selectedNames[static_cast<std::size_t>(ordinal)];
         const EntryPath aside = m_sourceFolder.withName(asideName);
         try {
             if (m_files.move(aside, m_sourceFolder.withName(name), false) == Placement::Done)

@@ -20,11 +20,11 @@ namespace varnholt {
 
 class FileServices;
 class NamingMode;
-class RunHost;
+struct RunRequest;
 
 class OwnFiles {
 public:
-    OwnFiles(RunHost& host, FileServices& files, NamingMode& mode);
+    OwnFiles(const RunRequest& request, FileServices& files, NamingMode& mode);
 
     // How the run's folders compare names, learnt once the run has them open: names that
     // the drive takes for one are one name here too.
@@ -34,25 +34,27 @@ public:
     // equal, or equal but for case on a drive that ignores case.
     bool isOwnName(const std::string& name, const std::string& newName);
 
-    // Where the file of the selected entry `index` is now: its own name, or the temporary
-    // name it was moved aside to, both in the source folder.
-    void sourceOf(int index, const std::string& name, EntryPath& path) const;
+    // Selected entries are known by their ordinal in the selection, from 0.
 
-    // The new name of entry `index`, the `ordinal`-th selected entry, is taken by `target`.
+    // Where the file of the selected entry `ordinal` is now: its own name, or the temporary
+    // name it was moved aside to, both in the source folder.
+    void sourceOf(int ordinal, const std::string& name, EntryPath& path) const;
+
+    // The new name of the selected entry `ordinal` is taken by `target`.
     // Moves the file aside and returns true when it is a selected entry the run has still
     // to reach and will rename, so the placement can be tried again; false otherwise (a
     // file from outside the run, or one the run gave or leaves that name: the name is then
     // taken as any existing target is).
-    bool makeRoom(int index, int ordinal, const EntryPath& target);
+    bool makeRoom(int ordinal, const EntryPath& target);
 
-    // Entry `index` now has its new name. A copy taken from a temporary name leaves that
+    // Entry `ordinal` now has its new name. A copy taken from a temporary name leaves that
     // duplicate behind, which goes.
-    void placed(int index, std::string newName, bool copied);
+    void placed(int ordinal, std::string newName, bool copied);
 
-    bool isAside(int index) const { return m_aside.count(index) > 0; }
+    bool isAside(int ordinal) const { return m_aside.count(ordinal) > 0; }
     bool anyAside() const { return !m_aside.empty(); }
 
-    // Entry `index` keeps its name (the new name is its own): no other entry may take it.
+    // The entry at hand keeps its name (the new name is its own): no other entry may take it.
     void keptName(const std::string& name) { m_produced.push_back(m_names.key(name)); }
 
     // Puts every file still aside back under its own name. A file whose name was taken
@@ -62,27 +64,23 @@ public:
 
 private:
     bool sameDirectory();
-    void indexPending(int index, int ordinal);
+    void indexPending(int ordinal);
     bool wasProduced(const std::string& name);
-    void moveAside(int index, const std::string& name);
+    void moveAside(int ordinal, const std::string& name);
     bool isGone(const std::filesystem::path& path);
     std::filesystem::path keepVisible(const EntryPath& aside, const std::string& name);
 
-    RunHost& m_host;
+    const RunRequest& m_request;
     FileServices& m_files;
     NamingMode& m_mode;
-    // The source folder as the host gave it when the run began: asked once, not per entry.
     const EntryPath m_sourceFolder;
     std::optional<bool> m_sameDirectory;
     NameKeys m_names;
-    // Selected entries after the first taken name, by name key: their index and ordinal. Built
-    // then only, so a run without conflicts pays nothing for it.
-    struct Waiting {
-        int index;
-        int ordinal;
-    };
-    std::optional<std::unordered_map<std::string, Waiting>> m_pending;
-    std::unordered_map<int, std::string> m_aside; // temporary names in the source folder
+    // Selected entries after the first taken name, by name key: their ordinal. Built then
+    // only, so a run without conflicts pays nothing for it.
+    std::optional<std::unordered_map<std::string, int>> m_pending;
+    std::unordered_map<int, std::string> m_aside; // by ordinal: temporary names in the source
+                                                  // folder
     std::deque<std::string> m_produced;           // name keys
     std::unordered_set<std::string_view> m_producedIndex;
     std::size_t m_producedIndexed = 0;

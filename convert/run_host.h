@@ -1,40 +1,31 @@
-// What a run reads and writes of the main window. The run knows no widget.
+// How a run tells its caller how it goes: wait cursor, progress, Cancel, focus, and the
+// refresh at its end. Every member does nothing by default, so a host overrides only what
+// it shows; what the run works on comes in its RunRequest. The run knows no widget.
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 
 namespace varnholt {
 
-// The mode fields a failed check may send the focus to.
-enum class FocusTarget { SourceList, FileLength, FillChar };
+// The field a failed check sends the focus to: a field of the naming mode, named by its
+// key in the mode catalog, or the source list itself.
+inline constexpr const char* kSourceListFocus = "source list";
 
 class RunHost {
 public:
     virtual ~RunHost() = default;
 
-    // The source list as it stood when the run began: entry names are the raw bytes
-    // the system gave.
-    virtual int entryCount() const = 0;
-    virtual std::string entryName(int index) const = 0;
-    virtual bool isSelected(int index) const = 0;
-
-    virtual std::filesystem::path sourceDirectory() const = 0;
-    virtual std::filesystem::path targetDirectory() const = 0;
-    virtual bool deleteSourceTicked() const = 0;
-    virtual bool overwriteTicked() const = 0;
-
     // The wait cursor, always balanced by the run.
-    virtual void beginWait() = 0;
-    virtual void endWait() = 0;
+    virtual void beginWait() {}
+    virtual void endWait() {}
 
-    // The progress label: shown with its current caption, toggled once per entry,
-    // hidden at the end. tick() may paint, throttled by the host.
-    virtual void showProgress() = 0;
-    virtual void tickProgress() = 0;
-    virtual void hideProgress() = 0;
-    virtual void repaintNow() = 0;
+    // The progress label: shown with its current caption, stepped once per entry of the
+    // list, hidden at the end. tickProgress() may paint, throttled by the host.
+    virtual void showProgress() {}
+    virtual void tickProgress() {}
+    virtual void hideProgress() {}
+    virtual void repaintNow() {}
     // Between the chunks of a long copy.
     virtual void copyProgressed(std::uint64_t /*done*/, std::uint64_t /*total*/) {}
     // After each selected entry: how many of the selected entries are done.
@@ -43,13 +34,15 @@ public:
     // there, as an early stop followed by the end-of-run refresh.
     virtual bool cancelRequested() { return false; }
 
-    virtual void focus(FocusTarget target) = 0;
+    // A failed check sends the user to a field (a key of the mode catalog) or to the source
+    // list (kSourceListFocus).
+    virtual void focus(const std::string& /*field*/) {}
 
     // The refresh at the end of a run, as separate steps.
-    virtual void rereadSourceList() = 0;
-    virtual void rereadTargetList() = 0;
-    virtual void writeTotals() = 0;
-    virtual void recountSelection() = 0;
+    virtual void rereadSourceList() {}
+    virtual void rereadTargetList() {}
+    virtual void writeTotals() {}
+    virtual void recountSelection() {}
 };
 
 } // namespace varnholt

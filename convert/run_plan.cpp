@@ -53,8 +53,8 @@ PlanStatus checkName(PlanRow& row, const NameKeys& names)
 // compared by the target folder's keys, as its drive compares them.
 class Planner {
 public:
-    Planner(NamingMode& mode, const PlanInput& input)
-        : m_mode(mode), m_input(input), m_names(input.targetNames)
+    Planner(NamingMode& mode, const RunRequest& request, const PlanFolders& folders)
+        : m_mode(mode), m_request(request), m_folders(folders), m_names(folders.targetNames)
     {
     }
 
@@ -62,7 +62,7 @@ public:
     {
         RunPlan result;
         try {
-            const FieldCheck check = m_mode.checkFieldTexts(m_input.entryCount);
+            const FieldCheck check = m_mode.checkFieldTexts(m_request.listSize);
             if (!check.message.empty()) {
                 result.fieldProblem = check.message;
                 return result;
@@ -71,7 +71,7 @@ public:
             result.fieldProblem = describeFailure(failure);
             return result;
         }
-        const auto& names = m_input.selectedNames;
+        const auto& names = m_request.selectedNames;
         m_entries.reserve(names.size());
         if (m_names.ignoresCase())
             m_keys.reserve(names.size());
@@ -79,7 +79,7 @@ public:
             m_entries.push_back(m_mode.planEntry(names[i], static_cast<int>(i)));
             if (m_names.ignoresCase())
                 m_keys.push_back(m_names.key(names[i]));
-            if (m_input.sameDirectory)
+            if (m_folders.sameDirectory)
                 m_waiting.emplace(keyOf(i), i);
         }
         result.rows.reserve(names.size());
@@ -93,13 +93,13 @@ private:
     std::string_view keyOf(std::size_t i) const
     {
         return m_names.ignoresCase() ? std::string_view(m_keys[i])
-                                     : std::string_view(m_input.selectedNames[i]);
+                                     : std::string_view(m_request.selectedNames[i]);
     }
 
     PlanRow planRow(std::size_t i)
     {
         PlanRow row{
-            m_input.selectedNames[i], {}, statusOfRule(m_entries[i].kind), m_entries[i].detail};
+            m_request.selectedNames[i], {}, statusOfRule(m_entries[i].kind), m_entries[i].detail};
         if (m_ended) {
             row.status = PlanStatus::NotReached;
             row.detail.clear();
@@ -126,13 +126,14 @@ private:
             row.status == PlanStatus::SameNewNameReplace)
             row.detail = std::string(messages::kTwoFilesOneName) + ": " + row.newName;
         m_produced.insert(key);
-        if (m_input.sameDirectory && m_input.deleteSource && row.status != PlanStatus::Unchanged)
+        if (m_folders.sameDirectory && m_request.deleteSource &&
+            row.status != PlanStatus::Unchanged)
             m_freed.insert(std::string(keyOf(i)));
     }
 
     PlanStatus placement(std::size_t i, const std::string& newName, const std::string& key)
     {
-        if (m_input.sameDirectory && key == keyOf(i))
+        if (m_folders.sameDirectory && key == keyOf(i))
             return PlanStatus::Unchanged;
         if (m_produced.count(key) > 0)
             return replaceStatus(PlanStatus::SameNewNameAsk, PlanStatus::SameNewNameReplace);
@@ -142,7 +143,7 @@ private:
             return replaceStatus(PlanStatus::SameNewNameAsk, PlanStatus::SameNewNameReplace);
         }
         const bool taken =
-            m_input.targetHas && m_input.targetHas(newName) && m_freed.count(key) == 0;
+            m_folders.targetHas && m_folders.targetHas(newName) && m_freed.count(key) == 0;
         if (!taken)
             return PlanStatus::Rename;
         return replaceStatus(PlanStatus::TargetExistsAsk, PlanStatus::TargetExistsReplace);
@@ -150,7 +151,7 @@ private:
 
     PlanStatus replaceStatus(PlanStatus ask, PlanStatus replace) const
     {
-        return m_input.overwriteTicked ? replace : ask;
+        return m_request.overwrite ? replace : ask;
     }
 
     // Whether the later entry j will take a new name of its own (and so moves aside first),
@@ -159,7 +160,7 @@ private:
     {
         const EntryPlan& entry = m_entries[j];
         if (entry.kind != EntryPlan::Kind::NewName ||
-            m_names.same(entry.newName, m_input.selectedNames[j]))
+            m_names.same(entry.newName, m_request.selectedNames[j]))
             return false;
         // The run moves it aside whenever the name is a file name at all; a name the drive
         // refuses, or one too long for it, fails only in the entry's own turn.
@@ -168,7 +169,8 @@ private:
     }
 
     NamingMode& m_mode;
-    const PlanInput& m_input;
+    const RunRequest& m_request;
+    const PlanFolders& m_folders;
     const NameKeys m_names;
     std::vector<EntryPlan> m_entries;
     std::vector<std::string> m_keys; // of the selected names, where case is ignored
@@ -278,9 +280,9 @@ std::string RunPlan::summary() const
     return text;
 }
 
-RunPlan planRun(NamingMode& mode, const PlanInput& input)
+RunPlan planRun(NamingMode& mode, const RunRequest& request, const PlanFolders& folders)
 {
-    return Planner(mode, input).plan();
+    return Planner(mode, request, folders).plan();
 }
 
 } // namespace varnholt

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "convert/name_keys.h"
+#include "convert/run_request.h"
 
 namespace varnholt {
 
@@ -36,13 +37,9 @@ struct PlanRow {
     std::string detail; // the message the run will show for this entry, if any
 };
 
-// What the plan needs to know of the run and its directories.
-struct PlanInput {
-    std::vector<std::string> selectedNames; // in list order
-    int entryCount = 0;                     // of the whole list, as the field checks see it
-    bool sameDirectory = false;             // source and target are one folder
-    bool deleteSource = false;
-    bool overwriteTicked = false;
+// What the plan knows of the run's folders, found by looking at them, never by writing.
+struct PlanFolders {
+    bool sameDirectory = false; // source and target are one folder
     // How the target folder compares names (the source folder too when they are one).
     NameKeys targetNames;
     // Whether the target folder holds an entry of that name now, compared as targetNames
@@ -72,6 +69,6 @@ bool failsAt(PlanStatus status);
 // A short word for a status, as a table prints it ("rename", "same new name", ...).
 const char* statusText(PlanStatus status);
 
-RunPlan planRun(NamingMode& mode, const PlanInput& input);
+RunPlan planRun(NamingMode& mode, const RunRequest& request, const PlanFolders& folders);
 
 } // namespace varnholt

@@ -128,10 +128,10 @@ private slots:
         TableMode mode; // no table: asking its rule would throw
         ScriptedPrompter prompter;
         prompter.expect("No files selected.", MessageStyle::Exclamation);
-        QCOMPARE(runBatch(mode, host, m_files, prompter), RunOutcome::EarlyStop);
+        QCOMPARE(runBatch(mode, host.request(), host, m_files, prompter), RunOutcome::EarlyStop);
         QVERIFY(prompter.satisfied());
-        const std::vector<std::string> calls{"beginWait",        "showProgress", "repaint",
-                                             "focus:SourceList", "endWait",      "hideProgress"};
+        const std::vector<std::string> calls{"beginWait",         "showProgress", "repaint",
+                                             "focus:source list", "endWait",      "hideProgress"};
         QCOMPARE(host.calls, calls);
         QCOMPARE(m_dir.names("dst"), std::vector<std::string>());
     }
@@ -147,7 +147,7 @@ private slots:
         TableMode mode;
         mode.newNames = {{"b.txt", "B.txt"}, {"d.txt", "D.txt"}};
         ScriptedPrompter prompter;
-        QCOMPARE(runBatch(mode, host, m_files, prompter), RunOutcome::Completed);
+        QCOMPARE(runBatch(mode, host.request(), host, m_files, prompter), RunOutcome::Completed);
         std::vector<std::string> calls{"beginWait", "showProgress", "repaint"};
         calls.insert(calls.end(), 5, "tick");
         const auto end = runEndCalls();
@@ -234,7 +234,7 @@ private slots:
                                 answers[i]);
         }
         TrashlessFiles files;
-        runBatch(mode, host, files, prompter);
+        runBatch(mode, host.request(), host, files, prompter);
         QVERIFY(prompter.satisfied());
         QCOMPARE(m_dir.read("dst/x.txt"), x.toStdString());
         QCOMPARE(m_dir.read("dst/y.txt"), y.toStdString());
@@ -261,7 +261,7 @@ private slots:
         if (answers.size() > 1)
             prompter.expect(kContinueQuestion, MessageStyle::Question, kFileNameErrorTitle,
                             answers[1]);
-        QCOMPARE(int(runBatch(mode, host, m_files, prompter)), outcome);
+        QCOMPARE(int(runBatch(mode, host.request(), host, m_files, prompter)), outcome);
         QVERIFY(prompter.satisfied());
         QCOMPARE(m_dir.read("dst/x.txt"), std::string(replaced ? "new a" : "old x"));
         const bool stopped = outcome == int(RunOutcome::EarlyStop);
@@ -290,7 +290,7 @@ private slots:
                         "Warning!", Answer::No);
         prompter.expect(kContinueQuestion, MessageStyle::Question, kFileNameErrorTitle,
                         Answer::Yes);
-        QCOMPARE(runBatch(mode, host, m_files, prompter), RunOutcome::Completed);
+        QCOMPARE(runBatch(mode, host.request(), host, m_files, prompter), RunOutcome::Completed);
         QVERIFY(prompter.satisfied());
         QCOMPARE(m_dir.names("src"), std::vector<std::string>{"b.txt"});
         QCOMPARE(m_dir.names("dst"), (std::vector<std::string>{"A.txt", "B.txt", "C.txt"}));
@@ -310,7 +310,7 @@ private slots:
         TableMode mode;
         mode.newNames = {{"a.txt", "x.txt"}};
         ScriptedPrompter prompter;
-        QCOMPARE(runBatch(mode, host, m_files, prompter), RunOutcome::Completed);
+        QCOMPARE(runBatch(mode, host.request(), host, m_files, prompter), RunOutcome::Completed);
         QCOMPARE(m_dir.names("src"), std::vector<std::string>{"x.txt"});
         QCOMPARE(m_dir.read("src/x.txt"), std::string("new"));
     }
@@ -332,7 +332,7 @@ private slots:
         TableMode mode;
         mode.newNames = {{"a.txt", "a.txt"}, {"b.txt", "linked.txt"}};
         ScriptedPrompter prompter; // the hard link is the same file: no overwrite question
-        QCOMPARE(runBatch(mode, host, m_files, prompter), RunOutcome::Completed);
+        QCOMPARE(runBatch(mode, host.request(), host, m_files, prompter), RunOutcome::Completed);
         QVERIFY(prompter.satisfied());
         QCOMPARE(m_dir.names("src"), (std::vector<std::string>{"a.txt", "b.txt", "linked.txt"}));
         QCOMPARE(m_dir.read("src/a.txt"), std::string("a"));
@@ -348,7 +348,7 @@ private slots:
         TableMode mode;
         mode.newNames = {{"a.txt", "A.txt"}};
         ScriptedPrompter prompter;
-        QCOMPARE(runBatch(mode, host, m_files, prompter), RunOutcome::Completed);
+        QCOMPARE(runBatch(mode, host.request(), host, m_files, prompter), RunOutcome::Completed);
         QCOMPARE(m_dir.names("src"), std::vector<std::string>{"A.txt"});
     }
 
@@ -364,7 +364,7 @@ private slots:
         prompter.expect(overwriteQuestion(m_dir.dst() / ".a"), MessageStyle::ExclamationYesNo,
                         "Warning!", Answer::No);
         prompter.expect(kContinueQuestion, MessageStyle::Question, kFileNameErrorTitle, Answer::No);
-        QCOMPARE(runBatch(mode, host, m_files, prompter), RunOutcome::EarlyStop);
+        QCOMPARE(runBatch(mode, host.request(), host, m_files, prompter), RunOutcome::EarlyStop);
         QVERIFY(prompter.satisfied());
         QCOMPARE(m_dir.read("dst/.a"), std::string("hidden"));
     }
@@ -381,7 +381,7 @@ private slots:
         ScriptedPrompter prompter;
         prompter.expect(overwriteQuestion(m_dir.dst() / "x.txt"), MessageStyle::ExclamationYesNo,
                         "Warning!", Answer::Yes);
-        QCOMPARE(runBatch(mode, host, m_files, prompter), RunOutcome::Completed);
+        QCOMPARE(runBatch(mode, host.request(), host, m_files, prompter), RunOutcome::Completed);
         QCOMPARE(m_dir.read("elsewhere.txt"), std::string("keep"));
         QVERIFY(!std::filesystem::is_symlink(m_dir.dst() / "x.txt"));
         QCOMPARE(m_dir.read("dst/x.txt"), std::string("new"));
@@ -400,7 +400,7 @@ private slots:
         const std::string isDirectory = std::error_code(EISDIR, std::generic_category()).message();
         prompter.expect(isDirectory + ": " + (m_dir.dst() / "B.txt").string() + kErrorTrapTail,
                         MessageStyle::OkOnly);
-        QCOMPARE(runBatch(mode, host, m_files, prompter), RunOutcome::ErrorTrap);
+        QCOMPARE(runBatch(mode, host.request(), host, m_files, prompter), RunOutcome::ErrorTrap);
         QVERIFY(prompter.satisfied());
         const std::vector<std::string> calls{"beginWait", "showProgress", "repaint",
                                              "tick",      "endWait",      "hideProgress",
@@ -421,7 +421,7 @@ private slots:
         mode.failures = {"a.txt"};
         ScriptedPrompter prompter;
         prompter.expect("Rule failed: a.txt" + kErrorTrapTail, MessageStyle::OkOnly);
-        QCOMPARE(runBatch(mode, host, m_files, prompter), RunOutcome::ErrorTrap);
+        QCOMPARE(runBatch(mode, host.request(), host, m_files, prompter), RunOutcome::ErrorTrap);
         QVERIFY(prompter.satisfied());
         QCOMPARE(host.count("endWait"), 1);
         QCOMPARE(host.count("rereadSource"), 1);
@@ -437,7 +437,7 @@ private slots:
         const std::string missing = std::error_code(ENOENT, std::generic_category()).message();
         prompter.expect(missing + ": " + (m_dir.src() / "gone.txt").string() + kErrorTrapTail,
                         MessageStyle::OkOnly);
-        QCOMPARE(runBatch(mode, host, m_files, prompter), RunOutcome::ErrorTrap);
+        QCOMPARE(runBatch(mode, host.request(), host, m_files, prompter), RunOutcome::ErrorTrap);
         QVERIFY(prompter.satisfied());
         QCOMPARE(m_dir.names("dst"), std::vector<std::string>());
     }
@@ -466,7 +466,7 @@ private slots:
         const std::string description =
             newName.isEmpty() ? "Invalid file name" : "Invalid file name: " + newName.toStdString();
         prompter.expect(description + kErrorTrapTail, MessageStyle::OkOnly);
-        QCOMPARE(runBatch(mode, host, m_files, prompter), RunOutcome::ErrorTrap);
+        QCOMPARE(runBatch(mode, host.request(), host, m_files, prompter), RunOutcome::ErrorTrap);
         QVERIFY(prompter.satisfied());
         QCOMPARE(m_dir.names(), (std::vector<std::string>{"dst", "src"}));
         QCOMPARE(m_dir.names("src"), std::vector<std::string>{"a.txt"});
@@ -484,7 +484,7 @@ private slots:
         mode.newNames = {{"a.txt", "A.txt"}, {"b.txt", "sub/B.txt"}, {"c.txt", "C.txt"}};
         mode.failures = {"a.txt"};
         ScriptedPrompter prompter;
-        QCOMPARE(runBatch(mode, host, m_files, prompter), RunOutcome::Completed);
+        QCOMPARE(runBatch(mode, host.request(), host, m_files, prompter), RunOutcome::Completed);
         QCOMPARE(mode.reported,
                  (std::vector<std::string>{"Rule failed: a.txt", "Invalid file name: sub/B.txt"}));
         QCOMPARE(m_dir.names("dst"), std::vector<std::string>{"C.txt"});
@@ -509,7 +509,7 @@ private slots:
         mode.problems = {"b.txt"};
         mode.newNames = {{"a.txt", "A.txt"}, {"c.txt", "C.txt"}};
         ScriptedPrompter prompter;
-        QCOMPARE(runBatch(mode, host, m_files, prompter),
+        QCOMPARE(runBatch(mode, host.request(), host, m_files, prompter),
                  goOn ? RunOutcome::Completed : RunOutcome::EarlyStop);
         QCOMPARE(mode.problemNames, std::vector<std::string>{"b.txt"});
         QCOMPARE(m_dir.names("dst"), goOn ? (std::vector<std::string>{"A.txt", "C.txt"})
@@ -529,7 +529,7 @@ private slots:
         ScriptedPrompter prompter;
         const std::string isDirectory = std::error_code(EISDIR, std::generic_category()).message();
         prompter.expect(isDirectory + ": /tmp" + kErrorTrapTail, MessageStyle::OkOnly);
-        QCOMPARE(runBatch(mode, host, m_files, prompter), RunOutcome::ErrorTrap);
+        QCOMPARE(runBatch(mode, host.request(), host, m_files, prompter), RunOutcome::ErrorTrap);
         QVERIFY(prompter.satisfied());
     }
 };

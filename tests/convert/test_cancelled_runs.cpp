@@ -75,8 +75,9 @@ void TestCancelledRuns::stopsAfterTheEntryAtHandAndRefreshes()
     host.cancelAfterEntries = 2;
     ScriptedPrompter prompter;
 
-    QCOMPARE(runBatch(*makeFixedLengthPrefix("1", "b", false), host, m_files, prompter),
-             RunOutcome::Cancelled);
+    QCOMPARE(
+        runBatch(*makeFixedLengthPrefix("1", "b", false), host.request(), host, m_files, prompter),
+        RunOutcome::Cancelled);
     QVERIFY(prompter.satisfied());
     QCOMPARE(m_dir.names("dst"), (std::vector<std::string>{"b1.txt", "b2.txt"}));
     QCOMPARE(m_dir.names("src").size(), std::size_t(5));
@@ -95,8 +96,9 @@ void TestCancelledRuns::finishesAChainItBegan()
 
     // 1 -> 2 moved 2.txt aside; the chain goes on to its end, then the run stops before
     // 7.txt, which is no part of it.
-    QCOMPARE(runBatch(*makeSequentialNumbering("", "2", ""), host, m_files, prompter),
-             RunOutcome::Cancelled);
+    QCOMPARE(
+        runBatch(*makeSequentialNumbering("", "2", ""), host.request(), host, m_files, prompter),
+        RunOutcome::Cancelled);
     QVERIFY(prompter.satisfied());
     QCOMPARE(contentsOf(m_dir.src()),
              (std::map<std::string, std::string>{{"2.txt", "content of 1.txt"},
@@ -123,7 +125,8 @@ void TestCancelledRuns::aCancelledLongCopyLeavesNoPartialFile()
         host.cancelDuringCopy = true;
         ScriptedPrompter prompter;
 
-        QCOMPARE(runBatch(*makeFixedLengthPrefix("0", "new-", false), host, m_files, prompter),
+        QCOMPARE(runBatch(*makeFixedLengthPrefix("0", "new-", false), host.request(), host, m_files,
+                          prompter),
                  RunOutcome::Cancelled);
         QVERIFY(prompter.satisfied());
         QVERIFY(host.chunks > 0);

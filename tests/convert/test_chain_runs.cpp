@@ -15,12 +15,12 @@
 #include "convert/file_services.h"
 #include "convert/messages.h"
 #include "convert/naming_modes.h"
-#include "system/posix_file_services.h"
 #include "support/agreeing_prompter.h"
 #include "support/failing_file_services.h"
 #include "support/fake_run_host.h"
 #include "support/run_dirs.h"
 #include "support/scripted_prompter.h"
+#include "system/posix_file_services.h"
 
 using namespace varnholt;
 using namespace varnholt::test;
@@ -145,7 +145,8 @@ void TestChainRuns::everyContentEndsUnderItsNewName()
     FakeRunHost host = inPlaceRun(names, ticked);
     ScriptedPrompter prompter;
 
-    QCOMPARE(runBatch(*makeMode(mode), host, m_files, prompter), RunOutcome::Completed);
+    QCOMPARE(runBatch(*makeMode(mode), host.request(), host, m_files, prompter),
+             RunOutcome::Completed);
     QVERIFY(prompter.satisfied());
     Contents expected;
     for (qsizetype i = 0; i < entries.size(); ++i)
@@ -205,7 +206,8 @@ void TestChainRuns::twoFilesOfOneNameMeetAsAnyTargetDoes()
                             Answer::Yes);
     }
 
-    QCOMPARE(runBatch(*makeMode(mode), host, m_files, prompter), RunOutcome::Completed);
+    QCOMPARE(runBatch(*makeMode(mode), host.request(), host, m_files, prompter),
+             RunOutcome::Completed);
     QVERIFY(prompter.satisfied());
     QCOMPARE(contentsOf(m_dir.src()), expected);
 }
@@ -228,7 +230,8 @@ void TestChainRuns::filesOutsideTheRunKeepTheQuestion()
         messages::keptAsideMessage("3.txt", (m_dir.src() / "3 (kept by Varnholt).txt").string()),
         MessageStyle::Exclamation);
 
-    QCOMPARE(runBatch(*makeMode(QStringLiteral("sequence from 2")), host, m_files, prompter),
+    QCOMPARE(runBatch(*makeMode(QStringLiteral("sequence from 2")), host.request(), host, m_files,
+                      prompter),
              RunOutcome::Completed);
     QVERIFY(prompter.satisfied());
     QCOMPARE(contentsOf(m_dir.src()), (Contents{{"2.txt", "content of 1.txt"},
@@ -247,7 +250,8 @@ void TestChainRuns::oneFolderThroughTwoPathsIsStillOneFolder()
     host.overwrite = true;
     ScriptedPrompter prompter;
 
-    QCOMPARE(runBatch(*makeMode(QStringLiteral("sequence from 2")), host, m_files, prompter),
+    QCOMPARE(runBatch(*makeMode(QStringLiteral("sequence from 2")), host.request(), host, m_files,
+                      prompter),
              RunOutcome::Completed);
     QVERIFY(prompter.satisfied());
     QCOMPARE(contentsOf(m_dir.src()),
@@ -277,7 +281,8 @@ void TestChainRuns::everyFailureLeavesEveryContentAndNoHiddenFile()
         host.deleteSource = true;
         host.overwrite = true;
         AgreeingPrompter prompter;
-        runBatch(*makeMode(QStringLiteral("sequence from 2")), host, files, prompter);
+        runBatch(*makeMode(QStringLiteral("sequence from 2")), host.request(), host, files,
+                 prompter);
 
         const QByteArray where = "failing operation " + QByteArray::number(failAt);
         const Contents left = contentsOf(m_dir.src());

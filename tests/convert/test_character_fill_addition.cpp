@@ -112,19 +112,19 @@ private slots:
         QTest::newRow("nothing selected comes first") << false << "0"
                                                       << ""
                                                       << "No files selected."
-                                                      << "focus:SourceList";
+                                                      << "focus:source list";
         QTest::newRow("length 0 before an empty fill") << true << "0"
                                                        << ""
                                                        << "File lenght can not be less then 1."
-                                                       << "focus:FileLength";
+                                                       << "focus:length";
         QTest::newRow("length 0 alone") << true << "0"
                                         << "0"
                                         << "File lenght can not be less then 1."
-                                        << "focus:FileLength";
+                                        << "focus:length";
         QTest::newRow("empty fill") << true << "2"
                                     << ""
                                     << "Fill character cannot be null."
-                                    << "focus:FillChar";
+                                    << "focus:fill";
     }
     void modeChecksReportOnlyTheFirstProblem()
     {
@@ -140,7 +140,7 @@ private slots:
         prompter.expect(message.toStdString(), MessageStyle::Exclamation);
         const auto mode =
             makeCharacterFillAddition(length.toStdString(), fill.toStdString(), false);
-        QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::EarlyStop);
+        QCOMPARE(runBatch(*mode, host.request(), host, m_files, prompter), RunOutcome::EarlyStop);
         QVERIFY(prompter.satisfied());
         const std::vector<std::string> calls{"beginWait",         "showProgress", "repaint",
                                              focus.toStdString(), "endWait",      "hideProgress"};
@@ -169,7 +169,7 @@ private slots:
         ScriptedPrompter prompter;
         prompter.expect(description.toStdString() + kErrorTrapTail, MessageStyle::OkOnly);
         const auto mode = makeCharacterFillAddition(length.toStdString(), "0", false);
-        QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::ErrorTrap);
+        QCOMPARE(runBatch(*mode, host.request(), host, m_files, prompter), RunOutcome::ErrorTrap);
         QVERIFY(prompter.satisfied());
         QCOMPARE(m_dir.names("dst"), std::vector<std::string>());
         QVERIFY(!host.called("rereadTarget"));
@@ -186,7 +186,7 @@ private slots:
         prompter.expect(tooLongQuestion("123.txt"), MessageStyle::Question, kFileNameErrorTitle,
                         answer);
         const auto mode = makeCharacterFillAddition("2", "0", false);
-        const auto outcome = runBatch(*mode, host, m_files, prompter);
+        const auto outcome = runBatch(*mode, host.request(), host, m_files, prompter);
         QVERIFY(prompter.satisfied());
         if (answer == Answer::Yes) {
             QCOMPARE(outcome, RunOutcome::Completed);
@@ -205,7 +205,7 @@ private slots:
         host.listSource();
         ScriptedPrompter prompter;
         const auto mode = makeCharacterFillAddition("2", "0", true);
-        QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::Completed);
+        QCOMPARE(runBatch(*mode, host.request(), host, m_files, prompter), RunOutcome::Completed);
         QVERIFY(prompter.satisfied());
         QCOMPARE(m_dir.names("dst"), std::vector<std::string>{"07.txt"});
     }
@@ -218,7 +218,7 @@ private slots:
         host.deleteSource = true;
         ScriptedPrompter prompter;
         const auto mode = makeCharacterFillAddition("2", "0", false);
-        QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::Completed);
+        QCOMPARE(runBatch(*mode, host.request(), host, m_files, prompter), RunOutcome::Completed);
         QVERIFY(prompter.satisfied());
         QCOMPARE(m_dir.names("src"), (std::vector<std::string>{"000README", "07.txt", "12.txt"}));
         QCOMPARE(m_dir.read("src/07.txt"), std::string("content of 7.txt"));
@@ -234,7 +234,7 @@ private slots:
         host.deleteSource = true;
         ScriptedPrompter prompter;
         const auto mode = makeCharacterFillAddition("3", "0", false);
-        QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::Completed);
+        QCOMPARE(runBatch(*mode, host.request(), host, m_files, prompter), RunOutcome::Completed);
         QVERIFY(prompter.satisfied());
         QCOMPARE(m_dir.names("src"),
                  (std::vector<std::string>{"00\xe9.txt", "012.txt", "07\xff.txt"}));
@@ -252,7 +252,7 @@ private slots:
         prompter.expect(missing + ": " + (m_dir.src() / "2.txt").string() + kErrorTrapTail,
                         MessageStyle::OkOnly);
         const auto mode = makeCharacterFillAddition("2", "0", false);
-        QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::ErrorTrap);
+        QCOMPARE(runBatch(*mode, host.request(), host, m_files, prompter), RunOutcome::ErrorTrap);
         QVERIFY(prompter.satisfied());
         QCOMPARE(m_dir.names("dst"), std::vector<std::string>{"01.txt"});
     }

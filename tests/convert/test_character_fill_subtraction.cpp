@@ -114,9 +114,9 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focus");
         QTest::newRow("nothing selected") << false << "No files selected."
-                                          << "focus:SourceList";
+                                          << "focus:source list";
         QTest::newRow("empty fill") << true << "Fill character cannot be null."
-                                    << "focus:FillChar";
+                                    << "focus:fill";
     }
     void modeCheckComesAfterTheSelectionCheck()
     {
@@ -129,7 +129,7 @@ private slots:
         ScriptedPrompter prompter;
         prompter.expect(message.toStdString(), MessageStyle::Exclamation);
         const auto mode = makeCharacterFillSubtraction("");
-        QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::EarlyStop);
+        QCOMPARE(runBatch(*mode, host.request(), host, m_files, prompter), RunOutcome::EarlyStop);
         QVERIFY(prompter.satisfied());
         const std::vector<std::string> calls{"beginWait",         "showProgress", "repaint",
                                              focus.toStdString(), "endWait",      "hideProgress"};
@@ -148,7 +148,7 @@ private slots:
         prompter.expect("Naming 0.txt to .txt is invalid", MessageStyle::Stop);
         prompter.expect(kContinueQuestion, MessageStyle::Question, kFileNameErrorTitle, answer);
         const auto mode = makeCharacterFillSubtraction("0");
-        const auto outcome = runBatch(*mode, host, m_files, prompter);
+        const auto outcome = runBatch(*mode, host.request(), host, m_files, prompter);
         QVERIFY(prompter.satisfied());
         if (answer == Answer::Yes) {
             QCOMPARE(outcome, RunOutcome::Completed);
@@ -193,7 +193,7 @@ private slots:
                                 Answer::Yes);
         }
         const auto mode = makeCharacterFillSubtraction("0");
-        QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::Completed);
+        QCOMPARE(runBatch(*mode, host.request(), host, m_files, prompter), RunOutcome::Completed);
         QVERIFY(prompter.satisfied());
         QCOMPARE(m_dir.names("dst"), std::vector<std::string>{"1.txt"});
         QCOMPARE(QString::fromStdString(m_dir.read("dst/1.txt")), inTarget);
@@ -208,7 +208,7 @@ private slots:
         host.deleteSource = true;
         ScriptedPrompter prompter;
         const auto mode = makeCharacterFillSubtraction("0");
-        QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::Completed);
+        QCOMPARE(runBatch(*mode, host.request(), host, m_files, prompter), RunOutcome::Completed);
         QVERIFY(prompter.satisfied());
         QCOMPARE(m_dir.names("src"), (std::vector<std::string>{"10.txt", "7.txt", "8.txt"}));
         QCOMPARE(m_dir.read("src/7.txt"), std::string("content of 007.txt"));
@@ -223,7 +223,7 @@ private slots:
         host.deleteSource = true;
         ScriptedPrompter prompter;
         const auto mode = makeCharacterFillSubtraction("0");
-        QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::Completed);
+        QCOMPARE(runBatch(*mode, host.request(), host, m_files, prompter), RunOutcome::Completed);
         QVERIFY(prompter.satisfied());
         QCOMPARE(m_dir.names("src"),
                  (std::vector<std::string>{"7.txt", "\xe6\x97.txt", "\xff.txt"}));
@@ -243,7 +243,7 @@ private slots:
         prompter.expect(isDirectory + ": " + (m_dir.dst() / "2.txt").string() + kErrorTrapTail,
                         MessageStyle::OkOnly);
         const auto mode = makeCharacterFillSubtraction("0");
-        QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::ErrorTrap);
+        QCOMPARE(runBatch(*mode, host.request(), host, m_files, prompter), RunOutcome::ErrorTrap);
         QVERIFY(prompter.satisfied());
         QCOMPARE(m_dir.names("dst"), (std::vector<std::string>{"1.txt", "2.txt"}));
         QCOMPARE(host.count("tick"), 1);

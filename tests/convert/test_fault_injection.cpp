@@ -10,11 +10,11 @@
 
 #include "convert/batch_run.h"
 #include "convert/naming_modes.h"
-#include "system/posix_file_services.h"
 #include "support/agreeing_prompter.h"
 #include "support/failing_file_services.h"
 #include "support/fake_run_host.h"
 #include "support/run_dirs.h"
+#include "system/posix_file_services.h"
 
 using namespace varnholt;
 using namespace varnholt::test;
@@ -68,7 +68,7 @@ private:
         host.deleteSource = deleteSource;
         AgreeingPrompter prompter;
         const auto namingMode = makeMode(mode);
-        const auto outcome = runBatch(*namingMode, host, files, prompter);
+        const auto outcome = runBatch(*namingMode, host.request(), host, files, prompter);
         return {outcome, files.operations(), files.failed()};
     }
 

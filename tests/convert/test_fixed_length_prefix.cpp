@@ -175,7 +175,7 @@ private slots:
         prompter.expect(removalMessage("ab.txt", "03"), MessageStyle::Stop);
         prompter.expect(kContinueQuestion, MessageStyle::Question, kFileNameErrorTitle, answer);
         const auto mode = makeFixedLengthPrefix("03", "", false);
-        const auto outcome = runBatch(*mode, host, m_files, prompter);
+        const auto outcome = runBatch(*mode, host.request(), host, m_files, prompter);
         QVERIFY(prompter.satisfied());
         if (answer == Answer::Yes) {
             QCOMPARE(outcome, RunOutcome::Completed);
@@ -202,7 +202,7 @@ private slots:
         prompter.expect(kContinueQuestion, MessageStyle::Question, kFileNameErrorTitle,
                         Answer::Yes);
         const auto mode = makeFixedLengthPrefix(".6", "", false);
-        QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::Completed);
+        QCOMPARE(runBatch(*mode, host.request(), host, m_files, prompter), RunOutcome::Completed);
         QVERIFY(prompter.satisfied());
         QCOMPARE(m_dir.names("src"), (std::vector<std::string>{"a.txt", "c.txt"}));
     }
@@ -214,7 +214,7 @@ private slots:
         host.listSource();
         ScriptedPrompter prompter;
         const auto mode = makeFixedLengthPrefix("3", "n", true);
-        QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::Completed);
+        QCOMPARE(runBatch(*mode, host.request(), host, m_files, prompter), RunOutcome::Completed);
         QVERIFY(prompter.satisfied());
         QCOMPARE(m_dir.names("dst"), std::vector<std::string>{"nd.txt"});
         QCOMPARE(host.count("tick"), 3);
@@ -229,7 +229,7 @@ private slots:
         prompter.expect(kTrapMessage, MessageStyle::Stop, kFileNameErrorTitle);
         prompter.expect(kTrapMessage, MessageStyle::Stop, kFileNameErrorTitle);
         const auto mode = makeFixedLengthPrefix("1", "b", false);
-        QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::Completed);
+        QCOMPARE(runBatch(*mode, host.request(), host, m_files, prompter), RunOutcome::Completed);
         QVERIFY(prompter.satisfied());
         QCOMPARE(m_dir.names("dst"), (std::vector<std::string>{"b1.txt", "b2.txt", "b3.txt"}));
         QCOMPARE(host.count("tick"), 5);
@@ -245,7 +245,7 @@ private slots:
         prompter.expect(kTrapMessage, MessageStyle::Stop, kFileNameErrorTitle);
         prompter.expect(kTrapMessage, MessageStyle::Stop, kFileNameErrorTitle);
         const auto mode = makeFixedLengthPrefix("", "x", false);
-        QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::Completed);
+        QCOMPARE(runBatch(*mode, host.request(), host, m_files, prompter), RunOutcome::Completed);
         QVERIFY(prompter.satisfied());
         QCOMPARE(m_dir.names("dst"), std::vector<std::string>());
         QCOMPARE(host.count("rereadTarget"), 1);
@@ -264,7 +264,7 @@ private slots:
                             (m_dir.dst() / "xb.txt").string(),
                         MessageStyle::Stop, kFileNameErrorTitle);
         const auto mode = makeFixedLengthPrefix("1", "x", false);
-        QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::Completed);
+        QCOMPARE(runBatch(*mode, host.request(), host, m_files, prompter), RunOutcome::Completed);
         QVERIFY(prompter.satisfied());
         QCOMPARE(m_dir.names("dst"), (std::vector<std::string>{"xa.txt", "xb.txt", "xc.txt"}));
         QCOMPARE(m_dir.names("src"), std::vector<std::string>{"ab.txt"});
@@ -302,7 +302,7 @@ private slots:
                         MessageStyle::Stop, kFileNameErrorTitle);
         const auto mode =
             makeFixedLengthPrefix(size.toStdString(), replacement.toStdString(), false);
-        QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::Completed);
+        QCOMPARE(runBatch(*mode, host.request(), host, m_files, prompter), RunOutcome::Completed);
         QVERIFY(prompter.satisfied());
         QCOMPARE(m_dir.names(), (std::vector<std::string>{"dst", "src"}));
         QCOMPARE(m_dir.names("dst"), std::vector<std::string>());
@@ -318,7 +318,7 @@ private slots:
         host.deleteSource = true;
         ScriptedPrompter prompter;
         const auto mode = makeFixedLengthPrefix("1", "", false);
-        QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::Completed);
+        QCOMPARE(runBatch(*mode, host.request(), host, m_files, prompter), RunOutcome::Completed);
         QVERIFY(prompter.satisfied());
         QCOMPARE(m_dir.names("src"),
                  (std::vector<std::string>{"b\xff.txt", "c.txt", "\xe6\x97x.txt"}));
@@ -337,7 +337,7 @@ private slots:
         prompter.expect(kContinueQuestion, MessageStyle::Question, kFileNameErrorTitle,
                         Answer::Yes);
         const auto mode = makeFixedLengthPrefix("2", "", false);
-        QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::Completed);
+        QCOMPARE(runBatch(*mode, host.request(), host, m_files, prompter), RunOutcome::Completed);
         QVERIFY(prompter.satisfied());
         QCOMPARE(m_dir.names("dst"), std::vector<std::string>());
     }
@@ -353,7 +353,7 @@ private slots:
         prompter.expect(kContinueQuestion, MessageStyle::Question, kFileNameErrorTitle,
                         Answer::Yes);
         const auto mode = makeFixedLengthPrefix("4", "", false);
-        QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::Completed);
+        QCOMPARE(runBatch(*mode, host.request(), host, m_files, prompter), RunOutcome::Completed);
         QVERIFY(prompter.satisfied());
         QCOMPARE(m_dir.names("src"), (std::vector<std::string>{"001.jpg", "002.jpg", "img.jpg"}));
         QCOMPARE(m_dir.read("src/002.jpg"), std::string("content of img_002.jpg"));
@@ -367,7 +367,7 @@ private slots:
         host.deleteSource = true;
         ScriptedPrompter prompter;
         const auto mode = makeFixedLengthPrefix("0", "", false);
-        QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::Completed);
+        QCOMPARE(runBatch(*mode, host.request(), host, m_files, prompter), RunOutcome::Completed);
         QVERIFY(prompter.satisfied());
         QCOMPARE(m_dir.read("src/abc.txt"), std::string("content of abc.txt"));
     }
@@ -385,7 +385,7 @@ private slots:
         prompter.expect(kTrapMessage + "\r\n" + missing + ": " + m_dir.dst().string(),
                         MessageStyle::Stop, kFileNameErrorTitle);
         const auto mode = makeFixedLengthPrefix("1", "x", false);
-        QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::ErrorTrap);
+        QCOMPARE(runBatch(*mode, host.request(), host, m_files, prompter), RunOutcome::ErrorTrap);
         QVERIFY(prompter.satisfied());
         QCOMPARE(host.count("rereadTarget"), 1);
         QCOMPARE(host.count("endWait"), 1);

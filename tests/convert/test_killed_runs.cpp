@@ -16,11 +16,11 @@
 #include "convert/batch_run.h"
 #include "convert/file_services.h"
 #include "convert/naming_modes.h"
-#include "system/posix_file_services.h"
 #include "support/agreeing_prompter.h"
 #include "support/fake_run_host.h"
 #include "support/killed_runs.h"
 #include "support/test_dir.h"
+#include "system/posix_file_services.h"
 
 using namespace varnholt;
 using varnholt::test::FakeRunHost;
@@ -91,7 +91,7 @@ bool runReplacingTargets(const Layout& layout)
     PosixFileServices files;
     test::AgreeingPrompter prompter;
     const auto mode = makeFixedLengthPrefix("1", "b", false);
-    return runBatch(*mode, host, files, prompter) == RunOutcome::Completed;
+    return runBatch(*mode, host.request(), host, files, prompter) == RunOutcome::Completed;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <QTest>
 
@@ -230,24 +231,26 @@ void TestRunPlan::plansEveryEntryAsTheRunWill()
     QFETCH(bool, overwrite);
     QFETCH(QString, expected);
 
-    PlanInput input;
+    RunRequest request;
+    std::vector<std::string> names;
     for (const auto& name : selected)
-        input.selectedNames.push_back(name.toStdString());
-    input.entryCount = static_cast<int>(selected.size());
-    input.sameDirectory = folders.startsWith(QLatin1String("same"));
+        names.push_back(name.toStdString());
+    request.selectAll(std::move(names));
+    request.deleteSource = deleteSource;
+    request.overwrite = overwrite;
+    PlanFolders folder;
+    folder.sameDirectory = folders.startsWith(QLatin1String("same"));
     if (folders.endsWith(QLatin1String("caseless")))
-        input.targetNames = NameKeys(&asciiLowerCase);
-    input.deleteSource = deleteSource;
-    input.overwriteTicked = overwrite;
+        folder.targetNames = NameKeys(&asciiLowerCase);
     std::set<std::string> existing;
     for (const auto& name : inTarget)
-        existing.insert(input.targetNames.key(name.toStdString()));
-    input.targetHas = [&](const std::string& name) {
-        return existing.count(input.targetNames.key(name)) > 0;
+        existing.insert(folder.targetNames.key(name.toStdString()));
+    folder.targetHas = [&](const std::string& name) {
+        return existing.count(folder.targetNames.key(name)) > 0;
     };
 
     const auto naming = modeFromText(mode.toStdString());
-    const RunPlan plan = planRun(*naming, input);
+    const RunPlan plan = planRun(*naming, request, folder);
     QVERIFY2(plan.fieldProblem.empty(), plan.fieldProblem.c_str());
     QCOMPARE(describe(plan), expected);
 }
@@ -271,11 +274,10 @@ void TestRunPlan::fieldsThatStopTheRunStopThePlan()
     QFETCH(QString, mode);
     QFETCH(QString, problem);
 
-    PlanInput input;
-    input.selectedNames = {"1.txt"};
-    input.entryCount = 1;
+    RunRequest request;
+    request.selectAll({"1.txt"});
     const auto naming = modeFromText(mode.toStdString());
-    const RunPlan plan = planRun(*naming, input);
+    const RunPlan plan = planRun(*naming, request, {});
     QCOMPARE(QString::fromStdString(plan.fieldProblem), problem);
     QVERIFY(plan.rows.empty());
     QVERIFY(plan.hasProblems());
@@ -284,14 +286,14 @@ void TestRunPlan::fieldsThatStopTheRunStopThePlan()
 
 void TestRunPlan::summaryCountsRenamesUnchangedAndConflicts()
 {
-    PlanInput input;
-    input.selectedNames = {"7.txt", "07.txt", "8.txt", "08.txt", "009.txt"};
-    input.entryCount = 5;
-    input.sameDirectory = true;
-    input.deleteSource = true;
-    input.targetHas = [](const std::string&) { return true; };
+    RunRequest request;
+    request.selectAll({"7.txt", "07.txt", "8.txt", "08.txt", "009.txt"});
+    request.deleteSource = true;
+    PlanFolders folders;
+    folders.sameDirectory = true;
+    folders.targetHas = [](const std::string&) { return true; };
     const auto naming = makeCharacterFillSubtraction("0");
-    const RunPlan plan = planRun(*naming, input);
+    const RunPlan plan = planRun(*naming, request, folders);
 
     QCOMPARE(plan.count(PlanStatus::Unchanged), 2);
     QCOMPARE(plan.count(PlanStatus::SameNewNameAsk), 2);
@@ -302,12 +304,12 @@ void TestRunPlan::summaryCountsRenamesUnchangedAndConflicts()
 
 void TestRunPlan::summarySeparatesAskingFailingAndNotReached()
 {
-    PlanInput input;
-    input.selectedNames = {"a.txt", "b.txt", "c", "d.txt", "e.txt"};
-    input.entryCount = 5;
-    input.targetHas = [](const std::string& name) { return name == "2.txt"; };
+    RunRequest request;
+    request.selectAll({"a.txt", "b.txt", "c", "d.txt", "e.txt"});
+    PlanFolders folders;
+    folders.targetHas = [](const std::string& name) { return name == "2.txt"; };
     const auto naming = makeSequentialNumbering("", "1", "");
-    const RunPlan plan = planRun(*naming, input);
+    const RunPlan plan = planRun(*naming, request, folders);
 
     QCOMPARE(plan.summary(), std::string("1 to rename, 0 unchanged, 1 will ask, 1 will fail, "
                                          "2 not reached"));

@@ -128,7 +128,7 @@ private slots:
         host.select("b.txt", false);
         ScriptedPrompter prompter;
         const auto mode = makeSequentialNumbering("img_", "1", "_x");
-        QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::Completed);
+        QCOMPARE(runBatch(*mode, host.request(), host, m_files, prompter), RunOutcome::Completed);
         QVERIFY(prompter.satisfied());
         QCOMPARE(m_dir.names("dst"), (std::vector<std::string>{"img_1_x.txt", "img_2_x.txt"}));
         QCOMPARE(m_dir.read("dst/img_2_x.txt"), std::string("content of c.txt"));
@@ -163,9 +163,9 @@ private slots:
         ScriptedPrompter prompter;
         prompter.expect(message.toStdString(), style);
         const auto mode = makeSequentialNumbering("", start.toStdString(), "");
-        QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::EarlyStop);
+        QCOMPARE(runBatch(*mode, host.request(), host, m_files, prompter), RunOutcome::EarlyStop);
         QVERIFY(prompter.satisfied());
-        QCOMPARE(host.called("focus:SourceList"), !anySelected);
+        QCOMPARE(host.called("focus:source list"), !anySelected);
         QCOMPARE(host.calls.size(), std::size_t(anySelected ? 5 : 6));
         QCOMPARE(m_dir.names("dst"), std::vector<std::string>());
     }
@@ -178,7 +178,7 @@ private slots:
         host.select("b.txt", false);
         ScriptedPrompter prompter;
         const auto mode = makeSequentialNumbering("", "2147483644", "");
-        QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::Completed);
+        QCOMPARE(runBatch(*mode, host.request(), host, m_files, prompter), RunOutcome::Completed);
         QVERIFY(prompter.satisfied());
         QCOMPARE(m_dir.names("dst"),
                  (std::vector<std::string>{"2147483644.txt", "2147483645.txt"}));
@@ -192,7 +192,7 @@ private slots:
         ScriptedPrompter prompter;
         prompter.expect("Type mismatch" + kErrorTrapTail, MessageStyle::OkOnly);
         const auto mode = makeSequentialNumbering("", "12x", "");
-        QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::ErrorTrap);
+        QCOMPARE(runBatch(*mode, host.request(), host, m_files, prompter), RunOutcome::ErrorTrap);
         QVERIFY(prompter.satisfied());
         QCOMPARE(m_dir.names("dst"), std::vector<std::string>());
     }
@@ -209,7 +209,7 @@ private slots:
         prompter.expect(kContinueQuestion, MessageStyle::Question, kFileNameErrorTitle,
                         Answer::Yes);
         const auto mode = makeSequentialNumbering("", "1", "");
-        QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::Completed);
+        QCOMPARE(runBatch(*mode, host.request(), host, m_files, prompter), RunOutcome::Completed);
         QVERIFY(prompter.satisfied());
         QCOMPARE(m_dir.names("dst"), (std::vector<std::string>{"1.txt", "2.txt", "3.txt"}));
         QCOMPARE(m_dir.read("dst/2.txt"), std::string("old"));
@@ -224,7 +224,7 @@ private slots:
         host.deleteSource = true;
         ScriptedPrompter prompter;
         const auto mode = makeSequentialNumbering("", "1", "");
-        QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::Completed);
+        QCOMPARE(runBatch(*mode, host.request(), host, m_files, prompter), RunOutcome::Completed);
         QVERIFY(prompter.satisfied());
         QCOMPARE(m_dir.names("src"), (std::vector<std::string>{"1.jpg", "2.jpg", "3.jpg"}));
         QCOMPARE(m_dir.read("src/3.jpg"), std::string("content of z.jpg"));
@@ -239,7 +239,7 @@ private slots:
         host.deleteSource = true;
         ScriptedPrompter prompter;
         const auto mode = makeSequentialNumbering("p", "1", "");
-        QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::Completed);
+        QCOMPARE(runBatch(*mode, host.request(), host, m_files, prompter), RunOutcome::Completed);
         QVERIFY(prompter.satisfied());
         QCOMPARE(m_dir.names("src"), (std::vector<std::string>{"p1.txt", "p2.t\xe9", "p3.txt"}));
         QCOMPARE(m_dir.read("src/p1.txt"), "content of " + names[0]);
@@ -255,7 +255,7 @@ private slots:
         prompter.expect("Invalid procedure call or argument: b" + kErrorTrapTail,
                         MessageStyle::OkOnly);
         const auto mode = makeSequentialNumbering("n", "1", "");
-        QCOMPARE(runBatch(*mode, host, m_files, prompter), RunOutcome::ErrorTrap);
+        QCOMPARE(runBatch(*mode, host.request(), host, m_files, prompter), RunOutcome::ErrorTrap);
         QVERIFY(prompter.satisfied());
         QCOMPARE(m_dir.names("dst"), std::vector<std::string>{"n1.txt"});
         QCOMPARE(host.count("rereadSource"), 1);

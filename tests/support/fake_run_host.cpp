@@ -39,29 +39,19 @@ int FakeRunHost::count(const std::string& call) const
     return static_cast<int>(std::count(calls.begin(), calls.end(), call));
 }
 
-std::string FakeRunHost::entryName(int index) const
+RunRequest FakeRunHost::request() const
 {
-    return entries.at(static_cast<std::size_t>(index));
-}
-
-bool FakeRunHost::isSelected(int index) const
-{
-    return selected.at(static_cast<std::size_t>(index));
-}
-
-void FakeRunHost::focus(FocusTarget focusTarget)
-{
-    switch (focusTarget) {
-    case FocusTarget::SourceList:
-        calls.push_back("focus:SourceList");
-        break;
-    case FocusTarget::FileLength:
-        calls.push_back("focus:FileLength");
-        break;
-    case FocusTarget::FillChar:
-        calls.push_back("focus:FillChar");
-        break;
+    RunRequest request;
+    request.sourceDirectory = source;
+    request.targetDirectory = target;
+    request.deleteSource = deleteSource;
+    request.overwrite = overwrite;
+    request.listSize = static_cast<int>(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (selected[i])
+            request.select(static_cast<int>(i), entries[i]);
     }
+    return request;
 }
 
 void FakeRunHost::rereadSourceList()

@@ -1,5 +1,5 @@
-// A RunHost for tests of whole runs: the source list is set by the test, and every call
-// the run makes of the window is recorded in order.
+// A RunHost for tests of whole runs: the source list is set by the test (request() makes
+// the run's request of it), and every call the run makes of the window is recorded in order.
 #pragma once
 
 #include <filesystem>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "convert/run_host.h"
+#include "convert/run_request.h"
 
 namespace varnholt::test {
 
@@ -30,7 +31,7 @@ public:
     std::vector<bool> selected;
 
     // Each call, in order: "beginWait", "endWait", "showProgress", "tick", "hideProgress",
-    // "repaint", "focus:SourceList" (or FileLength, FillChar), "rereadSource",
+    // "repaint", "focus:source list" (or a field's key: "focus:length"), "rereadSource",
     // "rereadTarget", "writeTotals", "recount".
     std::vector<std::string> calls;
     int count(const std::string& call) const;
@@ -40,20 +41,16 @@ public:
     std::function<void()> onRereadSource;
     std::function<void()> onRereadTarget;
 
-    int entryCount() const override { return static_cast<int>(entries.size()); }
-    std::string entryName(int index) const override;
-    bool isSelected(int index) const override;
-    std::filesystem::path sourceDirectory() const override { return source; }
-    std::filesystem::path targetDirectory() const override { return target; }
-    bool deleteSourceTicked() const override { return deleteSource; }
-    bool overwriteTicked() const override { return overwrite; }
+    // What the list, folders and boxes ask of a run now.
+    RunRequest request() const;
+
     void beginWait() override { calls.push_back("beginWait"); }
     void endWait() override { calls.push_back("endWait"); }
     void showProgress() override { calls.push_back("showProgress"); }
     void tickProgress() override { calls.push_back("tick"); }
     void hideProgress() override { calls.push_back("hideProgress"); }
     void repaintNow() override { calls.push_back("repaint"); }
-    void focus(FocusTarget target) override;
+    void focus(const std::string& field) override { calls.push_back("focus:" + field); }
     void rereadSourceList() override;
     void rereadTargetList() override;
     void writeTotals() override { calls.push_back("writeTotals"); }

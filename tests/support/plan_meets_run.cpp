@@ -192,27 +192,23 @@ PlanRunResult planMeetsRun(const PlanRunCase& run, const fs::path& source, const
     for (const auto& name : run.others)
         writeOld(targetFolder / name, contentOf(name));
 
-    PlanInput input;
-    input.selectedNames = run.selected;
-    input.entryCount = static_cast<int>(run.selected.size());
-    input.sameDirectory = run.inPlace;
-    input.deleteSource = run.deleteSource;
-    input.overwriteTicked = run.overwrite;
-    input.targetNames = names;
-    const Folder before = Folder::read(targetFolder, names);
-    input.targetHas = [&before](const std::string& name) { return before.has(name); };
-    const auto mode = modeFromText(run.mode);
-    const RunPlan plan = planRun(*mode, input);
-    result.plan = describe(plan);
-    for (const auto& row : plan.rows)
-        result.placed += places(row.status) ? 1 : 0;
-
     FakeRunHost host(source, targetFolder);
     host.setEntries(run.selected);
     host.deleteSource = run.deleteSource;
     host.overwrite = run.overwrite;
+    PlanFolders folders;
+    folders.sameDirectory = run.inPlace;
+    folders.targetNames = names;
+    const Folder before = Folder::read(targetFolder, names);
+    folders.targetHas = [&before](const std::string& name) { return before.has(name); };
+    const auto mode = modeFromText(run.mode);
+    const RunPlan plan = planRun(*mode, host.request(), folders);
+    result.plan = describe(plan);
+    for (const auto& row : plan.rows)
+        result.placed += places(row.status) ? 1 : 0;
+
     AgreeingPrompter prompter;
-    runBatch(*modeFromText(run.mode), host, files, prompter);
+    runBatch(*modeFromText(run.mode), host.request(), host, files, prompter);
 
     result.shown = prompter.shown;
 

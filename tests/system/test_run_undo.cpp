@@ -18,15 +18,15 @@
 #include "convert/messages.h"
 #include "convert/naming_mode.h"
 #include "convert/naming_modes.h"
-#include "system/posix_file_services.h"
-#include "system/run_journal.h"
-#include "system/run_undo.h"
-#include "system/trash.h"
 #include "support/agreeing_prompter.h"
 #include "support/fake_run_host.h"
 #include "support/killed_runs.h"
 #include "support/test_dir.h"
 #include "support/tmpfs_mount.h"
+#include "system/posix_file_services.h"
+#include "system/run_journal.h"
+#include "system/run_undo.h"
+#include "system/trash.h"
 
 using namespace varnholt;
 using varnholt::test::AgreeingPrompter;
@@ -97,7 +97,7 @@ public:
         PosixFileServices files;
         files.keepRecords(&journal, &trash);
         AgreeingPrompter prompter;
-        return runBatch(mode, host, files, prompter);
+        return runBatch(mode, host.request(), host, files, prompter);
     }
 
     // The undo as after a restart: nothing shared with the run but the folders.
@@ -651,7 +651,7 @@ void TestRunUndo::aKilledChainStaysWithinReach()
         host.deleteSource = true;
         AgreeingPrompter prompter;
         const auto mode = makeSequentialNumbering("", "2", "");
-        return runBatch(*mode, host, files, prompter) == RunOutcome::Completed;
+        return runBatch(*mode, host.request(), host, files, prompter) == RunOutcome::Completed;
     });
     QCOMPARE(status, kKilledExit);
     const Snapshot killed = snapshot(folders.src());

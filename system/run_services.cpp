@@ -1,0 +1,81 @@
+#include "system/run_services.h"
+
+#include <exception>
+#include <utility>
+
+#include "convert/naming_mode.h"
+#include "system/entry_lookup.h"
+#include "system/folder_names.h"
+#include "system/posix_file_services.h"
+#include "system/run_journal.h"
+#include "system/source_listing.h"
+#include "system/trash.h"
+
+namespace varnholt {
+
+RunServices::RunServices()
+    : m_journal(std::make_unique<JournalWriter>(JournalFolder::standard())),
+      m_trash(std::make_unique<Trash>(Trash::forUser())),
+      m_ownFiles(std::make_unique<PosixFileServices>()), m_files(m_ownFiles.get())
+{
+    m_ownFiles->keepRecords(m_journal.get(), m_trash.get());
+}
+
+RunServices::RunServices(FileServices& files) : m_files(&files) {}
+
+RunServices::~RunServices() = default;
+
+void RunServices::useSourceListing(SourceListing listing)
+{
+    if (m_ownFiles)
+        m_ownFiles->useSourceListing(std::move(listing));
+}
+
+PlanFolders RunServices::planFolders(const RunRequest& request)
+{
+    PlanFolders folders;
+    try {
+        folders.sameDirectory =
+            m_files->sameFile(request.sourceDirectory / ".", request.targetDirectory / ".");
+    } catch (const std::exception&) {
+        // A folder that cannot be looked at is no folder the run can work in either.
+        folders.sameDirectory = false;
+    }
+    // A plan writes nothing, also not to find out how the drive compares names.
+    folders.targetNames = namesInFolder(request.targetDirectory, false);
+    folders.targetHas = entryLookup(request.targetDirectory, *m_files, folders.targetNames);
+    return folders;
+}
+
+RunPlan RunServices::plan(NamingMode& mode, const RunRequest& request)
+{
+    return planRun(mode, request, planFolders(request));
+}
+
+RunOutcome RunServices::run(NamingMode& mode, const RunRequest& request, RunHost& host,
+                            Prompter& prompter, RunTally* tally)
+{
+    return runBatch(mode, request, host, *m_files, prompter, tally);
+}
+
+// The undo works on the files with plain file services: it keeps no record of its own, so
+// it cannot be undone.
+UndoResult RunServices::undo(RunHost& host, Prompter& prompter, const UndoOptions& options)
+{
+    PosixFileServices files;
+    Trash trash = m_trash ? *m_trash : Trash::forUser();
+    return undoLastRun(JournalFolder(JournalFolder::standard()), files, trash, host, prompter,
+                       options);
+}
+
+bool RunServices::journalLost() const
+{
+    return m_journal && m_journal->lost();
+}
+
+std::filesystem::path RunServices::journalFolder() const
+{
+    return m_journal ? m_journal->folder() : std::filesystem::path();
+}
+
+} // namespace varnholt
