@@ -9,14 +9,13 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScreen>
 
 #include "app/application_ender.h"
 #include "app/directory_pane.h"
 #include "app/frm_preview.h"
+#include "app/mode_controls.h"
 #include "convert/naming_mode.h"
-#include "convert/naming_modes.h"
 #include "convert/run_request.h"
 #include "help/help_windows.h"
 #include "system/run_services.h"
@@ -29,11 +28,6 @@ namespace {
 
 const QString kWorkingDashes = QStringLiteral("Working........--");
 const QString kWorkingBar = QStringLiteral("Working........|");
-
-std::string fieldText(const QLineEdit* field)
-{
-    return field->text().toStdString();
-}
 
 } // namespace
 
@@ -57,36 +51,23 @@ FrmMain::FrmMain(FrmMainServices services, QWidget* parent)
     buildControls();
     connectHandlers();
     connectPreview();
-    formLoad();
+    showTotals();
 }
 
 FrmMain::~FrmMain() = default;
 
 void FrmMain::connectHandlers()
 {
-    connect(m_source->button(), &QPushButton::clicked, this, &FrmMain::cmdSelectAllClick);
-    connect(m_target->button(), &QPushButton::clicked, this, &FrmMain::cmdDirectoryMatchClick);
-    connect(txtSearchPattern, &QLineEdit::textChanged, this, &FrmMain::txtSearchPatternChange);
-    // Toggled, not clicked: a mode chosen by the keyboard, by code or through an
-    // accessibility action switches the fields just as a click does.
-    connect(optLenPrefix, &QRadioButton::toggled, this, &FrmMain::optLenPrefixClick);
-    connect(optCharAdd, &QRadioButton::toggled, this, &FrmMain::optCharAddClick);
-    connect(optCharSub, &QRadioButton::toggled, this, &FrmMain::optCharSubClick);
-    connect(optSequential, &QRadioButton::toggled, this, &FrmMain::optSequentialClick);
-    connect(cmdExit, &QPushButton::clicked, this, &FrmMain::cmdExitClick);
-    connect(cmdLenPrefix, &QPushButton::clicked, this, &FrmMain::cmdLenPrefixClick);
-    connect(cmdCharAdd, &QPushButton::clicked, this, &FrmMain::cmdCharAddClick);
-    connect(cmdCharSub, &QPushButton::clicked, this, &FrmMain::cmdCharSubClick);
-    connect(cmdSequentialStart, &QPushButton::clicked, this, &FrmMain::cmdSequentialStartClick);
-    connect(mnuHelpFLP, &QAction::triggered, this, &FrmMain::mnuHelpFLPClick);
-    connect(mnuHelpCFA, &QAction::triggered, this, &FrmMain::mnuHelpCFAClick);
-    connect(mnuHelpCFS, &QAction::triggered, this, &FrmMain::mnuHelpCFSClick);
-    connect(mnuHelpSN, &QAction::triggered, this, &FrmMain::mnuHelpSNClick);
-    connect(mnuHelpTech, &QAction::triggered, this, &FrmMain::mnuHelpTechClick);
-    connect(mnuHelpAbout, &QAction::triggered, this, &FrmMain::mnuHelpAboutClick);
+    connect(m_source->button(), &QPushButton::clicked, this, &FrmMain::selectAllFiles);
+    connect(m_target->button(), &QPushButton::clicked, this, &FrmMain::matchTargetDirectory);
+    connect(txtSearchPattern, &QLineEdit::textChanged, this, &FrmMain::applySearchPattern);
+    connect(m_modes, &ModeControls::startClicked, this, &FrmMain::startRun);
+    connect(cmdExit, &QPushButton::clicked, this, &FrmMain::confirmExit);
+    connect(mnuHelpTech, &QAction::triggered, this, [this] { showHelpPage("techsupport.htm"); });
+    connect(mnuHelpAbout, &QAction::triggered, this, &FrmMain::showAbout);
 }
 
-void FrmMain::formLoad()
+void FrmMain::showTotals()
 {
     m_source->writeTotal();
     m_target->writeTotal();
@@ -95,76 +76,22 @@ void FrmMain::formLoad()
 
 // Panes
 
-void FrmMain::cmdSelectAllClick()
+void FrmMain::selectAllFiles()
 {
     m_source->selectAllFiles();
 }
 
-void FrmMain::cmdDirectoryMatchClick()
+void FrmMain::matchTargetDirectory()
 {
     m_target->showDirectoryOf(*m_source);
 }
 
-void FrmMain::txtSearchPatternChange()
+void FrmMain::applySearchPattern()
 {
     m_source->setPattern(txtSearchPattern->text());
 }
 
-// Modes
-
-void FrmMain::optLenPrefixClick()
-{
-    if (optLenPrefix->isChecked())
-        showModeControls(Mode::LenPrefix);
-}
-
-void FrmMain::optCharAddClick()
-{
-    if (optCharAdd->isChecked())
-        showModeControls(Mode::CharAdd);
-}
-
-void FrmMain::optCharSubClick()
-{
-    if (optCharSub->isChecked())
-        showModeControls(Mode::CharSub);
-}
-
-void FrmMain::optSequentialClick()
-{
-    if (optSequential->isChecked())
-        showModeControls(Mode::Sequential);
-}
-
-// Shows the START button and the fields of the mode and hides those of the other modes.
-// A hidden field keeps its text and its tick, so going back to a mode finds them as left.
-void FrmMain::showModeControls(Mode mode)
-{
-    const bool prefix = mode == Mode::LenPrefix;
-    const bool add = mode == Mode::CharAdd;
-    const bool fill = mode == Mode::CharAdd || mode == Mode::CharSub;
-    const bool sub = mode == Mode::CharSub;
-    const bool sequential = mode == Mode::Sequential;
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{cmdLenPrefix, lblPrefixSize, lblReplacementPrefix,
-                                         txtPrefixSize, txtReplacementPrefix, chkFixedPrefix})
-        control->setVisible(prefix);
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{cmdCharAdd, lblFileLength, txtFileLength, chkFileLength})
-        control->setVisible(add);
-    lblFillChar->setVisible(fill);
-    txtFillChar->setVisible(fill);
-    cmdCharSub->setVisible(sub);
-    for (QWidget* control : std::initializer_list<QWidget*>{
-             lblSeqPrefix, txtSequentialPrefix, lblSeqStart, txtSequentialStart, lblSeqSuffix,
-             txtSequentialSuffix, cmdSequentialStart})
-        control->setVisible(sequential);
-    // The search-pattern field lies under the Sequential Prefix field then: neither Tab
-    // nor a click may put the typing into the field the user cannot see.
-    txtSearchPattern->setFocusPolicy(sequential ? Qt::NoFocus : Qt::StrongFocus);
-}
-
-void FrmMain::cmdExitClick()
+void FrmMain::confirmExit()
 {
     if (m_prompter->show("Are you sure you want to exit the program?", MessageStyle::Question,
                          "Exit?") == Answer::Yes) {
@@ -175,50 +102,16 @@ void FrmMain::cmdExitClick()
 
 // START
 
-void FrmMain::cmdLenPrefixClick()
+void FrmMain::startRun(int mode)
 {
-    runMode(*modeFor(cmdLenPrefix));
+    runMode(*m_modes->makeMode(mode));
 }
 
-void FrmMain::cmdCharAddClick()
-{
-    runMode(*modeFor(cmdCharAdd));
-}
-
-void FrmMain::cmdCharSubClick()
-{
-    runMode(*modeFor(cmdCharSub));
-}
-
-void FrmMain::cmdSequentialStartClick()
-{
-    runMode(*modeFor(cmdSequentialStart));
-}
-
-// Each START button's mode, made from the field texts read now. The START handlers and the
-// preview both make their mode here, so the preview shows what START does.
-std::unique_ptr<NamingMode> FrmMain::modeFor(const QPushButton* start) const
-{
-    if (start == cmdCharAdd)
-        return makeCharacterFillAddition(fieldText(txtFileLength), fieldText(txtFillChar),
-                                         chkFileLength->isChecked());
-    if (start == cmdCharSub)
-        return makeCharacterFillSubtraction(fieldText(txtFillChar));
-    if (start == cmdSequentialStart)
-        return makeSequentialNumbering(fieldText(txtSequentialPrefix),
-                                       fieldText(txtSequentialStart),
-                                       fieldText(txtSequentialSuffix));
-    return makeFixedLengthPrefix(fieldText(txtPrefixSize), fieldText(txtReplacementPrefix),
-                                 chkFixedPrefix->isChecked());
-}
-
+// The START handlers and the preview both make their mode from the fields, so the preview
+// shows what START does.
 std::unique_ptr<NamingMode> FrmMain::currentMode() const
 {
-    for (const QPushButton* start : {cmdCharAdd, cmdCharSub, cmdSequentialStart}) {
-        if (!start->isHidden())
-            return modeFor(start);
-    }
-    return modeFor(cmdLenPrefix);
+    return m_modes->makeMode(m_modes->shownMode());
 }
 
 void FrmMain::runMode(NamingMode& mode)
@@ -235,7 +128,7 @@ void FrmMain::runMode(NamingMode& mode)
 // The undo is a run of its own: the same wait cursor and progress, and both lists re-read
 // after it. It asks first, naming the run by its time, in the user's short format, and its folders:
 // the run may be one of an earlier session, in other folders than those shown.
-void FrmMain::mnuEditUndoClick()
+void FrmMain::undoLastRun()
 {
     if (m_running)
         return;
@@ -260,21 +153,17 @@ RunRequest FrmMain::runRequest() const
 
 void FrmMain::connectPreview()
 {
-    connect(mnuViewPreview, &QAction::triggered, this, &FrmMain::mnuViewPreviewClick);
-    connect(mnuEditUndo, &QAction::triggered, this, &FrmMain::mnuEditUndoClick);
+    connect(mnuViewPreview, &QAction::triggered, this, &FrmMain::showPreview);
+    connect(mnuEditUndo, &QAction::triggered, this, &FrmMain::undoLastRun);
     const auto later = [this] { schedulePreview(); };
     connect(m_source->fileList(), &FileListBox::selectionClicked, this, later);
     connect(m_source->fileList(), &FileListBox::pathChanged, this, later);
     connect(m_target->fileList(), &FileListBox::pathChanged, this, later);
+    connect(m_modes, &ModeControls::changed, this, later);
     // A new search pattern re-reads the source list without a signal of the list's own.
-    for (QLineEdit* field :
-         {txtSearchPattern, txtPrefixSize, txtReplacementPrefix, txtFileLength, txtFillChar,
-          txtSequentialPrefix, txtSequentialStart, txtSequentialSuffix})
-        connect(field, &QLineEdit::textChanged, this, later);
-    for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{
-             optLenPrefix, optCharAdd, optCharSub, optSequential, chkDelete, chkOverwrite,
-             chkFixedPrefix, chkFileLength})
-        connect(button, &QAbstractButton::toggled, this, later);
+    connect(txtSearchPattern, &QLineEdit::textChanged, this, later);
+    for (QCheckBox* box : {chkDelete, chkOverwrite})
+        connect(box, &QAbstractButton::toggled, this, later);
 }
 
 void FrmMain::schedulePreview()
@@ -283,7 +172,7 @@ void FrmMain::schedulePreview()
         m_preview->scheduleUpdate();
 }
 
-void FrmMain::mnuViewPreviewClick()
+void FrmMain::showPreview()
 {
     if (!m_preview) {
         m_preview = std::make_unique<FrmPreview>([this]() -> std::optional<RunPlan> {
@@ -318,45 +207,17 @@ void FrmMain::stepProgress()
 
 void FrmMain::focusField(const std::string& field)
 {
-    if (field == "length")
-        txtFileLength->setFocus();
-    else if (field == "fill")
-        txtFillChar->setFocus();
+    m_modes->focusField(field);
 }
 
 // Help
 
-void FrmMain::showHelpPage(const QString& page)
+void FrmMain::showHelpPage(const std::string& page)
 {
-    m_help->showPage(programDirectory() + page);
+    m_help->showPage(programDirectory() + QLatin1Char('/') + QString::fromStdString(page));
 }
 
-void FrmMain::mnuHelpFLPClick()
-{
-    showHelpPage(QStringLiteral("/fixed_length_prefix.htm"));
-}
-
-void FrmMain::mnuHelpCFAClick()
-{
-    showHelpPage(QStringLiteral("/character_fill_addition.htm"));
-}
-
-void FrmMain::mnuHelpCFSClick()
-{
-    showHelpPage(QStringLiteral("/character_fill_subtraction.htm"));
-}
-
-void FrmMain::mnuHelpSNClick()
-{
-    showHelpPage(QStringLiteral("/Sequential_Numbering.htm"));
-}
-
-void FrmMain::mnuHelpTechClick()
-{
-    showHelpPage(QStringLiteral("/techsupport.htm"));
-}
-
-void FrmMain::mnuHelpAboutClick()
+void FrmMain::showAbout()
 {
     m_help->showAbout();
 }

@@ -1,5 +1,5 @@
-// The main window: the source and target panes, the four naming modes with their fields,
-// the START buttons, Exit, the preview and the Help menu. It wires the panes, the mode
+// The main window: the source and target panes, the naming modes of the catalog with their
+// fields and START buttons, Exit, the preview and the Help menu. It wires the panes, the mode
 // fields, the run and the preview; its controls are its own (tests and assistive
 // technology find them by objectName).
 #pragma once
@@ -17,7 +17,6 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QRadioButton;
 
 namespace varnholt {
 
@@ -26,6 +25,7 @@ class DirectoryPane;
 class FileServices;
 class FrmPreview;
 class HelpWindows;
+class ModeControls;
 class NamingMode;
 class Prompter;
 class RunServices;
@@ -48,8 +48,8 @@ public:
 
     bool isRunning() const { return m_running; }
 
-    // The mode of the START button that is shown, made from the fields as they are now:
-    // what START would run.
+    // The mode whose START button is shown, made from the fields as they are now: what
+    // START would run.
     std::unique_ptr<NamingMode> currentMode() const;
     // What a run started now would be asked to do, read from the panes and boxes.
     RunRequest runRequest() const;
@@ -61,43 +61,27 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    enum class Mode { LenPrefix, CharAdd, CharSub, Sequential };
-
     void buildControls();
     void buildModeControls(QWidget* central);
     void buildMenu();
     void applyTabOrder();
-    void setAccessibleNames();
     void fitCaptions();
     void connectHandlers();
     void connectPreview();
 
-    // Handlers, named after control and event.
-    void formLoad();
-    void cmdSelectAllClick();
-    void cmdDirectoryMatchClick();
-    void txtSearchPatternChange();
-    void optLenPrefixClick();
-    void optCharAddClick();
-    void optCharSubClick();
-    void optSequentialClick();
-    void cmdExitClick();
-    void cmdLenPrefixClick();
-    void cmdCharAddClick();
-    void cmdCharSubClick();
-    void cmdSequentialStartClick();
-    void mnuViewPreviewClick();
-    void mnuEditUndoClick();
-    void mnuHelpFLPClick();
-    void mnuHelpCFAClick();
-    void mnuHelpCFSClick();
-    void mnuHelpSNClick();
-    void mnuHelpTechClick();
-    void mnuHelpAboutClick();
+    // Handlers, named for what they do.
+    void showTotals();
+    void selectAllFiles();
+    void matchTargetDirectory();
+    void applySearchPattern();
+    void confirmExit();
+    // Runs the mode of the START button pressed, with its fields as they are now.
+    void startRun(int mode);
+    void showPreview();
+    void undoLastRun();
+    void showHelpPage(const std::string& page);
+    void showAbout();
 
-    void showModeControls(Mode mode);
-    void showHelpPage(const QString& page);
-    std::unique_ptr<NamingMode> modeFor(const QPushButton* start) const;
     void runMode(NamingMode& mode);
     void schedulePreview();
 
@@ -120,43 +104,18 @@ private:
     DirectoryPane* m_source = nullptr;
     DirectoryPane* m_target = nullptr;
 
-    // The controls outside the panes, under their objectNames.
-    QRadioButton* optLenPrefix = nullptr;
-    QRadioButton* optCharAdd = nullptr;
-    QRadioButton* optCharSub = nullptr;
-    QRadioButton* optSequential = nullptr;
+    // The naming modes' option buttons, fields and START buttons, from the mode catalog.
+    ModeControls* m_modes = nullptr;
+
+    // The other controls outside the panes, under their objectNames.
     QLabel* lblSearchPattern = nullptr;
     QLineEdit* txtSearchPattern = nullptr;
-    QLabel* lblPrefixSize = nullptr;
-    QLineEdit* txtPrefixSize = nullptr;
-    QLabel* lblReplacementPrefix = nullptr;
-    QLineEdit* txtReplacementPrefix = nullptr;
-    QLabel* lblFileLength = nullptr;
-    QLineEdit* txtFileLength = nullptr;
-    QLabel* lblFillChar = nullptr;
-    QLineEdit* txtFillChar = nullptr;
-    QLabel* lblSeqPrefix = nullptr;
-    QLineEdit* txtSequentialPrefix = nullptr;
-    QLabel* lblSeqStart = nullptr;
-    QLineEdit* txtSequentialStart = nullptr;
-    QLabel* lblSeqSuffix = nullptr;
-    QLineEdit* txtSequentialSuffix = nullptr;
     QCheckBox* chkDelete = nullptr;
     QCheckBox* chkOverwrite = nullptr;
-    QCheckBox* chkFixedPrefix = nullptr;
-    QCheckBox* chkFileLength = nullptr;
     QLabel* lblWorking = nullptr;
-    QPushButton* cmdLenPrefix = nullptr;
-    QPushButton* cmdCharAdd = nullptr;
-    QPushButton* cmdCharSub = nullptr;
-    QPushButton* cmdSequentialStart = nullptr;
     QPushButton* cmdExit = nullptr;
     QAction* mnuEditUndo = nullptr;
     QAction* mnuViewPreview = nullptr;
-    QAction* mnuHelpFLP = nullptr;
-    QAction* mnuHelpCFA = nullptr;
-    QAction* mnuHelpCFS = nullptr;
-    QAction* mnuHelpSN = nullptr;
     QAction* mnuHelpAbout = nullptr;
     QAction* mnuHelpTech = nullptr;
 };

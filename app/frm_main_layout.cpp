@@ -14,9 +14,9 @@
 #include <QSet>
 
 #include "app/controls.h"
-#include "app/digit_filter.h"
 #include "app/directory_pane.h"
-#include "app/one_character_validator.h"
+#include "app/mode_controls.h"
+#include "convert/mode_catalog.h"
 #include "widgets/dialog_font.h"
 #include "widgets/dir_list_box.h"
 #include "widgets/drive_list_box.h"
@@ -96,7 +96,6 @@ void FrmMain::buildControls()
     buildModeControls(central);
     buildMenu();
     applyTabOrder();
-    setAccessibleNames();
     fitCaptions();
     resize(twipsToPixels(kClientWidth),
            twipsToPixels(kClientHeight) + menuBar()->sizeHint().height());
@@ -104,99 +103,24 @@ void FrmMain::buildControls()
 
 void FrmMain::buildModeControls(QWidget* central)
 {
-    optLenPrefix =
-        makeOption(central, "optLenPrefix", "Fixed length prefix", twipsRect(6720, 360, 2055, 495));
-    optCharAdd = makeOption(central, "optCharAdd", "Character fill addition",
-                            twipsRect(6720, 960, 2055, 495));
-    optCharSub = makeOption(central, "optCharSub", "Character fill subtraction",
-                            twipsRect(6720, 1560, 2055, 495));
-    optSequential = makeOption(central, "optSequential", "Sequential Numbering",
-                               twipsRect(6720, 2160, 2055, 495));
-    optLenPrefix->setChecked(true);
-
     lblSearchPattern =
         makeLabel(central, "lblSearchPattern", "Search pattern:", twipsRect(6600, 3000, 1455, 255),
                   kFieldPointSize);
     txtSearchPattern = makeField(central, "txtSearchPattern", "*.*",
                                  twipsRect(8520, 3000, 1335, 360), kFieldPointSize);
-    lblPrefixSize =
-        makeLabel(central, "lblPrefixSize",
-                  "Removal prefix size: ", twipsRect(6600, 3480, 1815, 255), kFieldPointSize);
-    txtPrefixSize =
-        makeField(central, "txtPrefixSize", "0", twipsRect(8520, 3480, 375, 360), kFieldPointSize);
-    txtPrefixSize->setMaxLength(2);
-    lblReplacementPrefix =
-        makeLabel(central, "lblReplacementPrefix",
-                  "Replacement prefix: ", twipsRect(6600, 3960, 1815, 255), kFieldPointSize);
-    txtReplacementPrefix = makeField(central, "txtReplacementPrefix", "",
-                                     twipsRect(8520, 3960, 1335, 345), kFieldPointSize);
-    lblFileLength =
-        makeLabel(central, "lblFileLength", "Final File length:", twipsRect(6600, 3480, 1455, 255),
-                  kFieldPointSize);
-    txtFileLength =
-        makeField(central, "txtFileLength", "2", twipsRect(8520, 3480, 375, 360), kFieldPointSize);
-    txtFileLength->setMaxLength(2);
-    lblFillChar = makeLabel(central, "lblFillChar",
-                            "Fill character:", twipsRect(6600, 3960, 1815, 255), kFieldPointSize);
-    txtFillChar =
-        makeField(central, "txtFillChar", "", twipsRect(8520, 3960, 375, 345), kFieldPointSize);
-    txtFillChar->setMaxLength(2);
-    txtFillChar->setValidator(new OneCharacterValidator(txtFillChar));
-
-    // Drawn above the search-pattern pair (raised later), with a background of its own,
-    // so what the user types goes into the field that is shown.
-    lblSeqPrefix = makeLabel(central, "lblSeqPrefix", "Sequential Prefix",
-                             twipsRect(6600, 3000, 1575, 255), kFieldPointSize);
-    lblSeqPrefix->setAutoFillBackground(true);
-    txtSequentialPrefix = makeField(central, "txtSequentialPrefix", "",
-                                    twipsRect(8520, 3000, 1335, 345), kDefaultPointSize);
-    lblSeqStart = makeLabel(central, "lblSeqStart", "Sequential Start",
-                            twipsRect(6600, 3480, 1575, 255), kFieldPointSize);
-    txtSequentialStart = makeField(central, "txtSequentialStart", "",
-                                   twipsRect(8520, 3480, 1335, 345), kDefaultPointSize);
-    txtSequentialStart->setMaxLength(10);
-    lblSeqSuffix = makeLabel(central, "lblSeqSuffix", "Sequential Suffix",
-                             twipsRect(6600, 3960, 1575, 255), kFieldPointSize);
-    txtSequentialSuffix = makeField(central, "txtSequentialSuffix", "",
-                                    twipsRect(8520, 3960, 1335, 345), kDefaultPointSize);
-    lblSeqPrefix->raise();
-    txtSequentialPrefix->raise();
-
-    auto* digitFilter = new DigitFilter(this);
-    for (QLineEdit* field : {txtPrefixSize, txtFileLength, txtSequentialStart})
-        digitFilter->watch(field);
-
+    nameAfterLabel(txtSearchPattern, lblSearchPattern);
     chkDelete = makeCheckBox(central, "chkDelete", "Delete source file after copy",
                              twipsRect(6600, 4560, 2775, 375));
     chkOverwrite = makeCheckBox(central, "chkOverwrite", "Always overwrite target files",
                                 twipsRect(6600, 4920, 2775, 375));
-    chkFixedPrefix =
-        makeCheckBox(central, "chkFixedPrefix", "Ignore files smaller then removal prefix size",
-                     twipsRect(6600, 5280, 3375, 375));
-    chkFileLength =
-        makeCheckBox(central, "chkFileLength", "Ignore files larger then final file length ",
-                     twipsRect(6600, 5640, 3375, 375));
+    // The window opens in the first mode of the catalog: only its fields and START show.
+    m_modes = new ModeControls(central, txtSearchPattern);
     lblWorking =
         makeLabel(central, "lblWorking", "Working........--", twipsRect(6600, 6240, 3255, 255));
-
-    cmdLenPrefix = makeButton(central, "cmdLenPrefix", "&START", twipsRect(6720, 6600, 1095, 735),
-                              kButtonPointSize);
-    cmdCharAdd = makeButton(central, "cmdCharAdd", "&START", twipsRect(6720, 6600, 1095, 735),
-                            kButtonPointSize);
-    cmdCharSub = makeButton(central, "cmdCharSub", "&START", twipsRect(6720, 6600, 1095, 735),
-                            kButtonPointSize);
-    cmdSequentialStart = makeButton(central, "cmdSequentialStart", "&START",
-                                    twipsRect(6720, 6600, 1095, 735), kButtonPointSize);
+    lblWorking->setAccessibleName(QStringLiteral("Progress"));
+    lblWorking->setVisible(false);
     cmdExit =
         makeButton(central, "cmdExit", "E&xit", twipsRect(8160, 6600, 1095, 735), kButtonPointSize);
-
-    // The window opens in Fixed length prefix: only its fields and START are shown.
-    for (QWidget* hidden : std::initializer_list<QWidget*>{
-             lblFileLength, txtFileLength, lblFillChar, txtFillChar, lblSeqPrefix,
-             txtSequentialPrefix, lblSeqStart, txtSequentialStart, lblSeqSuffix,
-             txtSequentialSuffix, chkFileLength, lblWorking, cmdCharAdd, cmdCharSub,
-             cmdSequentialStart})
-        hidden->setVisible(false);
 }
 
 void FrmMain::buildMenu()
@@ -221,15 +145,16 @@ void FrmMain::buildMenu()
 
     QMenu* mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
-    const auto addItem = [mnuHelp](const char* name, const char* caption) {
-        QAction* item = mnuHelp->addAction(QString::fromUtf8(caption));
-        item->setObjectName(QLatin1String(name));
+    const auto addItem = [mnuHelp](const std::string& name, const std::string& caption) {
+        QAction* item = mnuHelp->addAction(QString::fromStdString(caption));
+        item->setObjectName(QString::fromStdString(name));
         return item;
     };
-    mnuHelpFLP = addItem("mnuHelpFLP", "Fixed length prefix");
-    mnuHelpCFA = addItem("mnuHelpCFA", "Character fill addition");
-    mnuHelpCFS = addItem("mnuHelpCFS", "Character fill subtraction");
-    mnuHelpSN = addItem("mnuHelpSN", "Sequential Numbering");
+    for (const ModeRow& row : modeCatalog()) {
+        const std::string page = row.helpPage;
+        connect(addItem(row.helpItemName, row.caption), &QAction::triggered, this,
+                [this, page] { showHelpPage(page); });
+    }
     QAction* mnuDash = mnuHelp->addSeparator();
     mnuDash->setObjectName(QStringLiteral("mnuDash"));
     mnuHelpAbout = addItem("mnuHelpAbout", "About");
@@ -238,62 +163,25 @@ void FrmMain::buildMenu()
 
 void FrmMain::applyTabOrder()
 {
-    QWidget* const order[] = {optLenPrefix,
-                              optCharAdd,
-                              optCharSub,
-                              optSequential,
-                              txtSearchPattern,
-                              txtPrefixSize,
-                              txtReplacementPrefix,
-                              txtFileLength,
-                              txtFillChar,
-                              txtSequentialPrefix,
-                              txtSequentialStart,
-                              txtSequentialSuffix,
-                              m_source->directoryList(),
-                              m_source->fileList(),
-                              m_target->directoryList(),
-                              cmdLenPrefix,
-                              cmdCharSub,
-                              cmdCharAdd,
-                              cmdSequentialStart,
-                              m_target->fileList(),
-                              cmdExit,
-                              m_source->driveList(),
-                              m_target->driveList(),
-                              chkDelete,
-                              chkOverwrite,
-                              chkFileLength,
-                              chkFixedPrefix,
-                              m_source->button(),
-                              m_target->button()};
-    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
+    QList<QWidget*> order = m_modes->options();
+    order << txtSearchPattern << m_modes->textFields() << m_source->directoryList()
+          << m_source->fileList() << m_target->directoryList() << m_modes->startButtonsInTabOrder()
+          << m_target->fileList() << cmdExit << m_source->driveList() << m_target->driveList()
+          << chkDelete << chkOverwrite << m_modes->ticks() << m_source->button()
+          << m_target->button();
+    for (int i = 0; i + 1 < order.size(); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);
-    optLenPrefix->setFocus();
-}
-
-void FrmMain::setAccessibleNames()
-{
-    nameAfterLabel(txtSearchPattern, lblSearchPattern);
-    nameAfterLabel(txtPrefixSize, lblPrefixSize);
-    nameAfterLabel(txtReplacementPrefix, lblReplacementPrefix);
-    nameAfterLabel(txtFileLength, lblFileLength);
-    nameAfterLabel(txtFillChar, lblFillChar);
-    nameAfterLabel(txtSequentialPrefix, lblSeqPrefix);
-    nameAfterLabel(txtSequentialStart, lblSeqStart);
-    nameAfterLabel(txtSequentialSuffix, lblSeqSuffix);
-    lblWorking->setAccessibleName(QStringLiteral("Progress"));
+    order.front()->setFocus();
 }
 
 // Captions that stand in one column share one size; every other caption fits alone.
 void FrmMain::fitCaptions()
 {
     const QList<QWidget*> columns[] = {
-        {optLenPrefix, optCharAdd, optCharSub, optSequential},
-        {chkDelete, chkOverwrite, chkFixedPrefix, chkFileLength},
-        {lblSearchPattern, lblPrefixSize, lblReplacementPrefix, lblFileLength, lblFillChar,
-         lblSeqPrefix, lblSeqStart, lblSeqSuffix},
-        {cmdLenPrefix, cmdCharAdd, cmdCharSub, cmdSequentialStart, cmdExit},
+        m_modes->options(),
+        QList<QWidget*>{chkDelete, chkOverwrite} + m_modes->ticks(),
+        QList<QWidget*>{lblSearchPattern} + m_modes->labels(),
+        m_modes->startButtons() + QList<QWidget*>{cmdExit},
     };
     QSet<QWidget*> grouped;
     for (const QList<QWidget*>& column : columns) {

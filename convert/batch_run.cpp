@@ -66,7 +66,6 @@ private:
         m_progressShown = true;
         m_host.showProgress();
         m_host.repaintNow();
-        m_state.nameProblem = 0;
     }
 
     bool selectionCheck()
@@ -183,11 +182,6 @@ private:
                     m_mode.reportFailure(failure, m_context);
                 }
             }
-            if (m_state.nameProblem == -1) {
-                if (!m_mode.handleNameProblem(name, m_context))
-                    return false;
-                m_state.nameProblem = 0;
-            }
             m_host.tickProgress();
             if (selected)
                 m_host.entriesDone(m_ordinal + 1, m_state.selectedCount);
@@ -227,19 +221,20 @@ private:
     // Name rule, path building and transfer of one selected entry; false to stop early.
     bool convertEntry(const std::string& name)
     {
-        switch (m_mode.nameRule(name, m_context)) {
-        case NameVerdict::NameProblem:
-            m_state.nameProblem = -1;
+        EntryPlan entry = m_mode.rule(name, m_ordinal);
+        switch (entry.kind) {
+        case EntryPlan::Kind::NameProblemPass:
             ++m_tally.leftAlone;
             return true;
-        case NameVerdict::LeaveAlone:
+        case EntryPlan::Kind::NameProblemAsk:
             ++m_tally.leftAlone;
-            return true;
-        case NameVerdict::Stop:
-            return false;
-        case NameVerdict::NewName:
+            return m_mode.askAboutProblem(entry.detail, m_context);
+        case EntryPlan::Kind::Failure:
+            throw FileError(entry.detail);
+        case EntryPlan::Kind::NewName:
             break;
         }
+        m_state.newName = std::move(entry.newName);
         checkNewName(m_state.newName);
         if (m_names.refuses(m_state.newName))
             throw FileError(messages::kRefusedByDrive,

@@ -1,10 +1,9 @@
-// How a naming mode plugs into the one run frame: its field checks, its name rule, its
-// handling of a name problem and its policy for failures. The frame itself is batch_run.
+// How a naming mode plugs into the one run frame: its field checks, its rule, how the run
+// asks about a name problem and its policy for failures. The frame itself is batch_run;
+// the modes are rows of the catalog (convert/mode_catalog.h).
 #pragma once
 
-#include <cstdint>
 #include <exception>
-#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -14,8 +13,6 @@
 
 namespace varnholt {
 
-class RunHost;
-
 // What one run keeps while it works, under the names the main window gives them.
 struct RunState {
     int fileIndex = 0; // of the entry at hand in the source list
@@ -23,17 +20,7 @@ struct RunState {
     std::string newName;
     EntryPath sourcePath;
     EntryPath targetPath;
-    int nameProblem = 0; // -1 while the current entry's name cannot be converted, else 0
     Answer overwriteAnswer = Answer::Ok;
-    std::int32_t sequenceNumber = 0;
-};
-
-// What the name rule decided for one selected entry.
-enum class NameVerdict {
-    NewName,     // state.newName is set: build the paths and transfer
-    NameProblem, // the name cannot be converted: the mode is asked at the name-problem step
-    LeaveAlone,  // nothing is done for the entry
-    Stop         // the run ends early
 };
 
 // What a mode sees while the frame runs it.
@@ -51,7 +38,7 @@ struct FieldCheck {
     std::string focus;
 };
 
-// What a mode will do with one selected entry, found without asking or touching anything.
+// What a mode's rule makes of one selected entry.
 struct EntryPlan {
     enum class Kind {
         NewName,         // newName is the name the rule gives
@@ -62,6 +49,13 @@ struct EntryPlan {
     Kind kind = Kind::NewName;
     std::string newName;
     std::string detail;
+
+    static EntryPlan named(std::string newName) { return {Kind::NewName, std::move(newName), {}}; }
+    // A name problem the user is told of (detail), or one passed over without a word.
+    static EntryPlan problem(bool passedOver, std::string detail)
+    {
+        return {passedOver ? Kind::NameProblemPass : Kind::NameProblemAsk, {}, std::move(detail)};
+    }
 };
 
 class NamingMode {
@@ -70,39 +64,36 @@ public:
 
     // The mode's own checks of its fields, with the number of entries in the list. A
     // field text that is no number throws FileError. Asks nothing.
-    virtual FieldCheck checkFieldTexts(int /*entryCount*/) { return {}; }
+    virtual FieldCheck checkFieldTexts(int /*listSize*/) { return {}; }
 
-    // The checks as a run makes them, after something was found selected: false when a
-    // check failed, its message shown and the focus moved; the run then ends early.
-    bool checkFields(ModeContext& context, int entryCount);
+    // The rule, once the field checks passed: what becomes of the selected entry `name`,
+    // the `ordinal`-th selected entry of the list (from 0). Asks nothing and touches
+    // nothing; a failure of the rule is thrown (never Kind::Failure). The run and the plan
+    // both call it, and only it, so the preview shows what the run does.
+    virtual EntryPlan rule(const std::string& name, int ordinal) = 0;
 
-    // The name rule for the selected entry `name` at state.fileIndex.
-    virtual NameVerdict nameRule(const std::string& name, ModeContext& context) = 0;
-
-    // At the name-problem step of the entry `name`: true lets the run go on with the
-    // next entry, false ends it early.
-    virtual bool handleNameProblem(const std::string&, ModeContext&) { return true; }
+    // How the run asks about a name problem of the entry: true goes on with the next entry,
+    // false ends the run early. By default the problem is shown with the stop icon, then the
+    // user is asked whether to go on.
+    virtual bool askAboutProblem(const std::string& problem, ModeContext& context);
 
     // Failure policy. False: every failure goes to the frame's Error trap, which ends the
     // run. True: the mode's own trap reports a failure of an entry (reportFailure) and the
-    // run goes on at that entry's name-problem step.
+    // run goes on with the next entry.
     virtual bool trapsFailures() const { return false; }
 
     virtual void reportFailure(const std::exception&, ModeContext&) {}
 
-    // What the rule will do with the selected entry `name`, the `ordinal`-th selected entry
-    // of the list (from 0), once the field checks passed. Asks nothing, touches nothing:
-    // the run uses it to know whether a file it has still to reach will move away, and a
-    // preview shows it.
-    virtual EntryPlan planEntry(const std::string& name, int ordinal) = 0;
+    // The checks as a run makes them, after something was found selected: false when a
+    // check failed, its message shown and the focus moved; the run then ends early.
+    bool checkFields(ModeContext& context, int listSize);
+
+    // The rule as a plan takes it: a thrown failure is the entry's Failure.
+    EntryPlan planEntry(const std::string& name, int ordinal);
 
     // The new name the entry will get, or nothing when it keeps its name: a name problem,
     // a failure of the rule, or a new name no file can carry.
     std::optional<std::string> plannedName(const std::string& name, int ordinal);
-
-protected:
-    // After the field checks passed, before the first entry.
-    virtual void fieldsPassed(ModeContext&) {}
 };
 
 } // namespace varnholt

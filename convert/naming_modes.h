@@ -1,4 +1,6 @@
-// The four naming modes, each made from the field texts read when START is pressed.
+// The naming modes, each made from its field texts (the catalog, convert/mode_catalog.h,
+// makes them from the window's fields or the command line's options). One file each in
+// convert/modes/.
 #pragma once
 
 #include <memory>
@@ -15,5 +17,8 @@ std::unique_ptr<NamingMode> makeCharacterFillAddition(std::string lengthText, st
 std::unique_ptr<NamingMode> makeCharacterFillSubtraction(std::string fillChar);
 std::unique_ptr<NamingMode> makeSequentialNumbering(std::string prefix, std::string startText,
                                                     std::string suffix);
+
+// The check both fill modes make of the fill character: it may not be empty.
+FieldCheck checkFillCharacter(const std::string& fillChar);
 
 } // namespace varnholt

@@ -41,29 +41,21 @@ public:
     std::vector<std::string> problemNames;
     std::vector<std::string> reported;
 
-    NameVerdict nameRule(const std::string& name, ModeContext& context) override
+    // A name problem's detail is the name, so that the run's question can record it.
+    EntryPlan rule(const std::string& name, int) override
     {
         if (problems.count(name))
-            return NameVerdict::NameProblem;
+            return EntryPlan::problem(false, name);
         if (failures.count(name))
             throw FileError("Rule failed", name);
-        context.state.newName = newNames.at(name);
-        return NameVerdict::NewName;
+        return EntryPlan::named(newNames.at(name));
     }
-    bool handleNameProblem(const std::string& name, ModeContext&) override
+    bool askAboutProblem(const std::string& name, ModeContext&) override
     {
         problemNames.push_back(name);
         return goOnAfterProblem;
     }
     bool trapsFailures() const override { return traps; }
-    EntryPlan planEntry(const std::string& name, int) override
-    {
-        if (problems.count(name))
-            return {EntryPlan::Kind::NameProblemAsk, {}, {}};
-        if (failures.count(name))
-            return {EntryPlan::Kind::Failure, {}, "Rule failed"};
-        return {EntryPlan::Kind::NewName, newNames.at(name), {}};
-    }
     void reportFailure(const std::exception& failure, ModeContext&) override
     {
         reported.push_back(describeFailure(failure));

@@ -1,0 +1,87 @@
+// The naming modes' controls of the main window, made from the mode catalog: for each mode
+// an option button, its text boxes (with labels) and tick boxes, and its START button.
+// Only the chosen mode's fields and START button are shown; a hidden field keeps its text
+// and its tick, so going back to a mode finds them as left. A field two modes share (the
+// fill character) is one control.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QList>
+#include <QObject>
+
+class QAbstractButton;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QWidget;
+
+namespace varnholt {
+
+class NamingMode;
+struct ModeField;
+struct ModeRow;
+
+class ModeControls : public QObject {
+    Q_OBJECT
+
+public:
+    // The controls are made on `parent`; `searchPattern` is the window's field a mode's
+    // field may be placed over.
+    ModeControls(QWidget* parent, QLineEdit* searchPattern);
+
+    // The mode whose controls are shown, by its place in the catalog.
+    int shownMode() const { return m_shown; }
+    const ModeRow& row(int mode) const;
+    // The mode, made from its fields as they are now.
+    std::unique_ptr<NamingMode> makeMode(int mode) const;
+
+    // Sends the focus to a field of the shown mode, by its key in the catalog.
+    void focusField(const std::string& key);
+
+    // For the window's tab order, caption fitting and preview.
+    QList<QWidget*> options() const;
+    QList<QWidget*> textFields() const;
+    QList<QWidget*> ticks() const;
+    QList<QWidget*> labels() const;
+    QList<QWidget*> startButtonsInTabOrder() const;
+    QList<QWidget*> startButtons() const;
+
+signals:
+    // The START button of a mode was pressed.
+    void startClicked(int mode);
+    // A field, tick box or option changed: what START would run is another run now.
+    void changed();
+
+private:
+    struct Field {
+        std::string controlName;
+        QLabel* label = nullptr;
+        QLineEdit* text = nullptr;
+        QCheckBox* tick = nullptr;
+        QWidget* widget() const;
+    };
+    struct Mode {
+        const ModeRow* row;
+        QRadioButton* option;
+        QPushButton* start;
+        std::vector<const Field*> fields;
+    };
+
+    const Field& fieldFor(const ModeField& field, QWidget* parent);
+    void makeTextField(Field& made, const ModeField& field, QWidget* parent);
+    void makeTick(Field& made, const ModeField& field, QWidget* parent);
+    void show(int mode);
+    const Field* fieldOf(const Mode& mode, const std::string& key) const;
+
+    QLineEdit* m_searchPattern;
+    std::vector<std::unique_ptr<Field>> m_fields; // in the order they were first made
+    std::vector<Mode> m_modes;
+    int m_shown = 0;
+};
+
+} // namespace varnholt

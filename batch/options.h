@@ -1,0 +1,34 @@
+// The command line of varnholt-batch: what it is asked to do, read from its arguments, and
+// its usage, both made from the mode catalog.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "convert/mode_catalog.h"
+#include "convert/prompter.h"
+
+namespace varnholt::batch {
+
+struct Options {
+    enum class Action { Help, Undo, Run, Usage };
+    Action action = Action::Usage;
+    std::string complaint; // Usage: what is wrong with the command line
+
+    const ModeRow* mode = nullptr;
+    FieldValues fields; // the mode's options, its defaults where not given
+    std::filesystem::path source;
+    std::filesystem::path target;
+    bool deleteSource = false;
+    bool overwrite = false;
+    bool dryRun = false;
+    Answer answer = Answer::Yes; // to every yes/no question
+};
+
+Options parseOptions(const std::vector<std::string>& args);
+
+// The usage, as --help prints it and a usage error ends with.
+std::string usageText();
+
+} // namespace varnholt::batch

@@ -1,0 +1,180 @@
+#include "batch/running.h"
+
+#include <algorithm>
+#include <csignal>
+#include <iostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "batch/exit_status.h"
+#include "batch/options.h"
+#include "batch/terminal_output.h"
+#include "convert/messages.h"
+#include "convert/naming_mode.h"
+#include "convert/run_plan.h"
+#include "names/directory_reader.h"
+#include "names/in_order.h"
+#include "names/natural_order.h"
+#include "system/run_services.h"
+#include "system/run_undo.h"
+#include "system/source_listing.h"
+
+namespace varnholt::batch {
+
+namespace {
+
+volatile std::sig_atomic_t g_interrupted = 0;
+
+extern "C" void interrupt(int)
+{
+    g_interrupted = 1;
+}
+
+// Ctrl+C (or SIGTERM) ends a run between files (or between the chunks of a long copy), so
+// that nothing is left half done.
+void cancelOnInterrupt()
+{
+    std::signal(SIGINT, interrupt);
+    std::signal(SIGTERM, interrupt);
+}
+
+// A terminal shows no cursor, label, focus or totals: of a window's feedback it has only
+// Ctrl+C for Cancel.
+class TerminalHost : public RunHost {
+public:
+    bool cancelRequested() override { return g_interrupted != 0; }
+};
+
+// The source folder as the window would list it: names in natural order. What the read
+// told of each file goes to the file services, so that the run need not read the folder
+// again.
+struct SourceRead {
+    std::vector<std::string> names;
+    SourceListing listing;
+};
+
+SourceRead readSource(const std::filesystem::path& folder)
+{
+    FileEntries read = readFileEntries(folder);
+    const std::vector<std::size_t> order = naturalOrder(read.names);
+    putInOrder(read.names, order);
+    putInOrder(read.entries, order);
+    SourceRead source;
+    std::size_t nameBytes = 0;
+    for (const std::string& name : read.names)
+        nameBytes += name.size();
+    source.listing.reserve(read.names.size(), nameBytes);
+    for (std::size_t i = 0; i < read.names.size(); ++i) {
+        const FileEntry& told = read.entries[i];
+        if (told.kind != FileEntry::Kind::Unknown)
+            source.listing.add(read.names[i], told.inode, told.kind == FileEntry::Kind::Link);
+    }
+    source.names = std::move(read.names);
+    return source;
+}
+
+// The plan as a table, one entry a line, columns padded to the longest name, then the
+// summary; nothing on disk changes.
+int dryRun(NamingMode& mode, const RunRequest& request, RunServices& runs)
+{
+    const RunPlan plan = runs.plan(mode, request);
+    if (!plan.fieldProblem.empty()) {
+        std::cout << plan.fieldProblem << '\n';
+        return kExitStopped;
+    }
+    std::vector<std::pair<std::string, std::string>> names;
+    names.reserve(plan.rows.size());
+    std::size_t oldWidth = 8;
+    std::size_t newWidth = 8;
+    for (const auto& row : plan.rows) {
+        names.emplace_back(oneLineName(row.oldName), oneLineName(row.newName));
+        oldWidth = std::max(oldWidth, names.back().first.size());
+        newWidth = std::max(newWidth, names.back().second.size());
+    }
+    const auto padded = [](const std::string& text, std::size_t width) {
+        return text + std::string(width - text.size() + 2, ' ');
+    };
+    std::cout << padded("OLD NAME", oldWidth) << padded("NEW NAME", newWidth) << "STATUS\n";
+    for (std::size_t i = 0; i < plan.rows.size(); ++i) {
+        const PlanRow& row = plan.rows[i];
+        std::cout << padded(names[i].first, oldWidth) << padded(names[i].second, newWidth)
+                  << statusText(row.status);
+        if (!row.detail.empty())
+            std::cout << ": " << oneLineName(oneLine(row.detail));
+        std::cout << '\n';
+    }
+    std::cout << plan.summary() << '\n';
+    return plan.hasProblems() ? kExitFailure : kExitDone;
+}
+
+} // namespace
+
+int runMode(const Options& options)
+{
+    RunRequest request;
+    request.sourceDirectory = options.source;
+    request.targetDirectory = options.target;
+    request.deleteSource = options.deleteSource;
+    request.overwrite = options.overwrite;
+    SourceRead source;
+    try {
+        source = readSource(request.sourceDirectory);
+    } catch (const std::exception& failure) {
+        std::cerr << "varnholt-batch: " << describeFailure(failure) << '\n';
+        return kExitNoInput;
+    }
+    request.selectAll(std::move(source.names));
+    const auto mode = options.mode->make(options.fields);
+    RunServices runs;
+    if (options.dryRun)
+        return dryRun(*mode, request, runs);
+
+    cancelOnInterrupt();
+    runs.useSourceListing(std::move(source.listing));
+    TerminalHost host;
+    PrintingPrompter prompter(options.answer);
+    RunTally tally;
+    const RunOutcome outcome = runs.run(*mode, request, host, prompter, &tally);
+    std::cout.flush();
+    if (runs.journalLost())
+        std::cerr << "varnholt-batch: the run's journal could not be written in "
+                  << runs.journalFolder().string() << ": --undo cannot take this run back.\n";
+    return exitStatus(outcome, tally);
+}
+
+// Nothing is asked first: the report names the run it took back. The undo's own message
+// names only the first few skipped files, as a window shows them: the report here names
+// all of them.
+int undo()
+{
+    cancelOnInterrupt();
+    RunServices runs;
+    TerminalHost host;
+    SilentPrompter silent;
+    UndoOptions options;
+    options.ask = false;
+    const UndoResult result = runs.undo(host, silent, options);
+    const std::string report = withBreaks(undoReport(result, result.skipped.size()));
+    switch (result.kind) {
+    case UndoResult::Kind::NothingToUndo:
+    case UndoResult::Kind::Declined:
+    case UndoResult::Kind::StillRunning:
+        std::cerr << "varnholt-batch: " << report << '\n';
+        return kExitStopped;
+    case UndoResult::Kind::Damaged:
+        std::cerr << "varnholt-batch: " << report << '\n';
+        return kExitFailure;
+    case UndoResult::Kind::Undone:
+        break;
+    }
+    std::cout << messages::undoRunLine(runTime(result.started),
+                                       runFolders(result.source, result.target))
+              << '\n'
+              << report << '\n';
+    if (result.cancelled)
+        return kExitInterrupted;
+    return result.skipped.empty() ? kExitDone : kExitFailure;
+}
+
+} // namespace varnholt::batch

@@ -1,0 +1,60 @@
+#include "batch/terminal_output.h"
+
+#include <iostream>
+
+namespace varnholt::batch {
+
+std::string withBreaks(const std::string& text, const char* separator)
+{
+    std::string lines;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            lines += separator;
+        } else {
+            lines += text[i];
+        }
+    }
+    return lines;
+}
+
+std::string oneLine(const std::string& text)
+{
+    return withBreaks(text, " | ");
+}
+
+std::string oneLineName(const std::string& name)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string line;
+    line.reserve(name.size());
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\\')
+            line += "\\\\";
+        else if (c == '\n')
+            line += "\\n";
+        else if (c == '\t')
+            line += "\\t";
+        else if (c == '\r')
+            line += "\\r";
+        else if (byte < 0x20 || byte == 0x7F)
+            line += std::string("\\x") + kHex[byte >> 4] + kHex[byte & 0xF];
+        else
+            line += c;
+    }
+    return line;
+}
+
+Answer PrintingPrompter::show(const std::string& text, MessageStyle style, const std::string& title)
+{
+    std::string line = (title.empty() ? std::string(kProgramTitle) : title) + ": " + oneLine(text);
+    const bool yesNo = style == MessageStyle::Question || style == MessageStyle::ExclamationYesNo;
+    const Answer answer = yesNo ? m_answer : Answer::Ok;
+    line += answer == Answer::Yes ? " [Yes]" : answer == Answer::No ? " [No]" : " [OK]";
+    std::cout << line << '\n';
+    return answer;
+}
+
+} // namespace varnholt::batch

@@ -1,0 +1,129 @@
+#include "convert/mode_catalog.h"
+
+#include <algorithm>
+
+#include "convert/naming_mode.h"
+#include "convert/naming_modes.h"
+
+namespace varnholt {
+
+std::string FieldValues::text(const std::string& key) const
+{
+    const auto found = m_values.find(key);
+    return found == m_values.end() ? std::string() : found->second;
+}
+
+const ModeField* ModeRow::field(std::string_view key) const
+{
+    const auto found = std::find_if(fields.begin(), fields.end(),
+                                    [key](const ModeField& field) { return field.key == key; });
+    return found == fields.end() ? nullptr : &*found;
+}
+
+FieldValues ModeRow::initialValues() const
+{
+    FieldValues values;
+    for (const ModeField& field : fields)
+        values.set(field.key, field.initialText);
+    return values;
+}
+
+namespace {
+
+using Kind = ModeField::Kind;
+
+// The fill character, one field that both fill modes share.
+ModeField fillCharacter(const char* help)
+{
+    return {"fill", Kind::Character, "Fill character:", "txtFillChar", "lblFillChar", "", 2, "CHAR",
+            help};
+}
+
+std::vector<ModeRow> makeCatalog()
+{
+    std::vector<ModeRow> rows;
+    rows.push_back(
+        {"Fixed length prefix",
+         "optLenPrefix",
+         "cmdLenPrefix",
+         "mnuHelpFLP",
+         "fixed_length_prefix.htm",
+         "prefix",
+         "the first N characters of each name give way to TEXT",
+         {{"size", Kind::Digits, "Removal prefix size: ", "txtPrefixSize", "lblPrefixSize", "0", 2,
+           "N", "characters taken off the front of each name"},
+          {"replacement", Kind::Text, "Replacement prefix: ", "txtReplacementPrefix",
+           "lblReplacementPrefix", "", 0, "TEXT", "what takes their place"},
+          {"ignore", Kind::Tick, "Ignore files smaller then removal prefix size", "chkFixedPrefix",
+           "", "", 0, "", "pass over names too short for the cut, quietly"}},
+         [](const FieldValues& values) {
+             return makeFixedLengthPrefix(values.text("size"), values.text("replacement"),
+                                          values.ticked("ignore"));
+         }});
+    rows.push_back(
+        {"Character fill addition",
+         "optCharAdd",
+         "cmdCharAdd",
+         "mnuHelpCFA",
+         "character_fill_addition.htm",
+         "fill-add",
+         "CHAR goes in front until the part before the first \".\" is N long",
+         {{"length", Kind::Digits, "Final File length:", "txtFileLength", "lblFileLength", "2", 2,
+           "N", "the length of the part before the first \".\""},
+          fillCharacter("the character put in front"),
+          {"ignore", Kind::Tick, "Ignore files larger then final file length ", "chkFileLength", "",
+           "", 0, "", "pass over names already longer, quietly"}},
+         [](const FieldValues& values) {
+             return makeCharacterFillAddition(values.text("length"), values.text("fill"),
+                                              values.ticked("ignore"));
+         }});
+    rows.push_back({"Character fill subtraction",
+                    "optCharSub",
+                    "cmdCharSub",
+                    "mnuHelpCFS",
+                    "character_fill_subtraction.htm",
+                    "fill-sub",
+                    "the leading CHARs come off each name, one character always staying",
+                    {fillCharacter("the character taken off")},
+                    [](const FieldValues& values) {
+                        return makeCharacterFillSubtraction(values.text("fill"));
+                    }});
+    rows.push_back(
+        {"Sequential Numbering",
+         "optSequential",
+         "cmdSequentialStart",
+         "mnuHelpSN",
+         "Sequential_Numbering.htm",
+         "sequence",
+         "PREFIX, a running number from N and SUFFIX, then the name from its first \".\"",
+         {{"prefix", Kind::Text, "Sequential Prefix", "txtSequentialPrefix", "lblSeqPrefix", "", 0,
+           "TEXT", "the text before the number"},
+          {"start", Kind::Digits, "Sequential Start", "txtSequentialStart", "lblSeqStart", "", 10,
+           "N", "the first number"},
+          {"suffix", Kind::Text, "Sequential Suffix", "txtSequentialSuffix", "lblSeqSuffix", "", 0,
+           "TEXT", "the text after the number"}},
+         [](const FieldValues& values) {
+             return makeSequentialNumbering(values.text("prefix"), values.text("start"),
+                                            values.text("suffix"));
+         }});
+    return rows;
+}
+
+} // namespace
+
+const std::vector<ModeRow>& modeCatalog()
+{
+    static const std::vector<ModeRow> rows = makeCatalog();
+    return rows;
+}
+
+const ModeRow* modeNamed(std::string_view terminalName)
+{
+    const auto& rows = modeCatalog();
+    const auto found = std::find_if(rows.begin(), rows.end(), [terminalName](const ModeRow& row) {
+        return row.terminalName == terminalName;
+    });
+    return found == rows.end() ? nullptr : &*found;
+}
+
+} // namespace varnholt

@@ -1,0 +1,77 @@
+// The catalog of naming modes: one row per mode, with everything the window and
+// varnholt-batch show of it (its caption, its fields with their limits, its help page, its
+// name and options on the command line) and how its rule is made from the fields. The
+// window's option buttons, fields, START buttons and Help menu items, and the terminal
+// tool's modes, options and usage, all come from here.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace varnholt {
+
+class NamingMode;
+
+// One field of a mode: a text box (with its label) or a tick box.
+struct ModeField {
+    enum class Kind {
+        Text,      // any text
+        Digits,    // digits only (the window filters the keys)
+        Character, // at most one character
+        Tick       // a tick box: ticked or not
+    };
+    // The field's name in the mode's values, and its option on the command line (--key).
+    std::string key;
+    Kind kind = Kind::Text;
+    std::string caption;     // the label before a text box, or the tick box's own caption
+    std::string controlName; // the window control's objectName
+    std::string labelName;   // the objectName of a text box's label
+    std::string initialText; // the window's text at start, and the option's default
+    int maxLength = 0;       // characters the window's text box takes; 0 for its default
+    std::string valueName;   // how the usage names the option's value: N, TEXT, CHAR
+    std::string help;        // what the option does, one line
+
+    bool isTick() const { return kind == Kind::Tick; }
+};
+
+// A mode's field texts as the user gave them, by key; a tick box is "1" when ticked.
+class FieldValues {
+public:
+    void set(const std::string& key, std::string value) { m_values[key] = std::move(value); }
+    void tick(const std::string& key, bool ticked) { set(key, ticked ? "1" : ""); }
+    // The text given, or "" for a field not given.
+    std::string text(const std::string& key) const;
+    bool ticked(const std::string& key) const { return !text(key).empty(); }
+
+private:
+    std::map<std::string, std::string> m_values;
+};
+
+struct ModeRow {
+    std::string caption;      // the option button's caption and the Help menu item's
+    std::string optionName;   // objectNames: the option button,
+    std::string startName;    // its START button,
+    std::string helpItemName; // its Help menu item
+    std::string helpPage;     // the help page's file name
+    std::string terminalName; // the mode's name on the command line
+    std::string summary;      // what the mode does, one line of the usage
+    std::vector<ModeField> fields;
+    // The mode, made from its field texts.
+    std::function<std::unique_ptr<NamingMode>(const FieldValues&)> make;
+
+    const ModeField* field(std::string_view key) const;
+    // The field values the window shows at start (and the command line's defaults).
+    FieldValues initialValues() const;
+};
+
+// Every mode, in the order the window shows them; the first is the one it opens in.
+const std::vector<ModeRow>& modeCatalog();
+
+// The mode of that name on the command line, or null.
+const ModeRow* modeNamed(std::string_view terminalName);
+
+} // namespace varnholt

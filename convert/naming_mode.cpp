@@ -1,0 +1,50 @@
+#include "convert/naming_mode.h"
+
+#include <utility>
+
+#include "convert/batch_run.h"
+#include "convert/messages.h"
+
+namespace varnholt {
+
+bool NamingMode::askAboutProblem(const std::string& problem, ModeContext& context)
+{
+    context.prompter.show(problem, MessageStyle::Stop);
+    return context.prompter.show(messages::kContinueQuestion, MessageStyle::Question,
+                                 messages::kFileNameErrorTitle) == Answer::Yes;
+}
+
+bool NamingMode::checkFields(ModeContext& context, int listSize)
+{
+    const FieldCheck check = checkFieldTexts(listSize);
+    if (check.message.empty())
+        return true;
+    context.prompter.show(check.message, check.style);
+    if (!check.focus.empty())
+        context.host.focus(check.focus);
+    return false;
+}
+
+EntryPlan NamingMode::planEntry(const std::string& name, int ordinal)
+{
+    try {
+        return rule(name, ordinal);
+    } catch (const std::exception& failure) {
+        return {EntryPlan::Kind::Failure, {}, describeFailure(failure)};
+    }
+}
+
+std::optional<std::string> NamingMode::plannedName(const std::string& name, int ordinal)
+{
+    EntryPlan plan = planEntry(name, ordinal);
+    if (plan.kind != EntryPlan::Kind::NewName)
+        return std::nullopt;
+    try {
+        checkNewName(plan.newName);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    return std::move(plan.newName);
+}
+
+} // namespace varnholt
