@@ -26,18 +26,11 @@
 #include "convert/entry_path.h"
 #include "system/file_identity.h"
 #include "system/periodic_task.h"
-#include "system/trash.h"
+#include "system/step_kind.h"
+#include "system/trash_entry.h"
 #include "system/unique_fd.h"
 
 namespace varnholt {
-
-enum class StepKind {
-    Move,     // from -> to, the same file when the rename could be done
-    Copy,     // a new file at to with from's content
-    MoveLink, // a symbolic link at from whose file was copied to to, the link removed
-    Remove,   // from removed (a duplicate the run made)
-    Keep      // from, about to be replaced, kept in the trash as to (with its info file)
-};
 
 enum class StepState {
     Begun,  // written ahead; the run ended before it said how the step went
