@@ -7,8 +7,8 @@
 
 #include "convert/entry_path.h"
 #include "convert/file_services.h"
+#include "system/file_identity.h"
 #include "system/posix_file_services.h"
-#include "system/run_journal.h"
 #include "system/system_calls.h"
 #include "system/unique_fd.h"
 

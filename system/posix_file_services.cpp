@@ -7,7 +7,8 @@
 // when it is complete, so a failure or a crash never leaves a partial file under any name.
 // A replace flushes the copy, links it in under a hidden temporary name and renames that
 // over the target, which therefore stays whole until its replacement is complete. The
-// copy's file is a NewFile (system/new_file.h), each journal step a RecordedStep.
+// copy's file is a NewFile (system/new_file.h), each step told to the recorder a
+// RecordedStep, and a file about to be replaced goes to the keeper first.
 #include "system/posix_file_services.h"
 
 #include <algorithm>
@@ -28,7 +29,6 @@
 #include "system/new_file.h"
 #include "system/posix_errors.h"
 #include "system/recorded_step.h"
-#include "system/run_journal.h"
 
 namespace varnholt {
 
@@ -119,6 +119,14 @@ const fs::path& renameCulprit(int error, const fs::path& source, const struct st
 
 PosixFileServices::PosixFileServices(SystemCalls& calls) : m_calls(calls) {}
 
+void PosixFileServices::recordWith(StepRecorder* recorder, ReplacedFileKeeper* keeper)
+{
+    m_recorder = recorder;
+    m_keeper = keeper;
+    if (m_ownKeeper.get() != keeper)
+        m_ownKeeper.reset();
+}
+
 void PosixFileServices::open(OpenDirectory& directory, const fs::path& path)
 {
     // The same text as the folder of every EntryPath in it, so that locate finds them.
@@ -149,8 +157,8 @@ void PosixFileServices::beginRun(const fs::path& sourceDirectory, const fs::path
     if (m_source.fd.valid() && ::fstat(m_source.fd.get(), &folder) == 0 &&
         m_unstableDevices.count(static_cast<std::uint64_t>(folder.st_dev)) == 0)
         m_sourceDevice = static_cast<std::uint64_t>(folder.st_dev);
-    if (m_journal)
-        m_journal->begin(sourceDirectory, targetDirectory);
+    if (m_recorder)
+        m_recorder->begin(sourceDirectory, targetDirectory);
 }
 
 void PosixFileServices::endRun()
@@ -158,8 +166,8 @@ void PosixFileServices::endRun()
     m_source = {};
     m_target = {};
     m_listing.reset();
-    if (m_journal)
-        m_journal->end();
+    if (m_recorder)
+        m_recorder->end();
 }
 
 PosixFileServices::Place PosixFileServices::locate(const EntryPath& path) const
@@ -204,7 +212,7 @@ bool PosixFileServices::sameFile(const fs::path& a, const fs::path& b)
 
 Placement PosixFileServices::copy(const EntryPath& source, const EntryPath& target, bool replace)
 {
-    RecordedStep step(m_journal, m_unstableDevices);
+    RecordedStep step(m_recorder, m_unstableDevices);
     FileIdentity written;
     const Placement placement = writeCopy(source, target, replace, false, step, written);
     if (placement == Placement::Done)
@@ -383,7 +391,7 @@ Placement PosixFileServices::move(const EntryPath& source, const EntryPath& targ
         fail(EISDIR, source.path());
 
     const bool link = S_ISLNK(type);
-    RecordedStep step(m_journal, m_unstableDevices);
+    RecordedStep step(m_recorder, m_unstableDevices);
     step.begin(link ? StepKind::MoveLink : StepKind::Move, source, target, identity,
                link && step.recording() ? linkText(from) : std::string());
     bool acrossFileSystems = false;
@@ -470,7 +478,7 @@ Placement PosixFileServices::renameWithoutReplace(const EntryPath& source, const
 void PosixFileServices::remove(const fs::path& path)
 {
     const EntryPath entry(path);
-    RecordedStep step(m_journal, m_unstableDevices);
+    RecordedStep step(m_recorder, m_unstableDevices);
     if (step.recording()) {
         const Place place = locate(entry);
         struct stat status {};
@@ -513,44 +521,34 @@ NameKeys PosixFileServices::namesIn(const fs::path& directory)
 
 bool PosixFileServices::replaceIsFinal(const fs::path& target)
 {
-    return m_trash && !m_trash->availableFor(parentOf(target));
+    return m_keeper && m_keeper->replaceIsFinal(parentOf(target));
 }
 
 std::string PosixFileServices::noTrashReason(const fs::path& target)
 {
-    return m_trash ? m_trash->unavailableReason(parentOf(target)) : std::string();
+    return m_keeper ? m_keeper->whyFinal(parentOf(target)) : std::string();
 }
 
-// The file about to be replaced gets a second name in the trash first, so the replace
-// stays one rename and the old file can be brought back. Without a trash on that volume
-// the run has asked the user before.
-std::optional<PosixFileServices::KeptFile>
-PosixFileServices::keepReplaced(Place target, const fs::path& targetPath)
+// The file about to be replaced is kept first (a second name in the trash), so the replace
+// stays one rename and the old file can be brought back. Where it cannot be kept the run has
+// asked the user before.
+std::optional<KeptFile> PosixFileServices::keepReplaced(Place target, const fs::path& targetPath)
 {
-    if (!m_trash)
+    if (!m_keeper)
         return std::nullopt;
     struct stat old {};
     if (::fstatat(target.directory, target.name, &old, AT_SYMLINK_NOFOLLOW) != 0 ||
         S_ISDIR(old.st_mode))
         return std::nullopt;
-    auto entry = m_trash->keep(target.directory, target.name, targetPath);
-    if (!entry)
-        return std::nullopt;
-    const int step =
-        m_journal ? m_journal->kept(targetPath, *entry,
-                                    FileIdentity::of(old, m_unstableDevices.count(old.st_dev) == 0))
-                  : 0;
-    return KeptFile{std::move(*entry), step};
+    return m_keeper->keep(target.directory, target.name, targetPath,
+                          FileIdentity::of(old, m_unstableDevices.count(old.st_dev) == 0));
 }
 
-// The replace did not happen: its file is still in its place and leaves the trash again.
+// The replace did not happen: its file is still in its place and is kept no more.
 void PosixFileServices::forgetKept(const std::optional<KeptFile>& kept)
 {
-    if (!kept)
-        return;
-    m_trash->discard(kept->entry);
-    if (m_journal)
-        m_journal->notDone(kept->step);
+    if (kept)
+        m_keeper->forget(*kept);
 }
 
 } // namespace varnholt

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -13,8 +14,8 @@
 
 #include "convert/file_services.h"
 #include "system/source_listing.h"
+#include "system/step_recorder.h"
 #include "system/system_calls.h"
-#include "system/trash.h"
 #include "system/unique_fd.h"
 
 struct stat;
@@ -23,7 +24,7 @@ namespace varnholt {
 
 class RecordedStep;
 class JournalWriter;
-struct FileIdentity;
+class Trash;
 
 class PosixFileServices : public FileServices {
 public:
@@ -34,13 +35,14 @@ public:
     void endRun() override;
     void setCopyObserver(CopyObserver* observer) override { m_observer = observer; }
 
-    // Each run's steps are written ahead into `journal`, and the files a run replaces are
-    // kept in `trash`, so that the run can be taken back. Either may be null.
-    void keepRecords(JournalWriter* journal, Trash* trash)
-    {
-        m_journal = journal;
-        m_trash = trash;
-    }
+    // Each run's steps are told to `recorder` ahead of each one, and a file a run replaces
+    // is given to `keeper` before the rename over it, so that the run can be taken back.
+    // Either may be null; both must outlive the runs.
+    void recordWith(StepRecorder* recorder, ReplacedFileKeeper* keeper);
+    // The same with the run journal as the recorder, and the trash as the keeper of replaced
+    // files, each recorded as a step of the journal. Either may be null. (Made where the two
+    // meet, in system/kept_in_trash.cpp.)
+    void keepRecords(JournalWriter* journal, Trash* trash);
 
     // The source folder's files as the caller read them just before the next run, so that
     // the run does not read the folder again. For the next run only; a run without one
@@ -65,12 +67,6 @@ public:
     };
 
 private:
-    // A replaced file kept in the trash, and its step in the journal.
-    struct KeptFile {
-        TrashEntry entry;
-        int step = 0;
-    };
-
     // The place points into `path`, which must outlive it.
     Place locate(const EntryPath& path) const;
     Place locate(EntryPath&& path) const = delete;
@@ -99,8 +95,9 @@ private:
 
     SystemCalls& m_calls;
     CopyObserver* m_observer = nullptr;
-    JournalWriter* m_journal = nullptr;
-    Trash* m_trash = nullptr;
+    StepRecorder* m_recorder = nullptr;
+    ReplacedFileKeeper* m_keeper = nullptr;
+    std::unique_ptr<ReplacedFileKeeper> m_ownKeeper; // the one keepRecords() made
     OpenDirectory m_source;
     OpenDirectory m_target;
 

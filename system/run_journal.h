@@ -26,18 +26,12 @@
 #include "convert/entry_path.h"
 #include "system/file_identity.h"
 #include "system/periodic_task.h"
-#include "system/trash.h"
+#include "system/step_kind.h"
+#include "system/step_recorder.h"
+#include "system/trash_entry.h"
 #include "system/unique_fd.h"
 
 namespace varnholt {
-
-enum class StepKind {
-    Move,     // from -> to, the same file when the rename could be done
-    Copy,     // a new file at to with from's content
-    MoveLink, // a symbolic link at from whose file was copied to to, the link removed
-    Remove,   // from removed (a duplicate the run made)
-    Keep      // from, about to be replaced, kept in the trash as to (with its info file)
-};
 
 enum class StepState {
     Begun,  // written ahead; the run ended before it said how the step went
@@ -73,11 +67,12 @@ struct RunJournal {
     bool ended = false; // the run reached its end; false for a killed run
 };
 
-class JournalWriter {
+// The recorder of a run's steps that the file services tell (system/step_recorder.h).
+class JournalWriter final : public StepRecorder {
 public:
     // Journals go into `folder`; `kept` of them stay, the oldest go as new ones begin.
     explicit JournalWriter(std::filesystem::path folder, int kept = 5);
-    ~JournalWriter();
+    ~JournalWriter() override;
     JournalWriter(const JournalWriter&) = delete;
     JournalWriter& operator=(const JournalWriter&) = delete;
 
@@ -85,8 +80,8 @@ public:
     // end (every step refused, files moved aside put back again) leaves none either: an
     // undo would find nothing in it to take back.
     void begin(const std::filesystem::path& sourceDirectory,
-               const std::filesystem::path& targetDirectory);
-    void end();
+               const std::filesystem::path& targetDirectory) override;
+    void end() override;
     // Whether the last run wanted a journal and could not keep a whole one (its folder could
     // not be made, or the disk was full): an undo cannot take that run back.
     bool lost() const { return m_broken && !m_folder.empty(); }
@@ -94,15 +89,15 @@ public:
 
     // Each returns the step's number, for done() or notDone().
     int intend(StepKind kind, const EntryPath& from, const EntryPath& to,
-               const FileIdentity& before, std::string_view linkText = {});
+               const FileIdentity& before, std::string_view linkText = {}) override;
     // A replaced file kept in the trash: recorded once it is there, and flushed, since the
     // replace that follows leaves the trash as its only name.
     int kept(const std::filesystem::path& path, const TrashEntry& entry, const FileIdentity& file);
     // The copy a step writes, about to get the name `at` (its own, or a hidden one first):
     // recorded before that name is made.
-    void placing(int number, const EntryPath& at, const FileIdentity& copy);
-    void done(int number, const FileIdentity& after);
-    void notDone(int number);
+    void placing(int number, const EntryPath& at, const FileIdentity& copy) override;
+    void done(int number, const FileIdentity& after) override;
+    void notDone(int number) override;
 
 private:
     // What a step changes, as far as the run's own count goes: a file moved aside is a change

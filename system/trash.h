@@ -21,14 +21,9 @@
 #include <sys/types.h>
 
 #include "convert/file_services.h"
+#include "system/trash_entry.h"
 
 namespace varnholt {
-
-// A file kept in the trash: its data and its info file.
-struct TrashEntry {
-    std::filesystem::path file; // <trash>/files/<name>
-    std::filesystem::path info; // <trash>/info/<name>.trashinfo
-};
 
 class Trash {
 public:
