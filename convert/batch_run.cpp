@@ -21,7 +21,9 @@ public:
     RunFrame(NamingMode& mode, const RunRequest& request, RunHost& host, FileServices& files,
              Prompter& prompter)
         : m_mode(mode), m_request(request), m_host(host), m_files(files),
-          m_prompter(prompter), m_context{m_state, host, prompter}, m_ownFiles(request, files, mode)
+          m_prompter(prompter), m_context{m_state, host, prompter},
+          m_facts(files.factsIn(request.sourceDirectory)),
+          m_ownFiles(request, files, mode, *m_facts)
     {
         // Each entry puts its new name in.
         m_state.targetPath = EntryPath(request.targetDirectory, {});
@@ -203,7 +205,7 @@ private:
         if (!m_ownFiles.isAside(m_ordinal))
             return;
         const std::string& name = selectedName();
-        const auto newName = m_mode.plannedName(name, m_ordinal);
+        const auto newName = m_mode.plannedName(name, m_ordinal, *m_facts);
         if (!newName)
             return;
         m_state.newName = *newName;
@@ -221,7 +223,7 @@ private:
     // Name rule, path building and transfer of one selected entry; false to stop early.
     bool convertEntry(const std::string& name)
     {
-        EntryPlan entry = m_mode.rule(name, m_ordinal);
+        EntryPlan entry = m_mode.rule(name, m_ordinal, *m_facts);
         switch (entry.kind) {
         case EntryPlan::Kind::NameProblemPass:
             ++m_tally.leftAlone;
@@ -374,6 +376,7 @@ private:
     RunState m_state;
     ModeContext m_context;
     RunTally m_tally;
+    std::unique_ptr<FileFacts> m_facts; // read once per file, for the run and its look ahead
     OwnFiles m_ownFiles;
     NameKeys m_names;               // how the target folder compares names
     int m_ordinal = -1;             // of the selected entry at hand, from 0

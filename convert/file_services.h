@@ -3,12 +3,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <system_error>
 
 #include "convert/entry_path.h"
+#include "convert/file_facts.h"
 #include "convert/name_keys.h"
 
 namespace varnholt {
@@ -103,6 +105,13 @@ public:
     // Why, when replaceIsFinal() is true for more than the drive having no such place (say,
     // a place there that is not safe to use); empty otherwise.
     virtual std::string noTrashReason(const std::filesystem::path& /*target*/) { return {}; }
+
+    // What a rule may ask of the files in `directory` (their dates, the folder's name); by
+    // default nothing is known.
+    virtual std::unique_ptr<FileFacts> factsIn(const std::filesystem::path& /*directory*/)
+    {
+        return std::make_unique<FileFacts>();
+    }
 };
 
 } // namespace varnholt

@@ -25,18 +25,19 @@ bool NamingMode::checkFields(ModeContext& context, int listSize)
     return false;
 }
 
-EntryPlan NamingMode::planEntry(const std::string& name, int ordinal)
+EntryPlan NamingMode::planEntry(const std::string& name, int ordinal, FileFacts& facts)
 {
     try {
-        return rule(name, ordinal);
+        return rule(name, ordinal, facts);
     } catch (const std::exception& failure) {
         return {EntryPlan::Kind::Failure, {}, describeFailure(failure)};
     }
 }
 
-std::optional<std::string> NamingMode::plannedName(const std::string& name, int ordinal)
+std::optional<std::string> NamingMode::plannedName(const std::string& name, int ordinal,
+                                                   FileFacts& facts)
 {
-    EntryPlan plan = planEntry(name, ordinal);
+    EntryPlan plan = planEntry(name, ordinal, facts);
     if (plan.kind != EntryPlan::Kind::NewName)
         return std::nullopt;
     try {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "convert/entry_path.h"
+#include "convert/file_facts.h"
 #include "convert/prompter.h"
 #include "convert/run_host.h"
 
@@ -67,10 +68,11 @@ public:
     virtual FieldCheck checkFieldTexts(int /*listSize*/) { return {}; }
 
     // The rule, once the field checks passed: what becomes of the selected entry `name`,
-    // the `ordinal`-th selected entry of the list (from 0). Asks nothing and touches
-    // nothing; a failure of the rule is thrown (never Kind::Failure). The run and the plan
-    // both call it, and only it, so the preview shows what the run does.
-    virtual EntryPlan rule(const std::string& name, int ordinal) = 0;
+    // the `ordinal`-th selected entry of the list (from 0), whose file's dates and folder
+    // `facts` tells when asked. Asks nothing and touches nothing; a failure of the rule is
+    // thrown (never Kind::Failure). The run and the plan both call it, and only it, so the
+    // preview shows what the run does.
+    virtual EntryPlan rule(const std::string& name, int ordinal, FileFacts& facts) = 0;
 
     // How the run asks about a name problem of the entry: true goes on with the next entry,
     // false ends the run early. By default the problem is shown with the stop icon, then the
@@ -89,11 +91,11 @@ public:
     bool checkFields(ModeContext& context, int listSize);
 
     // The rule as a plan takes it: a thrown failure is the entry's Failure.
-    EntryPlan planEntry(const std::string& name, int ordinal);
+    EntryPlan planEntry(const std::string& name, int ordinal, FileFacts& facts);
 
     // The new name the entry will get, or nothing when it keeps its name: a name problem,
     // a failure of the rule, or a new name no file can carry.
-    std::optional<std::string> plannedName(const std::string& name, int ordinal);
+    std::optional<std::string> plannedName(const std::string& name, int ordinal, FileFacts& facts);
 };
 
 } // namespace varnholt

@@ -45,8 +45,10 @@ std::string keptFileName(const std::string& name, int attempt)
 
 } // namespace
 
-OwnFiles::OwnFiles(const RunRequest& request, FileServices& files, NamingMode& mode)
-    : m_request(request), m_files(files), m_mode(mode), m_sourceFolder(request.sourceDirectory, {})
+OwnFiles::OwnFiles(const RunRequest& request, FileServices& files, NamingMode& mode,
+                   FileFacts& facts)
+    : m_request(request), m_files(files), m_mode(mode), m_facts(facts),
+      m_sourceFolder(request.sourceDirectory, {})
 {
 }
 
@@ -103,7 +105,7 @@ bool OwnFiles::makeRoom(int ordinal, const EntryPath& target)
         return false;
     // A file the run will leave under its name keeps it: moving it aside would only strand it.
     const std::string& name = m_request.selectedNames[static_cast<std::size_t>(found->second)];
-    const auto itsNewName = m_mode.plannedName(name, found->second);
+    const auto itsNewName = m_mode.plannedName(name, found->second, m_facts);
     if (!itsNewName || m_names.same(*itsNewName, name))
         return false;
     moveAside(found->second, name);

@@ -18,13 +18,14 @@
 
 namespace varnholt {
 
+class FileFacts;
 class FileServices;
 class NamingMode;
 struct RunRequest;
 
 class OwnFiles {
 public:
-    OwnFiles(const RunRequest& request, FileServices& files, NamingMode& mode);
+    OwnFiles(const RunRequest& request, FileServices& files, NamingMode& mode, FileFacts& facts);
 
     // How the run's folders compare names, learnt once the run has them open: names that
     // the drive takes for one are one name here too.
@@ -73,6 +74,7 @@ private:
     const RunRequest& m_request;
     FileServices& m_files;
     NamingMode& m_mode;
+    FileFacts& m_facts;
     const EntryPath m_sourceFolder;
     std::optional<bool> m_sameDirectory;
     NameKeys m_names;

@@ -54,7 +54,8 @@ PlanStatus checkName(PlanRow& row, const NameKeys& names)
 class Planner {
 public:
     Planner(NamingMode& mode, const RunRequest& request, const PlanFolders& folders)
-        : m_mode(mode), m_request(request), m_folders(folders), m_names(folders.targetNames)
+        : m_mode(mode), m_request(request), m_folders(folders), m_names(folders.targetNames),
+          m_facts(folders.sourceFacts ? folders.sourceFacts : std::make_shared<FileFacts>())
     {
     }
 
@@ -76,7 +77,7 @@ public:
         if (m_names.ignoresCase())
             m_keys.reserve(names.size());
         for (std::size_t i = 0; i < names.size(); ++i) {
-            m_entries.push_back(m_mode.planEntry(names[i], static_cast<int>(i)));
+            m_entries.push_back(m_mode.planEntry(names[i], static_cast<int>(i), *m_facts));
             if (m_names.ignoresCase())
                 m_keys.push_back(m_names.key(names[i]));
             if (m_folders.sameDirectory)
@@ -172,6 +173,7 @@ private:
     const RunRequest& m_request;
     const PlanFolders& m_folders;
     const NameKeys m_names;
+    std::shared_ptr<FileFacts> m_facts;
     std::vector<EntryPlan> m_entries;
     std::vector<std::string> m_keys; // of the selected names, where case is ignored
     std::unordered_map<std::string_view, std::size_t> m_waiting;

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "convert/file_facts.h"
 #include "convert/name_keys.h"
 #include "convert/run_request.h"
 
@@ -45,6 +47,8 @@ struct PlanFolders {
     // Whether the target folder holds an entry of that name now, compared as targetNames
     // compares.
     std::function<bool(const std::string&)> targetHas;
+    // What rules may ask of the source folder's files; none known where not given.
+    std::shared_ptr<FileFacts> sourceFacts;
 };
 
 struct RunPlan {

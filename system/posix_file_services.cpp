@@ -24,6 +24,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "system/folder_facts.h"
 #include "system/folder_names.h"
 #include "system/fuse_drives.h"
 #include "system/new_file.h"
@@ -549,6 +550,11 @@ void PosixFileServices::forgetKept(const std::optional<KeptFile>& kept)
 {
     if (kept)
         m_keeper->forget(*kept);
+}
+
+std::unique_ptr<FileFacts> PosixFileServices::factsIn(const fs::path& directory)
+{
+    return std::make_unique<FolderFacts>(directory);
 }
 
 } // namespace varnholt

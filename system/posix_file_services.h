@@ -59,6 +59,7 @@ public:
     // where it is that one), once per volume.
     NameKeys namesIn(const std::filesystem::path& directory) override;
     std::string noTrashReason(const std::filesystem::path& target) override;
+    std::unique_ptr<FileFacts> factsIn(const std::filesystem::path& directory) override;
 
     // A file's place as the system calls take it: a directory handle and a name in it.
     struct Place {

@@ -44,6 +44,7 @@ PlanFolders RunServices::planFolders(const RunRequest& request)
     // A plan writes nothing, also not to find out how the drive compares names.
     folders.targetNames = namesInFolder(request.targetDirectory, false);
     folders.targetHas = entryLookup(request.targetDirectory, *m_files, folders.targetNames);
+    folders.sourceFacts = m_files->factsIn(request.sourceDirectory);
     return folders;
 }
 

@@ -29,7 +29,7 @@ public:
         return checkFillCharacter(m_fillChar);
     }
 
-    EntryPlan rule(const std::string& name, int) override
+    EntryPlan rule(const std::string& name, int, FileFacts&) override
     {
         auto result = fillAdditionRule(name, m_finalLength, m_fillChar);
         if (result.verdict == RuleVerdict::TooLong)

@@ -18,7 +18,7 @@ public:
 
     FieldCheck checkFieldTexts(int) override { return checkFillCharacter(m_fillChar); }
 
-    EntryPlan rule(const std::string& name, int) override
+    EntryPlan rule(const std::string& name, int, FileFacts&) override
     {
         auto result = fillSubtractionRule(name, m_fillChar);
         if (result.verdict == RuleVerdict::NameProblem)

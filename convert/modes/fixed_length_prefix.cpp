@@ -21,7 +21,7 @@ public:
     {
     }
 
-    EntryPlan rule(const std::string& name, int) override
+    EntryPlan rule(const std::string& name, int, FileFacts&) override
     {
         auto result = fixedLengthPrefixRule(name, m_size, m_replacement);
         if (result.verdict == RuleVerdict::NameProblem)

@@ -30,7 +30,7 @@ public:
     }
 
     // The checks keep start + the list's size within 32 bits, so the sum cannot overflow.
-    EntryPlan rule(const std::string& name, int ordinal) override
+    EntryPlan rule(const std::string& name, int ordinal, FileFacts&) override
     {
         return EntryPlan::named(
             sequenceRule(name, m_prefix, m_suffix, m_numberBeforeFirst + ordinal).newName);

@@ -42,7 +42,7 @@ public:
     std::vector<std::string> reported;
 
     // A name problem's detail is the name, so that the run's question can record it.
-    EntryPlan rule(const std::string& name, int) override
+    EntryPlan rule(const std::string& name, int, FileFacts&) override
     {
         if (problems.count(name))
             return EntryPlan::problem(false, name);
