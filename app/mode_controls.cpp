@@ -50,12 +50,12 @@ ModeControls::ModeControls(QWidget* parent, QLineEdit* searchPattern)
     const auto& catalog = modeCatalog();
     for (std::size_t i = 0; i < catalog.size(); ++i) {
         const ModeRow& row = catalog[i];
-        Mode mode{&row,
-                  makeOption(parent, row.optionName.c_str(), row.caption.c_str(),
-                             inPixels(optionRect(static_cast<int>(i)))),
-                  nullptr,
-                  {}};
-        m_modes.push_back(mode);
+        const QRect place = optionRect(static_cast<int>(i), static_cast<int>(catalog.size()));
+        m_modes.push_back(
+            {&row,
+             makeOption(parent, row.optionName.c_str(), row.caption.c_str(), inPixels(place)),
+             nullptr,
+             {}});
     }
     for (Mode& mode : m_modes) {
         for (const ModeField& field : mode.row->fields)

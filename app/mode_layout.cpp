@@ -41,9 +41,12 @@ const ControlPlace* placeOf(const std::string& control)
     return found == places.end() ? nullptr : &*found;
 }
 
-QRect optionRect(int index)
+QRect optionRect(int index, int count)
 {
-    return {6720, 360 + 600 * index, 2055, 495};
+    constexpr int kTop = 360;
+    constexpr int kBottom = 2940; // the search pattern stands at 3000
+    const int step = std::min(600, (kBottom - kTop) / std::max(count, 1));
+    return {6720, kTop + step * index, 2055, std::min(495, step - 30)};
 }
 
 QRect startRect()
