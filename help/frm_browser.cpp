@@ -33,19 +33,21 @@ constexpr int addressBarHeight = 675;
 constexpr int marginRight = 100;
 constexpr int marginBottom = 100;
 
+// Each button and what it asks of the page view.
 struct ToolbarButton {
     const char* key;
     const char* themeIcon;
     QStyle::StandardPixmap pixmap;
+    void (PageView::*action)();
 };
 
-constexpr ToolbarButton toolbarButtons[] = {
-    {"Back", "go-previous", QStyle::SP_ArrowBack},
-    {"Forward", "go-next", QStyle::SP_ArrowForward},
-    {"Stop", "process-stop", QStyle::SP_BrowserStop},
-    {"Refresh", "view-refresh", QStyle::SP_BrowserReload},
-    {"Home", "go-home", QStyle::SP_DirHomeIcon},
-    {"Search", "edit-find", QStyle::SP_FileDialogContentsView},
+const ToolbarButton toolbarButtons[] = {
+    {"Back", "go-previous", QStyle::SP_ArrowBack, &PageView::goBack},
+    {"Forward", "go-next", QStyle::SP_ArrowForward, &PageView::goForward},
+    {"Stop", "process-stop", QStyle::SP_BrowserStop, &PageView::stop},
+    {"Refresh", "view-refresh", QStyle::SP_BrowserReload, &PageView::refresh},
+    {"Home", "go-home", QStyle::SP_DirHomeIcon, &PageView::goHome},
+    {"Search", "edit-find", QStyle::SP_FileDialogContentsView, &PageView::goSearch},
 };
 
 } // namespace
@@ -79,8 +81,10 @@ FrmBrowser::FrmBrowser(PageView* pageView) : QWidget(nullptr)
         action->setObjectName(key);
         action->setData(key);
         action->setToolTip(key);
+        const auto pageAction = button.action;
+        connect(action, &QAction::triggered, this,
+                [this, pageAction] { runToolbarAction(pageAction); });
     }
-    connect(tbToolBar, &QToolBar::actionTriggered, this, &FrmBrowser::tbToolBarButtonClick);
 
     picAddress = new QWidget(this);
     picAddress->setObjectName(QStringLiteral("picAddress"));
@@ -102,7 +106,7 @@ FrmBrowser::FrmBrowser(PageView* pageView) : QWidget(nullptr)
     cboAddress->setGeometry(twipsToPixels(45), twipsToPixels(300), twipsToPixels(3795),
                             twipsToPixels(315));
     cboAddress->installEventFilter(this);
-    connect(cboAddress, &QComboBox::activated, this, &FrmBrowser::cboAddressClick);
+    connect(cboAddress, &QComboBox::activated, this, &FrmBrowser::openTypedAddress);
     lblAddress->setBuddy(cboAddress);
 
     brwWebBrowser = pageView;
@@ -110,8 +114,7 @@ FrmBrowser::FrmBrowser(PageView* pageView) : QWidget(nullptr)
     brwWebBrowser->setObjectName(QStringLiteral("brwWebBrowser"));
     brwWebBrowser->setGeometry(twipsToPixels(50), twipsToPixels(1215), twipsToPixels(5393),
                                twipsToPixels(3734));
-    connect(brwWebBrowser, &PageView::downloadComplete, this,
-            &FrmBrowser::brwWebBrowserDownloadComplete);
+    connect(brwWebBrowser, &PageView::downloadComplete, this, &FrmBrowser::showPageName);
 
     setTabOrder(cboAddress, brwWebBrowser);
 
@@ -124,18 +127,18 @@ FrmBrowser::FrmBrowser(PageView* pageView) : QWidget(nullptr)
                                    shown->availableGeometry());
     }
     setGeometry(area);
-    formResize();
+    layOutControls();
 }
 
 void FrmBrowser::formLoad(const QString& addressPath)
 {
     cboAddress->setEditText(addressPath);
-    cboAddressClick();
+    openTypedAddress();
     setWindowState(windowState() | Qt::WindowMaximized);
     keepOutOfTaskBar(this);
     show();
     tbToolBar->update();
-    formResize();
+    layOutControls();
     cboAddress->move(twipsToPixels(50), lblAddress->y() + lblAddress->height() + twipsToPixels(15));
 }
 
@@ -146,13 +149,13 @@ void FrmBrowser::showAddress(const QString& addressPath)
     raise();
     activateWindow();
     cboAddress->setEditText(addressPath);
-    cboAddressClick();
+    openTypedAddress();
 }
 
 void FrmBrowser::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    formResize();
+    layOutControls();
 }
 
 bool FrmBrowser::eventFilter(QObject* watched, QEvent* event)
@@ -160,14 +163,14 @@ bool FrmBrowser::eventFilter(QObject* watched, QEvent* event)
     if (watched == cboAddress && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            cboAddressClick();
+            openTypedAddress();
         }
     }
     // Every key, Enter included, goes on to the address box.
     return QWidget::eventFilter(watched, event);
 }
 
-void FrmBrowser::formResize()
+void FrmBrowser::layOutControls()
 {
     const int innerWidth = width();
     const int innerHeight = height();
@@ -180,7 +183,7 @@ void FrmBrowser::formResize()
                           std::max(0, pxLess(innerHeight, marginBottom) - addressBarBottom));
 }
 
-void FrmBrowser::cboAddressClick()
+void FrmBrowser::openTypedAddress()
 {
     brwWebBrowser->navigate(cboAddress->currentText());
     showBusyCaption();
@@ -194,28 +197,17 @@ void FrmBrowser::showBusyCaption()
                                          : brwWebBrowser->locationName());
 }
 
-void FrmBrowser::tbToolBarButtonClick(QAction* button)
+void FrmBrowser::runToolbarAction(void (PageView::*action)())
 {
-    const QString key = button->data().toString();
-    if (key == QLatin1String("Back")) {
-        brwWebBrowser->goBack();
-    } else if (key == QLatin1String("Forward")) {
-        brwWebBrowser->goForward();
-    } else if (key == QLatin1String("Refresh")) {
-        brwWebBrowser->refresh();
-    } else if (key == QLatin1String("Home")) {
-        brwWebBrowser->goHome();
-    } else if (key == QLatin1String("Search")) {
-        brwWebBrowser->goSearch();
-    } else if (key == QLatin1String("Stop")) {
-        brwWebBrowser->stop();
+    (brwWebBrowser->*action)();
+    // A stopped page is no longer busy, whatever the page view says yet.
+    if (action == &PageView::stop)
         setWindowTitle(brwWebBrowser->locationName());
-        return;
-    }
-    showBusyCaption();
+    else
+        showBusyCaption();
 }
 
-void FrmBrowser::brwWebBrowserDownloadComplete()
+void FrmBrowser::showPageName()
 {
     setWindowTitle(brwWebBrowser->locationName());
 }

@@ -35,12 +35,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void formResize();
-    void cboAddressClick();
+    void layOutControls();
+    // Navigates to the address in the address box.
+    void openTypedAddress();
     // "Working..." while the page view is busy, else the page's name.
     void showBusyCaption();
-    void tbToolBarButtonClick(QAction* button);
-    void brwWebBrowserDownloadComplete();
+    void runToolbarAction(void (PageView::*action)());
+    void showPageName();
 
     QToolBar* tbToolBar = nullptr;
     QWidget* picAddress = nullptr;
