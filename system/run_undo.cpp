@@ -509,23 +509,6 @@ void showReport(Prompter& prompter, const UndoResult& result)
 
 } // namespace
 
-std::string runTime(std::int64_t nanoseconds)
-{
-    const std::time_t seconds = static_cast<std::time_t>(nanoseconds / 1000000000);
-    std::tm local{};
-    ::localtime_r(&seconds, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
-    return text;
-}
-
-std::string runFolders(const fs::path& source, const fs::path& target)
-{
-    if (source == target)
-        return target.string();
-    return source.string() + " -> " + target.string();
-}
-
 UndoResult undoLastRun(const JournalFolder& folder, FileServices& files, Trash& trash,
                        RunHost& host, Prompter& prompter, const UndoOptions& options)
 {
@@ -572,31 +555,6 @@ UndoResult undoLastRun(const JournalFolder& folder, FileServices& files, Trash& 
     if (result.kind != UndoResult::Kind::Declined)
         showReport(prompter, result);
     return result;
-}
-
-std::string undoReport(const UndoResult& result, std::size_t listed)
-{
-    switch (result.kind) {
-    case UndoResult::Kind::NothingToUndo:
-    case UndoResult::Kind::Declined:
-        return kNothingToUndo;
-    case UndoResult::Kind::StillRunning:
-        return kRunStillGoing;
-    case UndoResult::Kind::Damaged:
-        return journalDamaged(result.journal.string());
-    case UndoResult::Kind::Undone:
-        break;
-    }
-    std::string text = result.cancelled ? std::string(kUndoCancelled) : undoCount(result.undone);
-    if (result.skipped.empty())
-        return text;
-    text += "\r\n";
-    text += kUndoLeftIntro;
-    for (std::size_t i = 0; i < result.skipped.size() && i < listed; ++i)
-        text += "\r\n" + result.skipped[i];
-    if (result.skipped.size() > listed)
-        text += "\r\n… and " + std::to_string(result.skipped.size() - listed) + " more";
-    return text;
 }
 
 } // namespace varnholt
