@@ -200,28 +200,26 @@ QList<QWidget*> ModeControls::options() const
 }
 
 // In the layout's order, which is the order Tab visits them.
-QList<QWidget*> ModeControls::textFields() const
+QList<QWidget*> ModeControls::inLayoutOrder(bool ticks) const
 {
     QList<QWidget*> list;
     for (const ControlPlace& place : modeControlPlaces()) {
         for (const auto& field : m_fields) {
-            if (field->text && field->controlName == place.control)
-                list << field->text;
+            if ((field->tick != nullptr) == ticks && field->controlName == place.control)
+                list << field->widget();
         }
     }
     return list;
 }
 
+QList<QWidget*> ModeControls::textFields() const
+{
+    return inLayoutOrder(false);
+}
+
 QList<QWidget*> ModeControls::ticks() const
 {
-    QList<QWidget*> list;
-    for (const ControlPlace& place : modeControlPlaces()) {
-        for (const auto& field : m_fields) {
-            if (field->tick && field->controlName == place.control)
-                list << field->tick;
-        }
-    }
-    return list;
+    return inLayoutOrder(true);
 }
 
 QList<QWidget*> ModeControls::labels() const

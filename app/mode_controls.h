@@ -12,7 +12,6 @@
 #include <QList>
 #include <QObject>
 
-class QAbstractButton;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -77,6 +76,7 @@ private:
     void makeTick(Field& made, const ModeField& field, QWidget* parent);
     void show(int mode);
     const Field* fieldOf(const Mode& mode, const std::string& key) const;
+    QList<QWidget*> inLayoutOrder(bool ticks) const;
 
     QLineEdit* m_searchPattern;
     std::vector<std::unique_ptr<Field>> m_fields; // in the order they were first made
