@@ -91,8 +91,13 @@ std::string readFile(const std::filesystem::path& path)
 Snapshot snapshot(const std::filesystem::path& folder)
 {
     Snapshot files;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        files[entry.path().filename().string()] = readFile(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_symlink())
+            files[name] = "-> " + std::filesystem::read_symlink(entry).string();
+        else if (!entry.is_directory())
+            files[name] = readFile(entry.path());
+    }
     return files;
 }
 

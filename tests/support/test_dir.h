@@ -42,7 +42,8 @@ void makeMixedDirectory(const TestDir& dir);
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::string& contents);
 
-// Every file of a folder, hidden ones included, by name, with its content.
+// Every file of a folder, hidden ones included, by name, with its content; a link as
+// "-> " and where it leads. Sub-folders are left out.
 using Snapshot = std::map<std::string, std::string>;
 Snapshot snapshot(const std::filesystem::path& folder);
 
