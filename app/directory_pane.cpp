@@ -61,10 +61,10 @@ DirectoryPane::DirectoryPane(const Setup& setup, std::shared_ptr<VolumeProvider>
     // volume without raising a change.
     m_drives->followDirectory(m_directories->path());
 
-    connect(m_drives, &DriveListBox::changed, this, &DirectoryPane::driveChange);
-    connect(m_directories, &DirListBox::changed, this, &DirectoryPane::dirChange);
+    connect(m_drives, &DriveListBox::changed, this, &DirectoryPane::openChosenDrive);
+    connect(m_directories, &DirListBox::changed, this, &DirectoryPane::showChosenDirectory);
     connect(m_directories, &DirListBox::openFailed, this, &DirectoryPane::dirOpenFailed);
-    connect(m_files, &FileListBox::pathChanged, this, &DirectoryPane::filePathChange);
+    connect(m_files, &FileListBox::pathChanged, this, &DirectoryPane::updateCounts);
     connect(m_files, &FileListBox::selectionClicked, this, &DirectoryPane::recountSelection);
 }
 
@@ -137,7 +137,7 @@ void DirectoryPane::showDirectoryOf(DirectoryPane& other)
 
 // A drive that is not ready undoes nothing: the drive list keeps the choice while the
 // directory and file lists stay where they were.
-void DirectoryPane::driveChange()
+void DirectoryPane::openChosenDrive()
 {
     try {
         m_directories->setPath(m_drives->directoryFor(m_drives->listIndex()));
@@ -146,7 +146,7 @@ void DirectoryPane::driveChange()
     }
 }
 
-void DirectoryPane::dirChange()
+void DirectoryPane::showChosenDirectory()
 {
     try {
         m_files->setPath(m_directories->path());
@@ -183,7 +183,7 @@ void DirectoryPane::dirOpenFailed(const QString& reason)
     m_directories->refresh();
 }
 
-void DirectoryPane::filePathChange()
+void DirectoryPane::updateCounts()
 {
     writeTotal();
     recountSelection();

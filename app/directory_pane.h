@@ -86,10 +86,10 @@ public:
     void leaveVanishedDirectory(const std::string& reason);
 
 private:
-    void driveChange();
-    void dirChange();
+    void openChosenDrive();
+    void showChosenDirectory();
     void dirOpenFailed(const QString& reason);
-    void filePathChange();
+    void updateCounts();
 
     Prompter& m_prompter;
     const char* m_driveNotReady;

@@ -104,7 +104,7 @@ FrmAbout::FrmAbout() : QWidget(nullptr)
     cmdOK->setFont(dialogFont(13.5));
     cmdOK->setAutoDefault(true);
     cmdOK->setGeometry(twipsRect(2280, 4560, 1575, 735));
-    connect(cmdOK, &QPushButton::clicked, this, &FrmAbout::cmdOKClick);
+    connect(cmdOK, &QPushButton::clicked, this, &FrmAbout::close);
 
     // OK first in the tab order, and the focus on it when the box opens.
     setTabOrder(cmdOK, txtAbout);
@@ -116,11 +116,6 @@ FrmAbout::FrmAbout() : QWidget(nullptr)
         setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size,
                                         shown->availableGeometry()));
     }
-}
-
-void FrmAbout::cmdOKClick()
-{
-    close();
 }
 
 } // namespace varnholt

@@ -21,8 +21,6 @@ public:
     FrmAbout();
 
 private:
-    void cmdOKClick();
-
     QPlainTextEdit* txtAbout = nullptr;
     QLabel* Label2 = nullptr;
     QLabel* Label4 = nullptr;
