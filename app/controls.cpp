@@ -1,6 +1,7 @@
 #include "app/controls.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -40,6 +41,14 @@ QCheckBox* makeCheckBox(QWidget* parent, const char* name, const char* caption, 
     auto* box = place(new QCheckBox(QString::fromUtf8(caption), parent), name, geometry);
     box->setFont(dialogFont(kDefaultPointSize));
     return box;
+}
+
+QComboBox* makeChoices(QWidget* parent, const char* name, QRect geometry, double pointSize)
+{
+    auto* list = place(new QComboBox(parent), name, geometry);
+    list->setFont(dialogFont(pointSize > 0 ? pointSize : kDefaultPointSize));
+    list->setEditable(false);
+    return list;
 }
 
 QRadioButton* makeOption(QWidget* parent, const char* name, const char* caption, QRect geometry)

@@ -6,6 +6,7 @@
 #include <QRect>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -33,5 +34,7 @@ QPushButton* makeButton(QWidget* parent, const char* name, const char* caption, 
                         double pointSize = kDefaultPointSize);
 QCheckBox* makeCheckBox(QWidget* parent, const char* name, const char* caption, QRect geometry);
 QRadioButton* makeOption(QWidget* parent, const char* name, const char* caption, QRect geometry);
+// A list to choose one of its items from, without typing.
+QComboBox* makeChoices(QWidget* parent, const char* name, QRect geometry, double pointSize);
 
 } // namespace varnholt

@@ -114,7 +114,7 @@ void FrmMain::buildModeControls(QWidget* central)
     chkOverwrite = makeCheckBox(central, "chkOverwrite", "Always overwrite target files",
                                 twipsRect(6600, 4920, 2775, 375));
     // The window opens in the first mode of the catalog: only its fields and START show.
-    m_modes = new ModeControls(central, txtSearchPattern);
+    m_modes = new ModeControls(central, txtSearchPattern, modeCatalog());
     lblWorking =
         makeLabel(central, "lblWorking", "Working........--", twipsRect(6600, 6240, 3255, 255));
     lblWorking->setAccessibleName(QStringLiteral("Progress"));
@@ -164,7 +164,7 @@ void FrmMain::buildMenu()
 void FrmMain::applyTabOrder()
 {
     QList<QWidget*> order = m_modes->options();
-    order << txtSearchPattern << m_modes->textFields() << m_source->directoryList()
+    order << txtSearchPattern << m_modes->fields() << m_source->directoryList()
           << m_source->fileList() << m_target->directoryList() << m_modes->startButtonsInTabOrder()
           << m_target->fileList() << cmdExit << m_source->driveList() << m_target->driveList()
           << chkDelete << chkOverwrite << m_modes->ticks() << m_source->button()

@@ -4,6 +4,7 @@
 #include <set>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -41,13 +42,17 @@ const ControlPlace& placeFor(const std::string& control)
 
 QWidget* ModeControls::Field::widget() const
 {
-    return text ? static_cast<QWidget*>(text) : static_cast<QWidget*>(tick);
+    if (text)
+        return text;
+    if (choice)
+        return choice;
+    return tick;
 }
 
-ModeControls::ModeControls(QWidget* parent, QLineEdit* searchPattern)
+ModeControls::ModeControls(QWidget* parent, QLineEdit* searchPattern,
+                           const std::vector<ModeRow>& catalog)
     : QObject(parent), m_searchPattern(searchPattern)
 {
-    const auto& catalog = modeCatalog();
     for (std::size_t i = 0; i < catalog.size(); ++i) {
         const ModeRow& row = catalog[i];
         const QRect place = optionRect(static_cast<int>(i), static_cast<int>(catalog.size()));
@@ -92,6 +97,8 @@ const ModeControls::Field& ModeControls::fieldFor(const ModeField& field, QWidge
     control->controlName = field.controlName;
     if (field.isTick())
         makeTick(*control, field, parent);
+    else if (field.isChoice())
+        makeChoiceList(*control, field, parent);
     else
         makeTextField(*control, field, parent);
     m_fields.push_back(std::move(control));
@@ -101,8 +108,6 @@ const ModeControls::Field& ModeControls::fieldFor(const ModeField& field, QWidge
 void ModeControls::makeTextField(Field& made, const ModeField& field, QWidget* parent)
 {
     const ControlPlace& place = placeFor(field.controlName);
-    made.label = makeLabel(parent, field.labelName.c_str(), field.caption.c_str(),
-                           inPixels(place.labelRect), kLabelPointSize);
     made.text = makeField(parent, field.controlName.c_str(), field.initialText.c_str(),
                           inPixels(place.rect), place.pointSize);
     if (field.maxLength > 0)
@@ -113,20 +118,41 @@ void ModeControls::makeTextField(Field& made, const ModeField& field, QWidget* p
     } else if (field.kind == ModeField::Kind::Character) {
         made.text->setValidator(new OneCharacterValidator(made.text));
     }
-    // Spoken as its label reads.
-    made.label->setBuddy(made.text);
-    QString caption = made.label->text().remove(QLatin1Char('&')).trimmed();
+    made.label = makeFieldLabel(made.text, field, parent);
+    connect(made.text, &QLineEdit::textChanged, this, &ModeControls::changed);
+}
+
+void ModeControls::makeChoiceList(Field& made, const ModeField& field, QWidget* parent)
+{
+    const ControlPlace& place = placeFor(field.controlName);
+    made.choice =
+        makeChoices(parent, field.controlName.c_str(), inPixels(place.rect), place.pointSize);
+    for (const std::string& choice : field.choices)
+        made.choice->addItem(QString::fromStdString(choice));
+    made.choice->setCurrentText(QString::fromStdString(field.initialText));
+    made.label = makeFieldLabel(made.choice, field, parent);
+    connect(made.choice, &QComboBox::currentIndexChanged, this, &ModeControls::changed);
+}
+
+// The label before a text box or choice list, which the field is spoken as.
+QLabel* ModeControls::makeFieldLabel(QWidget* control, const ModeField& field, QWidget* parent)
+{
+    const ControlPlace& place = placeFor(field.controlName);
+    QLabel* label = makeLabel(parent, field.labelName.c_str(), field.caption.c_str(),
+                              inPixels(place.labelRect), kLabelPointSize);
+    label->setBuddy(control);
+    QString caption = label->text().remove(QLatin1Char('&')).trimmed();
     if (caption.endsWith(QLatin1Char(':')))
         caption.chop(1);
-    made.text->setAccessibleName(caption);
+    control->setAccessibleName(caption);
     // A field placed over the search pattern is drawn above it, its label with a background
     // of its own, so what the user types goes into the field that is shown.
-    if (made.text->geometry().intersects(m_searchPattern->geometry())) {
-        made.label->setAutoFillBackground(true);
-        made.label->raise();
-        made.text->raise();
+    if (control->geometry().intersects(m_searchPattern->geometry())) {
+        label->setAutoFillBackground(true);
+        label->raise();
+        control->raise();
     }
-    connect(made.text, &QLineEdit::textChanged, this, &ModeControls::changed);
+    return label;
 }
 
 void ModeControls::makeTick(Field& made, const ModeField& field, QWidget* parent)
@@ -177,10 +203,13 @@ std::unique_ptr<NamingMode> ModeControls::makeMode(int index) const
     FieldValues values;
     for (std::size_t i = 0; i < mode.fields.size(); ++i) {
         const std::string& key = mode.row->fields[i].key;
-        if (mode.fields[i]->tick)
-            values.tick(key, mode.fields[i]->tick->isChecked());
+        const Field& field = *mode.fields[i];
+        if (field.tick)
+            values.tick(key, field.tick->isChecked());
+        else if (field.choice)
+            values.set(key, field.choice->currentText().toStdString());
         else
-            values.set(key, mode.fields[i]->text->text().toStdString());
+            values.set(key, field.text->text().toStdString());
     }
     return mode.row->make(values);
 }
@@ -212,7 +241,7 @@ QList<QWidget*> ModeControls::inLayoutOrder(bool ticks) const
     return list;
 }
 
-QList<QWidget*> ModeControls::textFields() const
+QList<QWidget*> ModeControls::fields() const
 {
     return inLayoutOrder(false);
 }

@@ -13,6 +13,7 @@
 #include <QObject>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -29,9 +30,9 @@ class ModeControls : public QObject {
     Q_OBJECT
 
 public:
-    // The controls are made on `parent`; `searchPattern` is the window's field a mode's
-    // field may be placed over.
-    ModeControls(QWidget* parent, QLineEdit* searchPattern);
+    // The controls of the catalog's modes are made on `parent`; `searchPattern` is the
+    // window's field a mode's field may be placed over. The catalog must outlive them.
+    ModeControls(QWidget* parent, QLineEdit* searchPattern, const std::vector<ModeRow>& catalog);
 
     // The mode whose controls are shown, by its place in the catalog.
     int shownMode() const { return m_shown; }
@@ -44,7 +45,8 @@ public:
 
     // For the window's tab order, caption fitting and preview.
     QList<QWidget*> options() const;
-    QList<QWidget*> textFields() const;
+    // Text boxes and choice lists.
+    QList<QWidget*> fields() const;
     QList<QWidget*> ticks() const;
     QList<QWidget*> labels() const;
     QList<QWidget*> startButtonsInTabOrder() const;
@@ -61,6 +63,7 @@ private:
         std::string controlName;
         QLabel* label = nullptr;
         QLineEdit* text = nullptr;
+        QComboBox* choice = nullptr;
         QCheckBox* tick = nullptr;
         QWidget* widget() const;
     };
@@ -73,6 +76,8 @@ private:
 
     const Field& fieldFor(const ModeField& field, QWidget* parent);
     void makeTextField(Field& made, const ModeField& field, QWidget* parent);
+    void makeChoiceList(Field& made, const ModeField& field, QWidget* parent);
+    QLabel* makeFieldLabel(QWidget* control, const ModeField& field, QWidget* parent);
     void makeTick(Field& made, const ModeField& field, QWidget* parent);
     void show(int mode);
     const Field* fieldOf(const Mode& mode, const std::string& key) const;

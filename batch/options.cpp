@@ -36,11 +36,22 @@ const char* const kUsageTail =
     "      (or the last run is still going on), 2 when a file was left as it is or the\n"
     "      journal is damaged, 130 when interrupted (undo again to go on).\n";
 
-// "--size N (default 0)", "--ignore".
+// The choices of a list as the usage and its complaints name them: "a|b|c".
+std::string choicesText(const ModeField& field)
+{
+    std::string text;
+    for (const std::string& choice : field.choices)
+        text += (text.empty() ? "" : "|") + choice;
+    return text;
+}
+
+// "--size N (default 0)", "--ignore", "--to lower|upper (default lower)".
 std::string optionText(const ModeField& field)
 {
     std::string text = "--" + field.key;
-    if (!field.isTick())
+    if (field.isChoice())
+        text += " " + choicesText(field);
+    else if (!field.isTick())
         text += " " + field.valueName;
     if (!field.initialText.empty())
         text += " (default " + field.initialText + ")";
@@ -80,18 +91,18 @@ Options usageError(std::string complaint)
 
 } // namespace
 
-std::string usageText()
+std::string usageText(const std::vector<ModeRow>& catalog)
 {
     std::string modes;
     std::string text;
-    for (const ModeRow& row : modeCatalog()) {
+    for (const ModeRow& row : catalog) {
         modes += (modes.empty() ? "" : " | ") + row.terminalName;
         text += modeUsage(row);
     }
     return kUsageHead + ("  MODE: " + modes + "\n") + text + kUsageTail;
 }
 
-Options parseOptions(const std::vector<std::string>& args)
+Options parseOptions(const std::vector<std::string>& args, const std::vector<ModeRow>& catalog)
 {
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h"))
         return only(Options::Action::Help);
@@ -100,7 +111,10 @@ Options parseOptions(const std::vector<std::string>& args)
     if (args.size() < 3)
         return usageError("MODE, SOURCE_DIR and TARGET_DIR are required");
     Options options;
-    options.mode = modeNamed(args[0]);
+    const auto named = std::find_if(catalog.begin(), catalog.end(), [&](const ModeRow& row) {
+        return row.terminalName == args[0];
+    });
+    options.mode = named == catalog.end() ? nullptr : &*named;
     if (!options.mode)
         return usageError("unknown mode '" + args[0] + "'");
     options.action = Options::Action::Run;
@@ -138,6 +152,8 @@ Options parseOptions(const std::vector<std::string>& args)
                 return usageError(option + " needs a value");
             value = args[++i];
         }
+        if (field && !field->takes(value))
+            return usageError(option + " takes " + choicesText(*field));
         if (field)
             options.fields.set(field->key, value);
         else

@@ -26,9 +26,11 @@ struct Options {
     Answer answer = Answer::Yes; // to every yes/no question
 };
 
-Options parseOptions(const std::vector<std::string>& args);
+// The modes are those of `catalog`, the program's own by default.
+Options parseOptions(const std::vector<std::string>& args,
+                     const std::vector<ModeRow>& catalog = modeCatalog());
 
 // The usage, as --help prints it and a usage error ends with.
-std::string usageText();
+std::string usageText(const std::vector<ModeRow>& catalog = modeCatalog());
 
 } // namespace varnholt::batch

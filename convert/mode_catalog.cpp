@@ -13,6 +13,11 @@ std::string FieldValues::text(const std::string& key) const
     return found == m_values.end() ? std::string() : found->second;
 }
 
+bool ModeField::takes(const std::string& value) const
+{
+    return !isChoice() || std::find(choices.begin(), choices.end(), value) != choices.end();
+}
+
 const ModeField* ModeRow::field(std::string_view key) const
 {
     const auto found = std::find_if(fields.begin(), fields.end(),
@@ -115,15 +120,6 @@ const std::vector<ModeRow>& modeCatalog()
 {
     static const std::vector<ModeRow> rows = makeCatalog();
     return rows;
-}
-
-const ModeRow* modeNamed(std::string_view terminalName)
-{
-    const auto& rows = modeCatalog();
-    const auto found = std::find_if(rows.begin(), rows.end(), [terminalName](const ModeRow& row) {
-        return row.terminalName == terminalName;
-    });
-    return found == rows.end() ? nullptr : &*found;
 }
 
 } // namespace varnholt

@@ -16,13 +16,14 @@ namespace varnholt {
 
 class NamingMode;
 
-// One field of a mode: a text box (with its label) or a tick box.
+// One field of a mode: a text box or a choice list (each with its label), or a tick box.
 struct ModeField {
     enum class Kind {
         Text,      // any text
         Digits,    // digits only (the window filters the keys)
         Character, // at most one character
-        Tick       // a tick box: ticked or not
+        Tick,      // a tick box: ticked or not
+        Choice     // one of `choices`
     };
     // The field's name in the mode's values, and its option on the command line (--key).
     std::string key;
@@ -34,8 +35,14 @@ struct ModeField {
     int maxLength = 0;       // characters the window's text box takes; 0 for its default
     std::string valueName;   // how the usage names the option's value: N, TEXT, CHAR
     std::string help;        // what the option does, one line
+    // A choice list's values, as the window lists them and the command line takes them;
+    // the initial text is one of them.
+    std::vector<std::string> choices = {};
 
     bool isTick() const { return kind == Kind::Tick; }
+    bool isChoice() const { return kind == Kind::Choice; }
+    // Whether the command line may give `value`: a choice list takes only its choices.
+    bool takes(const std::string& value) const;
 };
 
 // A mode's field texts as the user gave them, by key; a tick box is "1" when ticked.
@@ -70,8 +77,5 @@ struct ModeRow {
 
 // Every mode, in the order the window shows them; the first is the one it opens in.
 const std::vector<ModeRow>& modeCatalog();
-
-// The mode of that name on the command line, or null.
-const ModeRow* modeNamed(std::string_view terminalName);
 
 } // namespace varnholt
