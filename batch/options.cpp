@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <set>
 
+#include "convert/code_points.h"
+
 namespace varnholt::batch {
 
 namespace {
@@ -28,7 +30,8 @@ const char* const kUsageTail =
     "  2   a file failed, in any mode, or a failure ended the run\n"
     "  With --dry-run: 0 when the run would meet no problem, 2 when a file would fail or\n"
     "      be asked about, 1 when the fields would stop the run.\n"
-    "  64  bad usage\n"
+    "  64  bad usage, or a value no window field could hold (a number with a sign or\n"
+    "      more digits than its field takes, more than one fill character)\n"
     "  130 interrupted (Ctrl+C, SIGINT or SIGTERM): the run stopped after the file at hand,\n"
     "      leaving no partial file, with files moved aside put back\n"
     "  66  SOURCE_DIR cannot be read\n"
@@ -68,6 +71,27 @@ std::string modeUsage(const ModeRow& row)
         text += option + field.help + "\n";
     }
     return text;
+}
+
+// What is wrong with a value the option's window field could never hold: a number that is
+// not digits alone or longer than the field, more than one fill character. Empty when the
+// field could hold it; an empty value then meets the mode's own checks, as in the window.
+std::string valueProblem(const std::string& option, const ModeField& field,
+                         const std::string& value)
+{
+    if (field.isChoice())
+        return field.takes(value) ? std::string() : option + " takes " + choicesText(field);
+    if (field.kind == ModeField::Kind::Digits) {
+        const bool digitsOnly =
+            std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (digitsOnly && (field.maxLength == 0 || value.size() <= std::size_t(field.maxLength)))
+            return {};
+        return option + " takes a number of at most " + std::to_string(field.maxLength) +
+               " digits, without a sign";
+    }
+    if (field.kind == ModeField::Kind::Character && splitCodePoints(value).size() > 1)
+        return option + " takes one character";
+    return {};
 }
 
 bool isFlag(const std::string& option)
@@ -152,12 +176,13 @@ Options parseOptions(const std::vector<std::string>& args, const std::vector<Mod
                 return usageError(option + " needs a value");
             value = args[++i];
         }
-        if (field && !field->takes(value))
-            return usageError(option + " takes " + choicesText(*field));
-        if (field)
-            options.fields.set(field->key, value);
-        else
+        if (!field) {
             answer = value;
+            continue;
+        }
+        if (const std::string problem = valueProblem(option, *field, value); !problem.empty())
+            return usageError(problem);
+        options.fields.set(field->key, value);
     }
     if (answer != "yes" && answer != "no")
         return usageError("--answer takes yes or no");

@@ -11,11 +11,11 @@
 #include <QProcess>
 #include <QTest>
 
-#include "system/run_journal.h"
 #include "support/fuse_volume.h"
 #include "support/private_user_folders.h"
 #include "support/test_dir.h"
 #include "support/tmpfs_mount.h"
+#include "system/run_journal.h"
 
 using varnholt::test::fillUp;
 using varnholt::test::FuseVolume;
@@ -63,6 +63,8 @@ private slots:
     void dryRunGivesEveryFileOneLine();
     void usageTellsOfUndo_data();
     void usageTellsOfUndo();
+    void valuesNoFieldCouldHoldAreUsageErrors_data();
+    void valuesNoFieldCouldHoldAreUsageErrors();
     void undoTakesTheLastRunBack_data();
     void undoTakesTheLastRunBack();
     void undoWithNoRunToTakeBackExitsOne();
@@ -243,6 +245,45 @@ void TestBatchDriver::usageTellsOfUndo()
     QVERIFY2(usage.contains(QStringLiteral("varnholt-batch --undo\n")), qPrintable(usage));
     QVERIFY2(usage.contains(QStringLiteral("With --undo: 0 when the run was taken back whole")),
              qPrintable(usage));
+    QVERIFY(!fs::exists(user.journals()));
+}
+
+void TestBatchDriver::valuesNoFieldCouldHoldAreUsageErrors_data()
+{
+    QTest::addColumn<QStringList>("modeAndOption");
+    QTest::addColumn<QString>("complaint");
+
+    const QString twoDigits = QStringLiteral("takes a number of at most 2 digits, without a sign");
+    QTest::newRow("letters for the size")
+        << QStringList{QStringLiteral("prefix"), QStringLiteral("--size"), QStringLiteral("x")}
+        << QStringLiteral("--size ") + twoDigits;
+    QTest::newRow("a length longer than its field")
+        << QStringList{QStringLiteral("fill-add"), QStringLiteral("--length=100")}
+        << QStringLiteral("--length ") + twoDigits;
+    QTest::newRow("a start below zero")
+        << QStringList{QStringLiteral("sequence"), QStringLiteral("--start=-5")}
+        << QStringLiteral("--start takes a number of at most 10 digits, without a sign");
+    QTest::newRow("two fill characters")
+        << QStringList{QStringLiteral("fill-sub"), QStringLiteral("--fill=ab")}
+        << QStringLiteral("--fill takes one character");
+}
+
+// The run never starts: nothing is renamed and no journal is begun.
+void TestBatchDriver::valuesNoFieldCouldHoldAreUsageErrors()
+{
+    QFETCH(QStringList, modeAndOption);
+    QFETCH(QString, complaint);
+
+    const PrivateUserFolders user;
+    TestDir dir;
+    dir.write("src/ab.txt", "ab");
+    QStringList arguments{modeAndOption.front(), text(dir / "src"), text(dir / "src")};
+    arguments += modeAndOption.mid(1);
+    const DriverResult result = runDriver(arguments);
+    QCOMPARE(result.exitCode, 64);
+    QVERIFY2(result.errors.startsWith(QStringLiteral("varnholt-batch: ") + complaint + QLatin1Char('\n')),
+             qPrintable(result.errors));
+    QCOMPARE(dir.names("src"), std::vector<std::string>{"ab.txt"});
     QVERIFY(!fs::exists(user.journals()));
 }
 

@@ -29,6 +29,7 @@ std::vector<ModeRow> catalogOfOne()
              {{"text", Kind::Text, "Text:", "txtDemo", "lblDemo", "x", 0, "TEXT", "a text"},
               {"count", Kind::Digits, "Count:", "txtCount", "lblCount", "2", 2, "N", "a count"},
               {"quiet", Kind::Tick, "Quiet", "chkQuiet", "", "", 0, "", "quietly"},
+              {"fill", Kind::Character, "Fill:", "txtFill", "lblFill", "", 2, "CHAR", "a fill"},
               {"to",
                Kind::Choice,
                "To:",
@@ -73,6 +74,11 @@ private slots:
                                      << "abc|7|1|upper" << false << false;
         QTest::newRow("an empty text") << "demo s t --text="
                                        << "|2||lower" << false << false;
+        // An empty field is one the window could hold: the mode's own checks speak of it.
+        QTest::newRow("an empty number") << "demo s t --count="
+                                         << "x|||lower" << false << false;
+        QTest::newRow("one character of two bytes") << "demo s t --fill=\xc3\xa9 --count 07"
+                                                    << "x|07||lower" << false << false;
         QTest::newRow("flags of every mode") << "demo s t --delete --dry-run --to=title"
                                              << "x|2||title" << true << true;
         // Once taken by every mode, so still taken by one without such a box.
@@ -119,6 +125,16 @@ private slots:
                                                 << "--to takes lower|upper|title";
         QTest::newRow("bad answer") << "demo s t --answer maybe"
                                     << "--answer takes yes or no";
+        QTest::newRow("letters for a number")
+            << "demo s t --count x"
+            << "--count takes a number of at most 2 digits, without a sign";
+        QTest::newRow("a sign") << "demo s t --count -5"
+                                << "--count takes a number of at most 2 digits, without a sign";
+        QTest::newRow("a number longer than its field")
+            << "demo s t --count=100"
+            << "--count takes a number of at most 2 digits, without a sign";
+        QTest::newRow("two fill characters") << "demo s t --fill ab"
+                                             << "--fill takes one character";
     }
 
     void aWrongCommandLineSaysWhatIsWrong()
