@@ -1,6 +1,7 @@
 #include "batch/options.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 #include "convert/code_points.h"
@@ -9,15 +10,21 @@ namespace varnholt::batch {
 
 namespace {
 
-const char* const kUsageHead = "usage: varnholt-batch MODE SOURCE_DIR TARGET_DIR [options]\n"
-                               "       varnholt-batch --undo\n";
+const char* const kUsageHead =
+    "usage: varnholt-batch MODE SOURCE_DIR TARGET_DIR [options] [--] [FILE...]\n"
+    "       varnholt-batch --undo\n";
 
 const char* const kUsageTail =
     "  any mode:  --delete --overwrite --answer yes|no (default yes)\n"
+    "             --pattern GLOB  the files of SOURCE_DIR to list, as the window's search\n"
+    "                         pattern takes them: \";\"-separated wildcards with * and ?,\n"
+    "                         case ignored (default *.*, every file)\n"
     "             --dry-run   print what the run would do (old name, new name, status)\n"
     "                         and change nothing\n"
-    "Every file of SOURCE_DIR is selected. A run keeps a journal in $XDG_STATE_HOME/varnholt\n"
-    "(~/.local/state/varnholt), and files it replaces go to the desktop trash.\n"
+    "The FILEs named (names in SOURCE_DIR), or else every file the pattern lists, are\n"
+    "renamed, in the order the window lists them. A run keeps a journal in\n"
+    "$XDG_STATE_HOME/varnholt (~/.local/state/varnholt), and files it replaces go to the\n"
+    "desktop trash.\n"
     "--undo takes the last run back, from the program's window or from here: moved files\n"
     "get their old names, copies go, replaced files come back from the trash. A file\n"
     "changed since the run, or whose old name is taken, is left as it is and listed.\n"
@@ -34,7 +41,7 @@ const char* const kUsageTail =
     "      more digits than its field takes, more than one fill character)\n"
     "  130 interrupted (Ctrl+C, SIGINT or SIGTERM): the run stopped after the file at hand,\n"
     "      leaving no partial file, with files moved aside put back\n"
-    "  66  SOURCE_DIR cannot be read\n"
+    "  66  SOURCE_DIR cannot be read, or a FILE named is not in it\n"
     "  With --undo: 0 when the run was taken back whole, 1 when there was nothing to undo\n"
     "      (or the last run is still going on), 2 when a file was left as it is or the\n"
     "      journal is damaged, 130 when interrupted (undo again to go on).\n";
@@ -126,6 +133,90 @@ std::string usageText(const std::vector<ModeRow>& catalog)
     return kUsageHead + ("  MODE: " + modes + "\n") + text + kUsageTail;
 }
 
+namespace {
+
+// Reads the options and file names after MODE SOURCE_DIR TARGET_DIR, one at a time.
+class RunLineReader {
+public:
+    RunLineReader(const std::vector<std::string>& args, Options& options)
+        : m_args(args), m_options(options)
+    {
+    }
+
+    // Empty when the whole line was read, else what is wrong with it.
+    std::string read()
+    {
+        for (m_next = 3; m_next < m_args.size();) {
+            const std::string& argument = m_args[m_next++];
+            std::string problem;
+            if (m_filesOnly || argument.rfind("--", 0) != 0)
+                m_options.files.push_back(argument);
+            else if (argument == "--")
+                m_filesOnly = true;
+            else
+                problem = readOption(argument);
+            if (!problem.empty())
+                return problem;
+        }
+        if (m_answer != "yes" && m_answer != "no")
+            return "--answer takes yes or no";
+        m_options.answer = m_answer == "yes" ? Answer::Yes : Answer::No;
+        return {};
+    }
+
+private:
+    // "--name", "--name value" or "--name=value".
+    std::string readOption(std::string option)
+    {
+        std::optional<std::string> value;
+        if (const auto equals = option.find('='); equals != std::string::npos) {
+            value = option.substr(equals + 1);
+            option.resize(equals);
+        }
+        const ModeField* field = m_options.mode->field(option.substr(2));
+        // --ignore was once taken by every mode: one without such a tick box still takes it.
+        if (isFlag(option) || (field && field->isTick()) || (!field && option == "--ignore")) {
+            if (value)
+                return option + " takes no value";
+            setFlag(option, field);
+            return {};
+        }
+        if (option != "--answer" && option != "--pattern" && !field)
+            return "unknown option '" + option + "' for mode " + m_args[0];
+        if (!value) {
+            if (m_next >= m_args.size())
+                return option + " needs a value";
+            value = m_args[m_next++];
+        }
+        if (option == "--answer")
+            m_answer = *value;
+        else if (option == "--pattern")
+            m_options.pattern = *value;
+        else if (std::string problem = valueProblem(option, *field, *value); !problem.empty())
+            return problem;
+        else
+            m_options.fields.set(field->key, *value);
+        return {};
+    }
+
+    void setFlag(const std::string& option, const ModeField* tick)
+    {
+        m_options.deleteSource |= option == "--delete";
+        m_options.overwrite |= option == "--overwrite";
+        m_options.dryRun |= option == "--dry-run";
+        if (tick)
+            m_options.fields.tick(tick->key, true);
+    }
+
+    const std::vector<std::string>& m_args;
+    Options& m_options;
+    std::size_t m_next = 3;
+    bool m_filesOnly = false;
+    std::string m_answer = "yes";
+};
+
+} // namespace
+
 Options parseOptions(const std::vector<std::string>& args, const std::vector<ModeRow>& catalog)
 {
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h"))
@@ -138,55 +229,19 @@ Options parseOptions(const std::vector<std::string>& args, const std::vector<Mod
     const auto named = std::find_if(catalog.begin(), catalog.end(), [&](const ModeRow& row) {
         return row.terminalName == args[0];
     });
-    options.mode = named == catalog.end() ? nullptr : &*named;
-    if (!options.mode)
+    if (named == catalog.end())
         return usageError("unknown mode '" + args[0] + "'");
+    options.mode = &*named;
     options.action = Options::Action::Run;
     options.source = std::filesystem::absolute(args[1]);
     options.target = std::filesystem::absolute(args[2]);
     options.fields = options.mode->initialValues();
-    std::string answer = "yes";
-    for (std::size_t i = 3; i < args.size(); ++i) {
-        std::string option = args[i];
-        std::string value;
-        bool hasValue = false;
-        if (const auto equals = option.find('=');
-            option.rfind("--", 0) == 0 && equals != std::string::npos) {
-            value = option.substr(equals + 1);
-            option.resize(equals);
-            hasValue = true;
-        }
-        const ModeField* field =
-            option.rfind("--", 0) == 0 ? options.mode->field(option.substr(2)) : nullptr;
-        // --ignore was once taken by every mode: one without such a tick box still takes it.
-        if (isFlag(option) || (field && field->isTick()) || (!field && option == "--ignore")) {
-            if (hasValue)
-                return usageError(option + " takes no value");
-            options.deleteSource |= option == "--delete";
-            options.overwrite |= option == "--overwrite";
-            options.dryRun |= option == "--dry-run";
-            if (field)
-                options.fields.tick(field->key, true);
-            continue;
-        }
-        if (option != "--answer" && !field)
-            return usageError("unknown option '" + option + "' for mode " + args[0]);
-        if (!hasValue) {
-            if (i + 1 >= args.size())
-                return usageError(option + " needs a value");
-            value = args[++i];
-        }
-        if (!field) {
-            answer = value;
-            continue;
-        }
-        if (const std::string problem = valueProblem(option, *field, value); !problem.empty())
-            return usageError(problem);
-        options.fields.set(field->key, value);
+    if (const std::string problem = RunLineReader(args, options).read(); !problem.empty())
+        return usageError(problem);
+    for (const std::string& file : options.files) {
+        if (file.empty() || file.find('/') != std::string::npos || file == "." || file == "..")
+            return usageError("'" + file + "' is no name of a file in SOURCE_DIR");
     }
-    if (answer != "yes" && answer != "no")
-        return usageError("--answer takes yes or no");
-    options.answer = answer == "yes" ? Answer::Yes : Answer::No;
     return options;
 }
 

@@ -23,7 +23,9 @@ struct Options {
     bool deleteSource = false;
     bool overwrite = false;
     bool dryRun = false;
-    Answer answer = Answer::Yes; // to every yes/no question
+    Answer answer = Answer::Yes;    // to every yes/no question
+    std::string pattern = "*.*";    // the files of the source folder that are listed
+    std::vector<std::string> files; // names in the source folder; none: every file listed
 };
 
 // The modes are those of `catalog`, the program's own by default.

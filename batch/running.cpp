@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <csignal>
 #include <iostream>
+#include <set>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "convert/run_plan.h"
 #include "names/directory_reader.h"
 #include "names/in_order.h"
+#include "names/name_pattern.h"
 #include "names/natural_order.h"
 #include "system/run_services.h"
 #include "system/run_undo.h"
@@ -108,6 +111,44 @@ int dryRun(NamingMode& mode, const RunRequest& request, RunServices& runs)
     return plan.hasProblems() ? kExitFailure : kExitDone;
 }
 
+// The window's list of the source folder: the names the pattern matches. The selection is
+// the files named, or else the whole list. A file named that is not there, or that the
+// pattern leaves out, is said with its path; the status then ends the program.
+int select(const Options& options, std::vector<std::string> names, RunRequest& request)
+{
+    const NamePattern pattern(options.pattern);
+    if (!pattern.matchesEverything())
+        names.erase(std::remove_if(names.begin(), names.end(),
+                                   [&](const std::string& name) { return !pattern.matches(name); }),
+                    names.end());
+    if (options.files.empty()) {
+        request.selectAll(std::move(names));
+        return kExitDone;
+    }
+    std::set<std::string> wanted(options.files.begin(), options.files.end());
+    request.listSize = static_cast<int>(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (wanted.erase(names[i]) > 0)
+            request.select(static_cast<int>(i), std::move(names[i]));
+    }
+    for (const std::string& file : wanted) {
+        const std::filesystem::path path = request.sourceDirectory / file;
+        std::error_code missing;
+        if (std::filesystem::symlink_status(path, missing).type() ==
+            std::filesystem::file_type::not_found) {
+            std::cerr << "varnholt-batch: "
+                      << FileError(std::make_error_code(std::errc::no_such_file_or_directory), path)
+                             .fullText()
+                      << '\n';
+            return kExitNoInput;
+        }
+        std::cerr << "varnholt-batch: " << path.string() << " is no file the pattern '"
+                  << options.pattern << "' lists\n";
+        return kExitUsage;
+    }
+    return kExitDone;
+}
+
 } // namespace
 
 int runMode(const Options& options)
@@ -124,7 +165,8 @@ int runMode(const Options& options)
         std::cerr << "varnholt-batch: " << describeFailure(failure) << '\n';
         return kExitNoInput;
     }
-    request.selectAll(std::move(source.names));
+    if (const int status = select(options, std::move(source.names), request); status != 0)
+        return status;
     const auto mode = options.mode->make(options.fields);
     RunServices runs;
     if (options.dryRun)

@@ -65,6 +65,8 @@ private slots:
     void usageTellsOfUndo();
     void valuesNoFieldCouldHoldAreUsageErrors_data();
     void valuesNoFieldCouldHoldAreUsageErrors();
+    void patternAndFilesChooseTheFiles_data();
+    void patternAndFilesChooseTheFiles();
     void undoTakesTheLastRunBack_data();
     void undoTakesTheLastRunBack();
     void undoWithNoRunToTakeBackExitsOne();
@@ -281,10 +283,67 @@ void TestBatchDriver::valuesNoFieldCouldHoldAreUsageErrors()
     arguments += modeAndOption.mid(1);
     const DriverResult result = runDriver(arguments);
     QCOMPARE(result.exitCode, 64);
-    QVERIFY2(result.errors.startsWith(QStringLiteral("varnholt-batch: ") + complaint + QLatin1Char('\n')),
+    QVERIFY2(result.errors.startsWith(QStringLiteral("varnholt-batch: ") + complaint +
+                                      QLatin1Char('\n')),
              qPrintable(result.errors));
     QCOMPARE(dir.names("src"), std::vector<std::string>{"ab.txt"});
     QVERIFY(!fs::exists(user.journals()));
+}
+
+void TestBatchDriver::patternAndFilesChooseTheFiles_data()
+{
+    QTest::addColumn<QStringList>("choice"); // options and file names after the folders
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("after");  // name=content of each file afterwards
+    QTest::addColumn<QString>("errors"); // the start of standard error
+
+    const QString untouched = QStringLiteral("a.jpg=a b.txt=b C.JPG=C d.png=d");
+    QTest::newRow("every file") << QStringList() << 0
+                                << QStringLiteral("n1.jpg=a n2.txt=b n3.JPG=C n4.png=d")
+                                << QString();
+    QTest::newRow("a pattern, case ignored")
+        << QStringList{QStringLiteral("--pattern=*.jpg")} << 0
+        << QStringLiteral("b.txt=b d.png=d n1.jpg=a n2.JPG=C") << QString();
+    QTest::newRow("two patterns") << QStringList{QStringLiteral("--pattern"),
+                                                 QStringLiteral("*.png; *.txt")}
+                                  << 0 << QStringLiteral("a.jpg=a C.JPG=C n1.txt=b n2.png=d")
+                                  << QString();
+    // The numbers follow the list's order, not the order the names were given in.
+    QTest::newRow("files named") << QStringList{QStringLiteral("d.png"), QStringLiteral("a.jpg")}
+                                 << 0 << QStringLiteral("b.txt=b C.JPG=C n1.jpg=a n2.png=d")
+                                 << QString();
+    QTest::newRow("a file that is not there")
+        << QStringList{QStringLiteral("a.jpg"), QStringLiteral("e.gif")} << 66 << untouched
+        << QStringLiteral("varnholt-batch: ");
+    QTest::newRow("a file the pattern leaves out")
+        << QStringList{QStringLiteral("--pattern=*.jpg"), QStringLiteral("b.txt")} << 64
+        << untouched << QStringLiteral("varnholt-batch: ");
+}
+
+// Sequential numbering in place shows which files the run took, and in what order.
+void TestBatchDriver::patternAndFilesChooseTheFiles()
+{
+    QFETCH(QStringList, choice);
+    QFETCH(int, status);
+    QFETCH(QString, after);
+    QFETCH(QString, errors);
+
+    const PrivateUserFolders user;
+    TestDir dir;
+    for (const char* name : {"a.jpg", "b.txt", "C.JPG", "d.png"})
+        dir.write(std::string("src/") + name, std::string(name, 1));
+    QStringList arguments{QStringLiteral("sequence"),  text(dir / "src"),
+                          text(dir / "src"),           QStringLiteral("--prefix=n"),
+                          QStringLiteral("--start=1"), QStringLiteral("--delete")};
+    arguments += choice;
+    const DriverResult result = runDriver(arguments);
+    QVERIFY2(result.exitCode == status, qPrintable(result.output + result.errors));
+    QVERIFY2(result.errors.startsWith(errors), qPrintable(result.errors));
+    QStringList files;
+    for (const auto& [name, content] : snapshot(dir / "src"))
+        files << QString::fromStdString(name + "=" + content);
+    files.sort(Qt::CaseInsensitive);
+    QCOMPARE(files.join(QLatin1Char(' ')), after);
 }
 
 void TestBatchDriver::undoTakesTheLastRunBack_data()

@@ -105,6 +105,36 @@ private slots:
         QVERIFY(options.source.is_absolute());
     }
 
+    void filesAndPatternAreTakenAsGiven_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("files"); // joined by "|"
+        QTest::newRow("none") << "demo s t --quiet"
+                              << "*.*"
+                              << "";
+        QTest::newRow("among the options") << "demo s t b.txt --pattern *.txt a.txt --count 3"
+                                           << "*.txt"
+                                           << "b.txt|a.txt";
+        QTest::newRow("after --") << "demo s t --pattern=*.jpg;*.png -- --odd a"
+                                  << "*.jpg;*.png"
+                                  << "--odd|a";
+    }
+
+    void filesAndPatternAreTakenAsGiven()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, pattern);
+        QFETCH(QString, files);
+        const Options options = parseOptions(asStrings(arguments(line)), catalogOfOne());
+        QVERIFY2(options.action == Options::Action::Run, options.complaint.c_str());
+        QCOMPARE(QString::fromStdString(options.pattern), pattern);
+        QStringList given;
+        for (const std::string& file : options.files)
+            given << QString::fromStdString(file);
+        QCOMPARE(given.join(QLatin1Char('|')), files);
+    }
+
     void aWrongCommandLineSaysWhatIsWrong_data()
     {
         QTest::addColumn<QString>("line");
@@ -135,6 +165,12 @@ private slots:
             << "--count takes a number of at most 2 digits, without a sign";
         QTest::newRow("two fill characters") << "demo s t --fill ab"
                                              << "--fill takes one character";
+        QTest::newRow("a path for a file") << "demo s t sub/a.txt"
+                                           << "'sub/a.txt' is no name of a file in SOURCE_DIR";
+        QTest::newRow("the parent folder") << "demo s t -- .."
+                                           << "'..' is no name of a file in SOURCE_DIR";
+        QTest::newRow("a pattern without its value") << "demo s t --pattern"
+                                                     << "--pattern needs a value";
     }
 
     void aWrongCommandLineSaysWhatIsWrong()
