@@ -50,6 +50,14 @@ int main(int argc, char* argv[])
         return 0;
     }
 
+    // Without a display the toolkit would abort with an error of its own.
+    if (const std::string problem =
+            varnholt::displayProblem(varnholt::DisplayEnvironment::ofProcess());
+        !problem.empty()) {
+        std::cerr << "varnholt: " << problem << '\n';
+        return varnholt::kExitNoDisplay;
+    }
+
     // The help browser's web view needs this before the application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);

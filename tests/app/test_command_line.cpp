@@ -40,6 +40,8 @@ private slots:
     void unusableDirectoryIsRefusedAndNothingMoves_data();
     void unusableDirectoryIsRefusedAndNothingMoves();
     void usageNamesTheHelpFolder();
+    void aWindowNeedsADisplay_data();
+    void aWindowNeedsADisplay();
 };
 
 void CommandLineTest::argumentsSayWhatToDo_data()
@@ -156,6 +158,58 @@ void CommandLineTest::usageNamesTheHelpFolder()
     QVERIFY(usage.contains(QStringLiteral("--version")));
     QVERIFY(usage.endsWith(QStringLiteral("Help pages: /opt/v/share/varnholt\n")));
     QVERIFY(versionText().startsWith(QStringLiteral("varnholt ")));
+}
+
+void CommandLineTest::aWindowNeedsADisplay_data()
+{
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QString>("x11");
+    QTest::addColumn<QString>("wayland");
+    QTest::addColumn<QString>("missing"); // empty: a window can open
+    QTest::newRow("X") << ""
+                       << ":0"
+                       << ""
+                       << "";
+    QTest::newRow("Wayland") << ""
+                             << ""
+                             << "wayland-0"
+                             << "";
+    QTest::newRow("nothing") << ""
+                             << ""
+                             << ""
+                             << "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    QTest::newRow("X asked for, Wayland there") << "xcb"
+                                                << ""
+                                                << "wayland-0"
+                                                << "DISPLAY is not set";
+    QTest::newRow("Wayland asked for, X there") << "wayland"
+                                                << ":0"
+                                                << ""
+                                                << "WAYLAND_DISPLAY is not set";
+    QTest::newRow("Wayland with options") << "wayland-egl"
+                                          << ""
+                                          << "wayland-1"
+                                          << "";
+    QTest::newRow("no screen needed") << "offscreen"
+                                      << ""
+                                      << ""
+                                      << "";
+}
+
+void CommandLineTest::aWindowNeedsADisplay()
+{
+    QFETCH(QString, platform);
+    QFETCH(QString, x11);
+    QFETCH(QString, wayland);
+    QFETCH(QString, missing);
+    const std::string problem =
+        displayProblem({platform.toStdString(), x11.toStdString(), wayland.toStdString()});
+    if (missing.isEmpty()) {
+        QVERIFY2(problem.empty(), problem.c_str());
+        return;
+    }
+    QVERIFY2(problem.find("(" + missing.toStdString() + ")") != std::string::npos, problem.c_str());
+    QVERIFY(problem.find("xvfb-run -a varnholt") != std::string::npos);
 }
 
 QTEST_MAIN(CommandLineTest)
