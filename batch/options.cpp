@@ -21,6 +21,9 @@ const char* const kUsageTail =
     "                         case ignored (default *.*, every file)\n"
     "             --dry-run   print what the run would do (old name, new name, status)\n"
     "                         and change nothing\n"
+    "             --verbose   print a line for each file as it is done\n"
+    "A run ends with a line that counts the files renamed, unchanged and failed and the\n"
+    "questions asked.\n"
     "The FILEs named (names in SOURCE_DIR), or else every file the pattern lists, are\n"
     "renamed, in the order the window lists them. A run keeps a journal in\n"
     "$XDG_STATE_HOME/varnholt (~/.local/state/varnholt), and files it replaces go to the\n"
@@ -103,7 +106,8 @@ std::string valueProblem(const std::string& option, const ModeField& field,
 
 bool isFlag(const std::string& option)
 {
-    return option == "--delete" || option == "--overwrite" || option == "--dry-run";
+    return option == "--delete" || option == "--overwrite" || option == "--dry-run" ||
+           option == "--verbose";
 }
 
 Options only(Options::Action action)
@@ -204,6 +208,7 @@ private:
         m_options.deleteSource |= option == "--delete";
         m_options.overwrite |= option == "--overwrite";
         m_options.dryRun |= option == "--dry-run";
+        m_options.verbose |= option == "--verbose";
         if (tick)
             m_options.fields.tick(tick->key, true);
     }

@@ -46,7 +46,18 @@ void cancelOnInterrupt()
 // Ctrl+C for Cancel.
 class TerminalHost : public RunHost {
 public:
+    // With `verbose`, a line for each file as the run is done with it.
+    explicit TerminalHost(bool verbose = false) : m_verbose(verbose) {}
+
     bool cancelRequested() override { return g_interrupted != 0; }
+    void fileDone(const FileOutcome& outcome) override
+    {
+        if (m_verbose)
+            std::cout << outcomeLine(outcome) << '\n';
+    }
+
+private:
+    bool m_verbose;
 };
 
 // The source folder as the window would list it: names in natural order. What the read
@@ -174,11 +185,11 @@ int runMode(const Options& options)
 
     cancelOnInterrupt();
     runs.useSourceListing(std::move(source.listing));
-    TerminalHost host;
+    TerminalHost host(options.verbose);
     PrintingPrompter prompter(options.answer);
     RunTally tally;
     const RunOutcome outcome = runs.run(*mode, request, host, prompter, &tally);
-    std::cout.flush();
+    std::cout << runSummary(tally, prompter.questions()) << std::endl;
     if (runs.journalLost())
         std::cerr << "varnholt-batch: the run's journal could not be written in "
                   << runs.journalFolder().string() << ": --undo cannot take this run back.\n";

@@ -52,9 +52,36 @@ Answer PrintingPrompter::show(const std::string& text, MessageStyle style, const
     std::string line = (title.empty() ? std::string(kProgramTitle) : title) + ": " + oneLine(text);
     const bool yesNo = style == MessageStyle::Question || style == MessageStyle::ExclamationYesNo;
     const Answer answer = yesNo ? m_answer : Answer::Ok;
+    m_questions += yesNo ? 1 : 0;
     line += answer == Answer::Yes ? " [Yes]" : answer == Answer::No ? " [No]" : " [OK]";
     std::cout << line << '\n';
     return answer;
+}
+
+std::string outcomeLine(const FileOutcome& outcome)
+{
+    const std::string name = oneLineName(std::string(outcome.oldName));
+    const std::string detail = oneLineName(oneLine(std::string(outcome.detail)));
+    switch (outcome.kind) {
+    case FileOutcome::Kind::Renamed:
+        return "renamed: " + name + " -> " + oneLineName(std::string(outcome.newName));
+    case FileOutcome::Kind::Unchanged:
+        return "unchanged: " + name;
+    case FileOutcome::Kind::LeftAlone:
+        return "left alone: " + name + (detail.empty() ? "" : " (" + detail + ")");
+    case FileOutcome::Kind::Failed:
+        break;
+    }
+    return "failed: " + name + ": " + detail;
+}
+
+std::string runSummary(const RunTally& tally, int asked)
+{
+    std::string summary = std::to_string(tally.placed) + " renamed, " +
+                          std::to_string(tally.unchanged) + " unchanged, ";
+    if (tally.leftAlone > 0)
+        summary += std::to_string(tally.leftAlone) + " left alone, ";
+    return summary + std::to_string(tally.failed) + " failed, " + std::to_string(asked) + " asked";
 }
 
 } // namespace varnholt::batch

@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "convert/batch_run.h"
 #include "convert/prompter.h"
+#include "convert/run_host.h"
 
 namespace varnholt::batch {
 
@@ -26,9 +28,21 @@ public:
     explicit PrintingPrompter(Answer answer) : m_answer(answer) {}
     Answer show(const std::string& text, MessageStyle style, const std::string& title) override;
 
+    // The yes/no questions asked so far.
+    int questions() const { return m_questions; }
+
 private:
     Answer m_answer;
+    int m_questions = 0;
 };
+
+// One line for a file the run is done with: "renamed: OLD -> NEW", "unchanged: OLD",
+// "left alone: OLD (why)" or "failed: OLD: why".
+std::string outcomeLine(const FileOutcome& outcome);
+
+// "3 renamed, 1 unchanged, 0 failed, 2 asked", with the files left alone where there are
+// any.
+std::string runSummary(const RunTally& tally, int asked);
 
 // Shows nothing and answers OK.
 class SilentPrompter : public Prompter {

@@ -179,6 +179,7 @@ private:
                     m_cancelRequested = true;
                 } catch (const std::exception& failure) {
                     ++m_tally.failed;
+                    tell(FileOutcome::Kind::Failed, name, {}, describeFailure(failure));
                     if (!m_mode.trapsFailures())
                         throw;
                     m_mode.reportFailure(failure, m_context);
@@ -226,10 +227,10 @@ private:
         EntryPlan entry = m_mode.rule(name, m_ordinal, *m_facts);
         switch (entry.kind) {
         case EntryPlan::Kind::NameProblemPass:
-            ++m_tally.leftAlone;
+            leftAlone(name, entry.detail);
             return true;
         case EntryPlan::Kind::NameProblemAsk:
-            ++m_tally.leftAlone;
+            leftAlone(name, entry.detail);
             return m_mode.askAboutProblem(entry.detail, m_context);
         case EntryPlan::Kind::Failure:
             throw FileError(entry.detail);
@@ -243,8 +244,7 @@ private:
                             m_state.targetPath.withName(m_state.newName).path());
         if (m_ownFiles.isOwnName(name, m_state.newName)) {
             // The same file, also where the drive ignores case and only the case differs.
-            ++m_tally.leftAlone;
-            m_ownFiles.keptName(m_state.newName);
+            unchanged(name);
             return true;
         }
         m_ownFiles.sourceOf(m_ordinal, name, m_state.sourcePath);
@@ -265,8 +265,7 @@ private:
             return true;
         }
         if (m_files.sameFile(source.path(), target.path())) {
-            ++m_tally.leftAlone;
-            m_ownFiles.keptName(m_state.newName);
+            unchanged(selectedName());
             return true;
         }
         if (m_files.entryAt(target.path()) == EntryKind::Directory)
@@ -285,7 +284,7 @@ private:
                                 MessageStyle::ExclamationYesNo, kOverwriteTitle);
         }
         if (m_state.overwriteAnswer == Answer::No) {
-            ++m_tally.leftAlone;
+            leftAlone(selectedName(), messages::kNotReplaced);
             m_state.overwriteAnswer =
                 m_prompter.show(kContinueQuestion, MessageStyle::Question, kFileNameErrorTitle);
             return m_state.overwriteAnswer == Answer::Yes;
@@ -298,7 +297,27 @@ private:
     void placed()
     {
         ++m_tally.placed;
+        tell(FileOutcome::Kind::Renamed, selectedName(), m_state.newName, {});
         m_ownFiles.placed(m_ordinal, std::move(m_state.newName), !m_request.deleteSource);
+    }
+
+    void unchanged(const std::string& name)
+    {
+        ++m_tally.unchanged;
+        tell(FileOutcome::Kind::Unchanged, name, {}, {});
+        m_ownFiles.keptName(m_state.newName);
+    }
+
+    void leftAlone(const std::string& name, std::string_view why)
+    {
+        ++m_tally.leftAlone;
+        tell(FileOutcome::Kind::LeftAlone, name, {}, why);
+    }
+
+    void tell(FileOutcome::Kind kind, std::string_view name, std::string_view newName,
+              std::string_view detail)
+    {
+        m_host.fileDone({kind, name, newName, detail});
     }
 
     // Without replacing anything; a name taken by a file this run will still rename is

@@ -25,7 +25,8 @@ enum class RunOutcome {
 // What became of the selected entries of a run.
 struct RunTally {
     int placed = 0;    // copied or moved under the new name
-    int leftAlone = 0; // same name, a name problem passed over, an overwrite declined
+    int unchanged = 0; // the new name is the file's own
+    int leftAlone = 0; // a name problem, an overwrite declined
     int failed = 0;    // a failure of the entry, reported by the mode's own trap or the
                        // Error trap
 };

@@ -25,6 +25,8 @@ inline constexpr char kSequenceTooLarge[] =
 inline constexpr char kNameTrap[] = "Target file name can not be null or less the zero in length.";
 inline constexpr char kRemovalPrefixTooLarge[] =
     "Removal prefix cannot be larger then file length.";
+// Why a file kept its name when the user would not replace the file that has its new one.
+inline constexpr char kNotReplaced[] = "the file with its new name was not replaced";
 
 // Descriptions of failures that are not the system's own: conversions, counters, bad
 // arguments, and new names no file can carry.

@@ -67,6 +67,8 @@ private slots:
     void valuesNoFieldCouldHoldAreUsageErrors();
     void patternAndFilesChooseTheFiles_data();
     void patternAndFilesChooseTheFiles();
+    void aRunEndsWithASummaryAndCanTellEachFile_data();
+    void aRunEndsWithASummaryAndCanTellEachFile();
     void undoTakesTheLastRunBack_data();
     void undoTakesTheLastRunBack();
     void undoWithNoRunToTakeBackExitsOne();
@@ -344,6 +346,56 @@ void TestBatchDriver::patternAndFilesChooseTheFiles()
         files << QString::fromStdString(name + "=" + content);
     files.sort(Qt::CaseInsensitive);
     QCOMPARE(files.join(QLatin1Char(' ')), after);
+}
+
+void TestBatchDriver::aRunEndsWithASummaryAndCanTellEachFile_data()
+{
+    QTest::addColumn<bool>("verbose");
+    QTest::newRow("quiet") << false;
+    QTest::newRow("--verbose") << true;
+}
+
+// A name renamed, one that is its own already, one the rule fails for (the prefix mode goes
+// on after it), and one whose new name is taken by a file the answer keeps.
+void TestBatchDriver::aRunEndsWithASummaryAndCanTellEachFile()
+{
+    QFETCH(bool, verbose);
+    const PrivateUserFolders user;
+    TestDir dir;
+    for (const char* name : {"ab.txt", "d", "xc.txt", "ye.txt"})
+        dir.write(std::string("src/") + name, name);
+    dir.write("src/xe.txt", "kept");
+    QStringList arguments{QStringLiteral("prefix"),
+                          text(dir / "src"),
+                          text(dir / "src"),
+                          QStringLiteral("--size=1"),
+                          QStringLiteral("--replacement=x"),
+                          QStringLiteral("--delete"),
+                          QStringLiteral("--answer=no"),
+                          QStringLiteral("ab.txt"),
+                          QStringLiteral("d"),
+                          QStringLiteral("xc.txt"),
+                          QStringLiteral("ye.txt")};
+    if (verbose)
+        arguments << QStringLiteral("--verbose");
+    const DriverResult result = runDriver(arguments);
+    QCOMPARE(result.exitCode, 2);
+    QStringList told;
+    for (const QString& line : result.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (!line.contains(QStringLiteral("? [No]")) && !line.contains(QStringLiteral("[OK]")))
+            told << line;
+    }
+    QStringList expected;
+    if (verbose)
+        expected << QStringLiteral("renamed: ab.txt -> xb.txt")
+                 << QStringLiteral("failed: d: Invalid procedure call or argument: d")
+                 << QStringLiteral("unchanged: xc.txt")
+                 << QStringLiteral("left alone: ye.txt (the file with its new name was not "
+                                   "replaced)");
+    // The answer no to the overwrite question is followed by the question whether to go on,
+    // also answered no: the run stops there.
+    expected << QStringLiteral("1 renamed, 1 unchanged, 1 left alone, 1 failed, 2 asked");
+    QCOMPARE(told, expected);
 }
 
 void TestBatchDriver::undoTakesTheLastRunBack_data()
