@@ -1,6 +1,7 @@
 // varnholt-batch: one run of a naming mode over every file of a directory, without a
 // window, for scripted checks and for runs on large directories. The messages a run would
 // show are printed one per line; yes/no questions get the --answer.
+#include <clocale>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
@@ -51,6 +52,8 @@ int main(int argc, char** argv)
     using namespace varnholt::batch;
     keepFreedMemory();
     growHeapInHugePages();
+    // Names are UTF-8 whatever the user's locale: the plan's table measures them so.
+    std::setlocale(LC_CTYPE, "C.UTF-8");
     const Options options = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
     switch (options.action) {
     case Options::Action::Help:

@@ -21,6 +21,8 @@ const char* const kUsageTail =
     "                         case ignored (default *.*, every file)\n"
     "             --dry-run   print what the run would do (old name, new name, status)\n"
     "                         and change nothing\n"
+    "             --format table|tsv|json  how --dry-run prints the plan: a table\n"
+    "                         (default), or tab-separated values or JSON for scripts\n"
     "             --verbose   print a line for each file as it is done\n"
     "A run ends with a line that counts the files renamed, unchanged and failed and the\n"
     "questions asked.\n"
@@ -164,6 +166,10 @@ public:
         }
         if (m_answer != "yes" && m_answer != "no")
             return "--answer takes yes or no";
+        if (m_options.format != "table" && m_options.format != "tsv" && m_options.format != "json")
+            return "--format takes table, tsv or json";
+        if (m_options.format != "table" && !m_options.dryRun)
+            return "--format goes with --dry-run";
         m_options.answer = m_answer == "yes" ? Answer::Yes : Answer::No;
         return {};
     }
@@ -185,7 +191,7 @@ private:
             setFlag(option, field);
             return {};
         }
-        if (option != "--answer" && option != "--pattern" && !field)
+        if (option != "--answer" && option != "--pattern" && option != "--format" && !field)
             return "unknown option '" + option + "' for mode " + m_args[0];
         if (!value) {
             if (m_next >= m_args.size())
@@ -196,6 +202,8 @@ private:
             m_answer = *value;
         else if (option == "--pattern")
             m_options.pattern = *value;
+        else if (option == "--format")
+            m_options.format = *value;
         else if (std::string problem = valueProblem(option, *field, *value); !problem.empty())
             return problem;
         else

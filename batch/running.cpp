@@ -11,6 +11,7 @@
 
 #include "batch/exit_status.h"
 #include "batch/options.h"
+#include "batch/plan_output.h"
 #include "batch/terminal_output.h"
 #include "convert/messages.h"
 #include "convert/naming_mode.h"
@@ -90,35 +91,19 @@ SourceRead readSource(const std::filesystem::path& folder)
 
 // The plan as a table, one entry a line, columns padded to the longest name, then the
 // summary; nothing on disk changes.
-int dryRun(NamingMode& mode, const RunRequest& request, RunServices& runs)
+int dryRun(NamingMode& mode, const RunRequest& request, RunServices& runs,
+           const std::string& format)
 {
     const RunPlan plan = runs.plan(mode, request);
+    const PlanFormat form = format == "tsv"    ? PlanFormat::Tsv
+                            : format == "json" ? PlanFormat::Json
+                                               : PlanFormat::Table;
+    printPlan(plan, form, std::cout);
     if (!plan.fieldProblem.empty()) {
-        std::cout << plan.fieldProblem << '\n';
+        if (form == PlanFormat::Tsv)
+            std::cerr << "varnholt-batch: " << oneLine(plan.fieldProblem) << '\n';
         return kExitStopped;
     }
-    std::vector<std::pair<std::string, std::string>> names;
-    names.reserve(plan.rows.size());
-    std::size_t oldWidth = 8;
-    std::size_t newWidth = 8;
-    for (const auto& row : plan.rows) {
-        names.emplace_back(oneLineName(row.oldName), oneLineName(row.newName));
-        oldWidth = std::max(oldWidth, names.back().first.size());
-        newWidth = std::max(newWidth, names.back().second.size());
-    }
-    const auto padded = [](const std::string& text, std::size_t width) {
-        return text + std::string(width - text.size() + 2, ' ');
-    };
-    std::cout << padded("OLD NAME", oldWidth) << padded("NEW NAME", newWidth) << "STATUS\n";
-    for (std::size_t i = 0; i < plan.rows.size(); ++i) {
-        const PlanRow& row = plan.rows[i];
-        std::cout << padded(names[i].first, oldWidth) << padded(names[i].second, newWidth)
-                  << statusText(row.status);
-        if (!row.detail.empty())
-            std::cout << ": " << oneLineName(oneLine(row.detail));
-        std::cout << '\n';
-    }
-    std::cout << plan.summary() << '\n';
     return plan.hasProblems() ? kExitFailure : kExitDone;
 }
 
@@ -181,7 +166,7 @@ int runMode(const Options& options)
     const auto mode = options.mode->make(options.fields);
     RunServices runs;
     if (options.dryRun)
-        return dryRun(*mode, request, runs);
+        return dryRun(*mode, request, runs, options.format);
 
     cancelOnInterrupt();
     runs.useSourceListing(std::move(source.listing));

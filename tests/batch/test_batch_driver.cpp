@@ -1,5 +1,6 @@
 // varnholt-batch as a script sees it: its exit status tells whether every selected file was
 // done or deliberately left alone, whatever the mode and however the mode reports failures.
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -8,6 +9,10 @@
 
 #include <sys/stat.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
 #include <QProcess>
 #include <QTest>
 
@@ -69,6 +74,9 @@ private slots:
     void patternAndFilesChooseTheFiles();
     void aRunEndsWithASummaryAndCanTellEachFile_data();
     void aRunEndsWithASummaryAndCanTellEachFile();
+    void thePlanForScriptsReadsBackToTheNames_data();
+    void thePlanForScriptsReadsBackToTheNames();
+    void thePlanTableAlignsByDisplayWidth();
     void undoTakesTheLastRunBack_data();
     void undoTakesTheLastRunBack();
     void undoWithNoRunToTakeBackExitsOne();
@@ -396,6 +404,119 @@ void TestBatchDriver::aRunEndsWithASummaryAndCanTellEachFile()
     // also answered no: the run stops there.
     expected << QStringLiteral("1 renamed, 1 unchanged, 1 left alone, 1 failed, 2 asked");
     QCOMPARE(told, expected);
+}
+
+namespace {
+
+// Names a script must get back exactly: a tab, a line break, a backslash, accents, and
+// bytes that are not UTF-8.
+const std::vector<std::string> kOddNames{
+    "a.txt",      "t\tab.txt", "line\nbreak.txt", "back\\sl.txt", "\xc3\xa9t\xc3\xa9.txt",
+    "bad\xff.txt"};
+
+// The prefix run the plans below describe: the first character becomes "Z".
+QStringList oddNamesPlan(const TestDir& dir, const QString& format)
+{
+    return {QStringLiteral("prefix"),
+            text(dir / "src"),
+            text(dir / "src"),
+            QStringLiteral("--size=1"),
+            QStringLiteral("--replacement=Z"),
+            QStringLiteral("--dry-run"),
+            QStringLiteral("--format"),
+            format};
+}
+
+std::string tsvUnescaped(const QByteArray& field)
+{
+    std::string text;
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 1 < field.size()) {
+            const char next = field[++i];
+            text += next == 't' ? '\t' : next == 'n' ? '\n' : next;
+        } else {
+            text += field[i];
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+void TestBatchDriver::thePlanForScriptsReadsBackToTheNames_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("tsv") << QStringLiteral("tsv");
+    QTest::newRow("json") << QStringLiteral("json");
+}
+
+// Each row's old and new names, read back by a parser of the format, are the bytes of the
+// files; nothing on disk changes.
+void TestBatchDriver::thePlanForScriptsReadsBackToTheNames()
+{
+    QFETCH(QString, format);
+    const PrivateUserFolders user;
+    TestDir dir;
+    for (const std::string& name : kOddNames)
+        dir.write("src/" + name, "x");
+    QProcess driver;
+    driver.start(qEnvironmentVariable("VARNHOLT_BATCH"), oddNamesPlan(dir, format));
+    QVERIFY(driver.waitForFinished(60000));
+    QCOMPARE(driver.exitCode(), 0);
+    const QByteArray output = driver.readAllStandardOutput();
+
+    std::map<std::string, std::string> newNames; // old name -> new name
+    if (format == QLatin1String("tsv")) {
+        QList<QByteArray> lines = output.split('\n');
+        QCOMPARE(lines.front(), QByteArray("old\tnew\tstatus\tdetail"));
+        for (const QByteArray& line : lines.mid(1, lines.size() - 2)) {
+            const QList<QByteArray> fields = line.split('\t');
+            QCOMPARE(fields.size(), 4);
+            QCOMPARE(fields[2], QByteArray("rename"));
+            newNames[tsvUnescaped(fields[0])] = tsvUnescaped(fields[1]);
+        }
+    } else {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(output, &error);
+        QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+        QCOMPARE(document[QStringLiteral("summary")].toString(),
+                 QStringLiteral("6 to rename, 0 unchanged"));
+        for (const QJsonValue file : document[QStringLiteral("files")].toArray()) {
+            const auto name = [&](const QString& key) {
+                const QJsonValue hex = file[key + QStringLiteral("_hex")];
+                if (hex.isString())
+                    return QByteArray::fromHex(hex.toString().toLatin1()).toStdString();
+                return file[key].toString().toStdString();
+            };
+            newNames[name(QStringLiteral("old"))] = name(QStringLiteral("new"));
+        }
+    }
+    std::map<std::string, std::string> expected;
+    for (const std::string& name : kOddNames)
+        expected[name] = "Z" + name.substr(name.rfind("\xc3", 0) == 0 ? 2 : 1);
+    QCOMPARE(newNames, expected);
+    std::vector<std::string> sorted = kOddNames;
+    std::sort(sorted.begin(), sorted.end());
+    QCOMPARE(dir.names("src"), sorted);
+}
+
+// Every row's status begins in one column, whatever bytes the names take.
+void TestBatchDriver::thePlanTableAlignsByDisplayWidth()
+{
+    const PrivateUserFolders user;
+    TestDir dir;
+    for (const char* name : {"a.txt", "\xc3\xa9t\xc3\xa9.txt",
+                             "\xc3\xbc"
+                             "ber.txt"})
+        dir.write(std::string("src/") + name, "x");
+    const DriverResult result = runDriver(oddNamesPlan(dir, QStringLiteral("table")));
+    QCOMPARE(result.exitCode, 0);
+    const QStringList lines = result.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 5);
+    const qsizetype column = lines[0].indexOf(QStringLiteral("STATUS"));
+    for (const QString& row : lines.mid(1, 3))
+        QVERIFY2(row.indexOf(QStringLiteral("rename")) == column,
+                 qPrintable(lines.join(QLatin1Char(0x0a))));
 }
 
 void TestBatchDriver::undoTakesTheLastRunBack_data()

@@ -171,6 +171,10 @@ private slots:
                                            << "'..' is no name of a file in SOURCE_DIR";
         QTest::newRow("a pattern without its value") << "demo s t --pattern"
                                                      << "--pattern needs a value";
+        QTest::newRow("a format without a dry run") << "demo s t --format=json"
+                                                    << "--format goes with --dry-run";
+        QTest::newRow("an unknown format") << "demo s t --dry-run --format xml"
+                                           << "--format takes table, tsv or json";
     }
 
     void aWrongCommandLineSaysWhatIsWrong()
