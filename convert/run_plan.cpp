@@ -126,6 +126,8 @@ private:
         if (row.status == PlanStatus::SameNewNameAsk ||
             row.status == PlanStatus::SameNewNameReplace)
             row.detail = std::string(messages::kTwoFilesOneName) + ": " + row.newName;
+        if (row.status == PlanStatus::Failure)
+            row.detail = FileError::isDirectory(m_request.targetDirectory / row.newName).fullText();
         m_produced.insert(key);
         if (m_folders.sameDirectory && m_request.deleteSource &&
             row.status != PlanStatus::Unchanged)
@@ -147,6 +149,8 @@ private:
             m_folders.targetHas && m_folders.targetHas(newName) && m_freed.count(key) == 0;
         if (!taken)
             return PlanStatus::Rename;
+        if (m_folders.targetIsFolder && m_folders.targetIsFolder(newName))
+            return PlanStatus::Failure;
         return replaceStatus(PlanStatus::TargetExistsAsk, PlanStatus::TargetExistsReplace);
     }
 

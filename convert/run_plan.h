@@ -47,6 +47,9 @@ struct PlanFolders {
     // Whether the target folder holds an entry of that name now, compared as targetNames
     // compares.
     std::function<bool(const std::string&)> targetHas;
+    // Whether the entry of that name in the target folder is a folder: the run fails such
+    // an entry rather than asking to replace it.
+    std::function<bool(const std::string&)> targetIsFolder;
     // What rules may ask of the source folder's files; none known where not given.
     std::shared_ptr<FileFacts> sourceFacts;
 };

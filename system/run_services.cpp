@@ -45,6 +45,14 @@ PlanFolders RunServices::planFolders(const RunRequest& request)
     folders.targetNames = namesInFolder(request.targetDirectory, false);
     folders.targetHas = entryLookup(request.targetDirectory, *m_files, folders.targetNames);
     folders.sourceFacts = m_files->factsIn(request.sourceDirectory);
+    folders.targetIsFolder = [files = m_files,
+                              folder = request.targetDirectory](const std::string& name) {
+        try {
+            return files->entryAt(folder / name) == EntryKind::Directory;
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
     return folders;
 }
 

@@ -1,5 +1,6 @@
 // The plan of a run as a table of cases: for each selection, mode and folder, every entry's
 // new name and status, as the run will meet them.
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include <QTest>
 
+#include "convert/file_services.h"
 #include "convert/naming_modes.h"
 #include "convert/run_plan.h"
 #include "support/plan_meets_run.h"
@@ -50,6 +52,8 @@ private slots:
     void fieldsThatStopTheRunStopThePlan();
     void summaryCountsRenamesUnchangedAndConflicts();
     void summarySeparatesAskingFailingAndNotReached();
+    void aFolderAtTheNewNameFailsRatherThanAsks_data();
+    void aFolderAtTheNewNameFailsRatherThanAsks();
 };
 
 void TestRunPlan::plansEveryEntryAsTheRunWill_data()
@@ -314,6 +318,42 @@ void TestRunPlan::summarySeparatesAskingFailingAndNotReached()
     QCOMPARE(plan.summary(), std::string("1 to rename, 0 unchanged, 1 will ask, 1 will fail, "
                                          "2 not reached"));
     QCOMPARE(plan.problemCount(), 4);
+}
+
+void TestRunPlan::aFolderAtTheNewNameFailsRatherThanAsks_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("expected");
+    // Sequential numbering ends the run at a failure; the prefix mode goes on after it.
+    QTest::newRow("a failure ends the run")
+        << QStringLiteral("sequence||1|")
+        << QStringLiteral("a.txt>1.txt fails; b.txt> not reached; c.txt> not reached");
+    QTest::newRow("a mode that goes on")
+        << QStringLiteral("prefix|0|1")
+        << QStringLiteral(
+               "a.txt>1a.txt rename; b.txt>1b.txt fails; c.txt>1c.txt target exists, will ask");
+}
+
+void TestRunPlan::aFolderAtTheNewNameFailsRatherThanAsks()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, expected);
+    RunRequest request;
+    request.targetDirectory = "/t";
+    request.selectAll({"a.txt", "b.txt", "c.txt"});
+    PlanFolders folders;
+    const std::set<std::string> folderNames{"1.txt", "1b.txt"};
+    folders.targetHas = [&](const std::string& name) {
+        return folderNames.count(name) > 0 || name == "1c.txt";
+    };
+    folders.targetIsFolder = [&](const std::string& name) { return folderNames.count(name) > 0; };
+    const RunPlan plan = planRun(*modeFromText(mode.toStdString()), request, folders);
+    QCOMPARE(describe(plan), expected);
+    const auto failed = std::find_if(plan.rows.begin(), plan.rows.end(), [](const PlanRow& row) {
+        return row.status == PlanStatus::Failure;
+    });
+    QVERIFY(failed != plan.rows.end());
+    QCOMPARE(failed->detail, FileError::isDirectory("/t/" + failed->newName).fullText());
 }
 
 QTEST_APPLESS_MAIN(TestRunPlan)
