@@ -15,7 +15,7 @@ const char* const kUsageHead =
     "       varnholt-batch --undo\n";
 
 const char* const kUsageTail =
-    "  any mode:  --delete --overwrite --answer yes|no (default yes)\n"
+    "  any mode:  --delete --overwrite --answer yes|no\n"
     "             --pattern GLOB  the files of SOURCE_DIR to list, as the window's search\n"
     "                         pattern takes them: \";\"-separated wildcards with * and ?,\n"
     "                         case ignored (default *.*, every file)\n"
@@ -25,7 +25,11 @@ const char* const kUsageTail =
     "                         (default), or tab-separated values or JSON for scripts\n"
     "             --verbose   print a line for each file as it is done\n"
     "A run ends with a line that counts the files renamed, unchanged and failed and the\n"
-    "questions asked.\n"
+    "questions asked. Messages go to standard error. A question is answered by --answer,\n"
+    "or else typed on the terminal: yes, no, all (yes to every such question) or none (no\n"
+    "to every such question, going on with the next file). Without a terminal and without\n"
+    "--answer, a run whose plan would ask anything (--overwrite answers the overwrite\n"
+    "question) changes nothing: it lists the questions and exits with 1.\n"
     "The FILEs named (names in SOURCE_DIR), or else every file the pattern lists, are\n"
     "renamed, in the order the window lists them. A run keeps a journal in\n"
     "$XDG_STATE_HOME/varnholt (~/.local/state/varnholt), and files it replaces go to the\n"
@@ -38,7 +42,8 @@ const char* const kUsageTail =
     "Exit status:\n"
     "  0   every file was renamed, or deliberately left alone (same name, a name problem\n"
     "      passed over, an overwrite answered no)\n"
-    "  1   the run stopped early (a field check failed, or a question was answered no)\n"
+    "  1   the run stopped early (a field check failed, or a question was answered no),\n"
+    "      or it would ask and there is no one to answer\n"
     "  2   a file failed, in any mode, or a failure ended the run\n"
     "  With --dry-run: 0 when the run would meet no problem, 2 when a file would fail or\n"
     "      be asked about, 1 when the fields would stop the run.\n"
@@ -171,6 +176,7 @@ public:
         if (m_options.format != "table" && !m_options.dryRun)
             return "--format goes with --dry-run";
         m_options.answer = m_answer == "yes" ? Answer::Yes : Answer::No;
+        m_options.answerGiven = m_answerGiven;
         return {};
     }
 
@@ -198,9 +204,10 @@ private:
                 return option + " needs a value";
             value = m_args[m_next++];
         }
-        if (option == "--answer")
+        if (option == "--answer") {
             m_answer = *value;
-        else if (option == "--pattern")
+            m_answerGiven = true;
+        } else if (option == "--pattern")
             m_options.pattern = *value;
         else if (option == "--format")
             m_options.format = *value;
@@ -226,6 +233,7 @@ private:
     std::size_t m_next = 3;
     bool m_filesOnly = false;
     std::string m_answer = "yes";
+    bool m_answerGiven = false;
 };
 
 } // namespace

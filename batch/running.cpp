@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <csignal>
 #include <iostream>
+
 #include <set>
 #include <string>
 #include <system_error>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "batch/options.h"
 #include "batch/plan_output.h"
 #include "batch/terminal_output.h"
+#include "batch/terminal_prompter.h"
 #include "convert/messages.h"
 #include "convert/naming_mode.h"
 #include "convert/run_plan.h"
@@ -107,6 +110,31 @@ int dryRun(NamingMode& mode, const RunRequest& request, RunServices& runs,
     return plan.hasProblems() ? kExitFailure : kExitDone;
 }
 
+// Without anyone to answer, a run that would ask changes nothing: the questions it would
+// ask are listed instead, so that a script never stops half done.
+bool wouldAsk(const RunPlan& plan)
+{
+    int asks = 0;
+    for (const PlanRow& row : plan.rows) {
+        if (!asksAt(row.status))
+            continue;
+        ++asks;
+        std::cerr << "varnholt-batch: would ask: " << oneLineName(row.oldName);
+        if (!row.newName.empty())
+            std::cerr << " -> " << oneLineName(row.newName);
+        std::cerr << ": " << statusText(row.status);
+        if (!row.detail.empty())
+            std::cerr << ": " << oneLineName(oneLine(row.detail));
+        std::cerr << '\n';
+    }
+    if (asks > 0)
+        std::cerr << "varnholt-batch: nothing was changed: the run would ask " << asks
+                  << (asks == 1 ? " question" : " questions")
+                  << ", and there is no terminal to answer on; give --answer yes or "
+                     "--answer no (or --overwrite), or run it on a terminal\n";
+    return asks > 0;
+}
+
 // The window's list of the source folder: the names the pattern matches. The selection is
 // the files named, or else the whole list. A file named that is not there, or that the
 // pattern leaves out, is said with its path; the status then ends the program.
@@ -170,8 +198,14 @@ int runMode(const Options& options)
 
     cancelOnInterrupt();
     runs.useSourceListing(std::move(source.listing));
+    const TerminalPrompter::Source answers = options.answerGiven ? TerminalPrompter::Source::Given
+                                             : ::isatty(STDIN_FILENO)
+                                                 ? TerminalPrompter::Source::Terminal
+                                                 : TerminalPrompter::Source::Nobody;
+    if (answers == TerminalPrompter::Source::Nobody && wouldAsk(runs.plan(*mode, request)))
+        return kExitStopped;
     TerminalHost host(options.verbose);
-    PrintingPrompter prompter(options.answer);
+    TerminalPrompter prompter(answers, options.answer, std::cin, std::cerr);
     RunTally tally;
     const RunOutcome outcome = runs.run(*mode, request, host, prompter, &tally);
     std::cout << runSummary(tally, prompter.questions()) << std::endl;

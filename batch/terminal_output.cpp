@@ -47,17 +47,6 @@ std::string oneLineName(const std::string& name)
     return line;
 }
 
-Answer PrintingPrompter::show(const std::string& text, MessageStyle style, const std::string& title)
-{
-    std::string line = (title.empty() ? std::string(kProgramTitle) : title) + ": " + oneLine(text);
-    const bool yesNo = style == MessageStyle::Question || style == MessageStyle::ExclamationYesNo;
-    const Answer answer = yesNo ? m_answer : Answer::Ok;
-    m_questions += yesNo ? 1 : 0;
-    line += answer == Answer::Yes ? " [Yes]" : answer == Answer::No ? " [No]" : " [OK]";
-    std::cout << line << '\n';
-    return answer;
-}
-
 std::string outcomeLine(const FileOutcome& outcome)
 {
     const std::string name = oneLineName(std::string(outcome.oldName));

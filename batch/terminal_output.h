@@ -1,5 +1,5 @@
 // How varnholt-batch writes to the terminal: messages on one line, names that keep their
-// line whatever bytes they hold, and the prompter that prints a run's messages.
+// line whatever bytes they hold, what became of each file, and a run's summary.
 #pragma once
 
 #include <string>
@@ -20,21 +20,6 @@ std::string oneLine(const std::string& text);
 // character are written as escapes (\\, \n, \t, \r, \xHH); all other bytes go out as
 // they are.
 std::string oneLineName(const std::string& name);
-
-// Prints each message on one line: the title, the text with its line breaks shown as
-// " | ", and the answer given, which is `answer` for every yes/no question.
-class PrintingPrompter : public Prompter {
-public:
-    explicit PrintingPrompter(Answer answer) : m_answer(answer) {}
-    Answer show(const std::string& text, MessageStyle style, const std::string& title) override;
-
-    // The yes/no questions asked so far.
-    int questions() const { return m_questions; }
-
-private:
-    Answer m_answer;
-    int m_questions = 0;
-};
 
 // One line for a file the run is done with: "renamed: OLD -> NEW", "unchanged: OLD",
 // "left alone: OLD (why)" or "failed: OLD: why".
