@@ -15,6 +15,7 @@
 #include "app/directory_pane.h"
 #include "app/frm_preview.h"
 #include "app/mode_controls.h"
+#include "convert/messages.h"
 #include "convert/naming_mode.h"
 #include "convert/run_request.h"
 #include "help/help_windows.h"
@@ -119,8 +120,15 @@ void FrmMain::runMode(NamingMode& mode)
     m_running = true;
     const RunRequest request = runRequest();
     WindowRunHost host(*m_source, *m_target, *this, this);
-    m_runs->run(mode, request, host, *m_prompter);
+    RunTally tally;
+    const RunOutcome outcome = m_runs->run(mode, request, host, *m_prompter, &tally);
     m_running = false;
+    if (outcome == RunOutcome::Cancelled) {
+        const int done = tally.placed + tally.unchanged + tally.leftAlone + tally.failed;
+        m_prompter->show(messages::cancelledRun(done, request.selectedCount(), tally.placed,
+                                                tally.unchanged, tally.leftAlone, tally.failed),
+                         MessageStyle::Exclamation);
+    }
     // The run re-read both lists and changed files without a signal.
     schedulePreview();
 }

@@ -140,6 +140,22 @@ inline std::string undoCount(int files)
     return fileCount(files) + (files == 1 ? " was" : " were") + " taken back.";
 }
 
+// How far a cancelled run got: the files it dealt with, of those selected, and what became
+// of them.
+inline std::string cancelledRun(int done, int selected, int renamed, int unchanged, int leftAlone,
+                                int failed)
+{
+    std::string text = "The run was cancelled after " + std::to_string(done) + " of " +
+                       fileCount(selected) + ": " + std::to_string(renamed) + " renamed, " +
+                       std::to_string(unchanged) + " unchanged";
+    if (leftAlone > 0)
+        text += ", " + std::to_string(leftAlone) + " left alone";
+    if (failed > 0)
+        text += ", " + std::to_string(failed) + " failed";
+    return text + ".\r\nThe other files keep their names. Undo last run takes back what was "
+                  "done.";
+}
+
 // A journal that names files outside its run's folders is not followed at all.
 inline std::string journalDamaged(const std::string& journal)
 {

@@ -196,6 +196,7 @@ void TestRunProgress::cancelStopsAfterTheFileAtHandAndRefreshes()
     control<QCheckBox>(w, "chkDelete")->setChecked(true);
 
     CancelOnShow user(byKey);
+    fixture.prompter.expectContaining("The run was cancelled after ", MessageStyle::Exclamation);
     qApp->installEventFilter(&user);
     QTest::mouseClick(control<QPushButton>(w, "cmdLenPrefix"), Qt::LeftButton);
     qApp->removeEventFilter(&user);
@@ -218,6 +219,12 @@ void TestRunProgress::cancelStopsAfterTheFileAtHandAndRefreshes()
         QCOMPARE(dir.read(hasNew ? renamedName : old), "content " + std::to_string(i));
     }
     QCOMPARE(renamed, dialog->value());
+    // The message says how far the run got.
+    const std::string told = fixture.prompter.shown().back().text;
+    QVERIFY2(told.find("after " + std::to_string(renamed) + " of " + std::to_string(kFiles) +
+                       " files: " + std::to_string(renamed) + " renamed, 0 unchanged.") !=
+                 std::string::npos,
+             told.c_str());
     // The end-of-run refresh: the list shows the folder as it is now.
     QCOMPARE(control<FileListBox>(w, "FileSource")->listCount(), kFiles);
     QCOMPARE(control<QLabel>(w, "lblSourceSelected")->text(), QStringLiteral("Selected Files: 0"));
