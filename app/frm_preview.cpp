@@ -97,18 +97,10 @@ FrmPreview::FrmPreview(Planner planner, QWidget* parent)
     // Fixed row heights: a view of 100,000 rows then never measures them.
     grdPlan->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grdPlan->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    // The names share the width; the status keeps room for its longest words.
+    // The names come first: they take what they need (see fitColumns), the status the rest.
     QHeaderView* header = grdPlan->horizontalHeader();
-    header->setSectionResizeMode(PreviewModel::OldName, QHeaderView::Stretch);
-    header->setSectionResizeMode(PreviewModel::NewName, QHeaderView::Stretch);
-    header->setSectionResizeMode(PreviewModel::Status, QHeaderView::Interactive);
-    int statusWidth = 0;
-    // NotReached is the last status of a plan.
-    for (int status = 0; status <= static_cast<int>(PlanStatus::NotReached); ++status)
-        statusWidth = std::max(statusWidth, fontMetrics().horizontalAdvance(
-                                                PreviewModel::statusCaption(PlanStatus(status))));
-    statusWidth += style()->pixelMetric(QStyle::PM_SmallIconSize) + 24;
-    header->resizeSection(PreviewModel::Status, std::min(statusWidth, kWantedWidth * 55 / 100));
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setStretchLastSection(true);
 
     auto* summaryRow = new QHBoxLayout;
     summaryRow->addWidget(m_summaryIcon);
@@ -154,6 +146,7 @@ void FrmPreview::showPlan(RunPlan plan)
     const QString summary = summaryText(plan);
     const bool problems = plan.hasProblems() || plan.rows.empty();
     m_model->setPlan(std::move(plan));
+    fitColumns();
     lblSummary->setText(summary);
     lblSummary->setAccessibleName(QStringLiteral("Summary: ") + summary);
     const int side = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
@@ -161,6 +154,40 @@ void FrmPreview::showPlan(RunPlan plan)
         problems ? style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(side, side)
                  : QPixmap());
     m_summaryIcon->setVisible(problems);
+}
+
+void FrmPreview::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitColumns();
+}
+
+// The widest text of a column among its first rows: a long plan is measured by a sample,
+// so that showing it never waits on a million names.
+int FrmPreview::widestText(int column) const
+{
+    constexpr int kMeasuredRows = 2000;
+    const QFontMetrics metrics = grdPlan->fontMetrics();
+    int widest = metrics.horizontalAdvance(
+        m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
+    const int rows = std::min(m_model->rowCount(), kMeasuredRows);
+    for (int row = 0; row < rows; ++row)
+        widest = std::max(widest, metrics.horizontalAdvance(
+                                      m_model->data(m_model->index(row, column)).toString()));
+    return widest;
+}
+
+void FrmPreview::fitColumns()
+{
+    const int available = grdPlan->viewport()->width();
+    if (available <= 0)
+        return;
+    // Room for the cell's margins and the problem icon the first column may carry.
+    const int margin = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this) + 16;
+    const int most = available * 2 / 5;
+    QHeaderView* header = grdPlan->horizontalHeader();
+    for (int column : {PreviewModel::OldName, PreviewModel::NewName})
+        header->resizeSection(column, std::min(widestText(column) + margin, most));
 }
 
 void FrmPreview::showBeside(const QWidget* window)

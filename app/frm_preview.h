@@ -58,9 +58,14 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void showPlan(RunPlan plan);
+    // The names take the width they need, up to two fifths of the table each; the status
+    // has the rest.
+    void fitColumns();
+    int widestText(int column) const;
     void placeBeside(const QWidget* window);
 
     Planner m_planner;

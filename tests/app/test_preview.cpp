@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -19,11 +20,11 @@
 #include "app/frm_preview.h"
 #include "app/preview_model.h"
 #include "app/window_fixture.h"
-#include "widgets/dir_list_box.h"
-#include "system/entry_lookup.h"
-#include "widgets/file_list_box.h"
-#include "system/posix_file_services.h"
 #include "support/fuse_volume.h"
+#include "system/entry_lookup.h"
+#include "system/posix_file_services.h"
+#include "widgets/dir_list_box.h"
+#include "widgets/file_list_box.h"
 
 using namespace varnholt;
 using namespace varnholt::test;
@@ -126,6 +127,7 @@ private slots:
     void placedBesideTheMainWindow();
     void targetLookupSeesEveryKindOfEntry();
     void aTargetCardHoldsANameInAnotherCase();
+    void namesShowWholeAtTheDefaultWidth();
 };
 
 void PreviewTest::rowsFollowModeAndFields()
@@ -471,6 +473,39 @@ void PreviewTest::aTargetCardHoldsANameInAnotherCase()
     control<DirListBox>(f.main(), "DirTarget")->setPath(card.root());
     QTRY_COMPARE(shownRows(f.model()),
                  (QStringList{row("2.txt", "1.txt", "Problem: target exists, will ask")}));
+}
+
+// Camera names and the names they get are what the user reads: at the window's default
+// width they are not cut, and the status keeps the rest.
+void PreviewTest::namesShowWholeAtTheDefaultWidth()
+{
+    TestDir dir;
+    dir.write("IMG_20240506_123456.jpg", "one");
+    dir.write("IMG_20240506_123457.jpg", "two");
+    WindowFixture window(dir.path());
+    FrmMain& main = *window.window;
+    main.show();
+    control<FileListBox>(main, "FileSource")->selectAll();
+    QTest::mouseClick(control<QRadioButton>(main, "optSequential"), Qt::LeftButton);
+    retype(control<QLineEdit>(main, "txtSequentialPrefix"), QStringLiteral("holiday_in_rome_"));
+    retype(control<QLineEdit>(main, "txtSequentialStart"), QStringLiteral("1"));
+    control<QAction>(main, "mnuViewPreview")->trigger();
+    FrmPreview& preview = *main.preview();
+    QTRY_COMPARE(preview.model().rowCount(), 2);
+    auto* grid = control<QTableView>(preview, "grdPlan");
+    QTRY_VERIFY(grid->viewport()->width() > 0);
+    const QFontMetrics metrics = grid->fontMetrics();
+    const QHeaderView* header = grid->horizontalHeader();
+    QVERIFY(header->sectionSize(PreviewModel::OldName) >
+            metrics.horizontalAdvance(QStringLiteral("IMG_20240506_123456.jpg")));
+    QVERIFY(header->sectionSize(PreviewModel::NewName) >
+            metrics.horizontalAdvance(QStringLiteral("holiday_in_rome_1.jpg")));
+    QVERIFY(header->sectionSize(PreviewModel::Status) >=
+            metrics.horizontalAdvance(QStringLiteral("rename")));
+    QVERIFY(header->sectionSize(PreviewModel::OldName) +
+                header->sectionSize(PreviewModel::NewName) +
+                header->sectionSize(PreviewModel::Status) <=
+            grid->viewport()->width());
 }
 
 QTEST_MAIN(PreviewTest)
