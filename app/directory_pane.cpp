@@ -65,6 +65,7 @@ DirectoryPane::DirectoryPane(const Setup& setup, std::shared_ptr<VolumeProvider>
     connect(m_directories, &DirListBox::changed, this, &DirectoryPane::showChosenDirectory);
     connect(m_directories, &DirListBox::openFailed, this, &DirectoryPane::dirOpenFailed);
     connect(m_files, &FileListBox::pathChanged, this, &DirectoryPane::updateCounts);
+    connect(m_files, &FileListBox::namesChanged, this, &DirectoryPane::updateCounts);
     connect(m_files, &FileListBox::selectionClicked, this, &DirectoryPane::recountSelection);
 }
 

@@ -167,6 +167,9 @@ void FrmMain::connectPreview()
     connect(m_source->fileList(), &FileListBox::selectionClicked, this, later);
     connect(m_source->fileList(), &FileListBox::pathChanged, this, later);
     connect(m_target->fileList(), &FileListBox::pathChanged, this, later);
+    // Files another program adds or removes change what START would do.
+    connect(m_source->fileList(), &FileListBox::namesChanged, this, later);
+    connect(m_target->fileList(), &FileListBox::namesChanged, this, later);
     connect(m_modes, &ModeControls::changed, this, later);
     // A new search pattern re-reads the source list without a signal of the list's own.
     connect(txtSearchPattern, &QLineEdit::textChanged, this, later);

@@ -1,6 +1,7 @@
 #include "app/window_run_host.h"
 
 #include "app/directory_pane.h"
+#include "widgets/file_list_box.h"
 #include "widgets/wait_cursor.h"
 
 namespace varnholt {
@@ -32,13 +33,19 @@ RunRequest requestFrom(const DirectoryPane& source, const DirectoryPane& target,
     return request;
 }
 
+// While the run changes the folders, the lists do not follow each change: the run re-reads
+// them at its end.
 void WindowRunHost::beginWait()
 {
     beginWaitCursor();
+    m_source.fileList()->setWatching(false);
+    m_target.fileList()->setWatching(false);
 }
 
 void WindowRunHost::endWait()
 {
+    m_source.fileList()->setWatching(true);
+    m_target.fileList()->setWatching(true);
     endWaitCursor();
 }
 

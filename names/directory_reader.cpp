@@ -114,4 +114,10 @@ std::vector<std::string> readFolderNames(const std::filesystem::path& directory)
     return readNames(directory, Wanted::Folders);
 }
 
+bool isListedFile(const std::filesystem::path& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 } // namespace varnholt

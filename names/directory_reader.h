@@ -33,6 +33,9 @@ struct FileEntries {
 };
 FileEntries readFileEntries(const std::filesystem::path& directory);
 
+// Whether the path is one a file list shows: a plain file, or a link that leads to one.
+bool isListedFile(const std::filesystem::path& path);
+
 // The sub-folders of the directory (links to folders included), hidden ones included, raw
 // bytes, unordered. Throws FileError when the directory cannot be read.
 std::vector<std::string> readFolderNames(const std::filesystem::path& directory);

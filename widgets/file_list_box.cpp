@@ -11,9 +11,11 @@
 #include <QAbstractListModel>
 #include <QItemSelection>
 #include <QItemSelectionModel>
+#include <QSocketNotifier>
 
 #include "convert/file_services.h"
 #include "names/directory_reader.h"
+#include "names/folder_changes.h"
 #include "names/name_pattern.h"
 #include "names/natural_order.h"
 
@@ -31,6 +33,28 @@ public:
     }
 
     const std::vector<std::string>& names() const { return m_names; }
+
+    // Where the name stands in the list's natural order, and whether it is there.
+    std::pair<int, bool> find(const std::string& name) const
+    {
+        const auto at = std::lower_bound(m_names.begin(), m_names.end(), name, naturalLess);
+        const bool found = at != m_names.end() && *at == name;
+        return {static_cast<int>(at - m_names.begin()), found};
+    }
+
+    void insert(int row, const std::string& name)
+    {
+        beginInsertRows({}, row, row);
+        m_names.insert(m_names.begin() + row, name);
+        endInsertRows();
+    }
+
+    void remove(int row)
+    {
+        beginRemoveRows({}, row, row);
+        m_names.erase(m_names.begin() + row);
+        endRemoveRows();
+    }
 
     int rowCount(const QModelIndex& parent = {}) const override
     {
@@ -85,9 +109,98 @@ FileListBox::FileListBox(QWidget* parent)
     } catch (const FileError&) {
         replaceNames({});
     }
+    watchFolder();
 }
 
 FileListBox::~FileListBox() = default;
+
+void FileListBox::watchFolder()
+{
+    delete m_notifier;
+    m_notifier = nullptr;
+    if (!m_changes)
+        m_changes = std::make_unique<FolderChanges>();
+    if (!m_changes->watch(m_path))
+        return;
+    m_notifier = new QSocketNotifier(m_changes->descriptor(), QSocketNotifier::Read, this);
+    m_notifier->setEnabled(m_watching);
+    connect(m_notifier, &QSocketNotifier::activated, this, &FileListBox::applyFolderChanges);
+}
+
+void FileListBox::setWatching(bool watching)
+{
+    if (watching == m_watching)
+        return;
+    m_watching = watching;
+    if (watching)
+        watchFolder();
+    else if (m_notifier)
+        m_notifier->setEnabled(false);
+}
+
+void FileListBox::applyFolderChanges()
+{
+    if (!m_changes || !m_watching)
+        return;
+    // Beyond this many names, one read of the folder costs less than moving rows one by one.
+    constexpr std::size_t kFollowedOneByOne = 256;
+    const FolderChanges::Batch batch = m_changes->take();
+    if (batch.readAgain || batch.names.size() > kFollowedOneByOne) {
+        rereadKeepingSelection();
+        if (batch.readAgain)
+            watchFolder();
+        emit namesChanged();
+        return;
+    }
+    bool changed = false;
+    m_quiet = true;
+    for (const std::string& name : batch.names)
+        changed = followName(name) || changed;
+    m_quiet = false;
+    m_selectedRowsValid = false;
+    if (changed)
+        emit namesChanged();
+}
+
+bool FileListBox::followName(const std::string& name)
+{
+    const NamePattern pattern(m_pattern.toStdString());
+    const bool listed = pattern.matches(name) && isListedFile(m_path / name);
+    const auto [row, found] = m_model->find(name);
+    if (listed && !found)
+        m_model->insert(row, name);
+    else if (!listed && found)
+        m_model->remove(row);
+    else
+        return false;
+    return true;
+}
+
+void FileListBox::rereadKeepingSelection()
+{
+    std::vector<std::string> chosen;
+    for (int row = 0; row < listCount(); ++row) {
+        if (selected(row))
+            chosen.push_back(list(row));
+    }
+    std::vector<std::string> names;
+    try {
+        names = readShownNames(m_path);
+    } catch (const FileError&) {
+        // The folder went: the list empties, as a refresh would leave it.
+    }
+    m_quiet = true;
+    m_model->setNames(std::move(names));
+    selectionModel()->clear();
+    QItemSelection keep;
+    for (const std::string& name : chosen) {
+        if (const auto [row, found] = m_model->find(name); found)
+            keep.select(m_model->index(row), m_model->index(row));
+    }
+    selectionModel()->select(keep, QItemSelectionModel::Select);
+    m_selectedRowsValid = false;
+    m_quiet = false;
+}
 
 std::vector<std::string> FileListBox::readShownNames(const std::filesystem::path& directory) const
 {
@@ -113,6 +226,7 @@ void FileListBox::setPath(const std::filesystem::path& directory)
 {
     replaceNames(readShownNames(directory));
     m_path = directory;
+    watchFolder();
     emit pathChanged();
 }
 
@@ -140,6 +254,7 @@ void FileListBox::refresh()
         replaceNames({});
         throw;
     }
+    watchFolder();
 }
 
 int FileListBox::listCount() const

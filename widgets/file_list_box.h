@@ -1,16 +1,23 @@
 // A list of the plain files of one directory (and links to files), filtered by a
 // pattern, in natural order, read synchronously. Names are kept as the raw bytes the
-// system gave, so a name that is not valid UTF-8 still addresses its file. The list
-// changes only when it is told to re-read; it starts on the process's current directory.
+// system gave, so a name that is not valid UTF-8 still addresses its file. It starts on
+// the process's current directory. Files other programs add or remove come and go in the
+// list as they do in the folder, the selection of the others kept; the program's own
+// re-reads select nothing.
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <QListView>
 
+class QSocketNotifier;
+
 namespace varnholt {
+
+class FolderChanges;
 
 class FileListBox : public QListView {
     Q_OBJECT
@@ -47,11 +54,20 @@ public:
     // Extended multiple selection (default) or single selection.
     void setSingleSelection(bool single);
 
+    // Whether changes other programs make to the folder show at once (the default). While
+    // a run of the program's own changes the folder, they wait: what happened meanwhile
+    // shows at the next read, and turning watching on again starts afresh.
+    void setWatching(bool watching);
+    // Applies the changes the folder has told of and not yet shown, at once.
+    void applyFolderChanges();
+
 signals:
     // The file list's Click: raised whenever the selection changes, by mouse, keyboard,
     // code or accessibility, but not when the list is re-read.
     void selectionClicked();
     void pathChanged();
+    // Files came or went because another program changed the folder.
+    void namesChanged();
 
 private:
     class Model;
@@ -60,8 +76,18 @@ private:
     std::vector<std::string> readShownNames(const std::filesystem::path& directory) const;
     // Shows the names with nothing selected, without raising selectionClicked.
     void replaceNames(std::vector<std::string> names);
+    // Watches the folder shown for changes by other programs.
+    void watchFolder();
+    // Shows the name where it belongs when the folder has it as a listed file, drops it
+    // when not; true when the list changed.
+    bool followName(const std::string& name);
+    // Reads the folder again, keeping the selection of the names still there.
+    void rereadKeepingSelection();
 
     Model* m_model;
+    std::unique_ptr<FolderChanges> m_changes;
+    QSocketNotifier* m_notifier = nullptr;
+    bool m_watching = true;
     std::filesystem::path m_path;
     QString m_pattern;
     bool m_quiet = false;

@@ -128,6 +128,7 @@ private slots:
     void targetLookupSeesEveryKindOfEntry();
     void aTargetCardHoldsANameInAnotherCase();
     void namesShowWholeAtTheDefaultWidth();
+    void filesOtherProgramsMakeShowInTheListAndThePreview();
 };
 
 void PreviewTest::rowsFollowModeAndFields()
@@ -506,6 +507,25 @@ void PreviewTest::namesShowWholeAtTheDefaultWidth()
                 header->sectionSize(PreviewModel::NewName) +
                 header->sectionSize(PreviewModel::Status) <=
             grid->viewport()->width());
+}
+
+// 1.txt and 2.txt are to become 2.txt and 3.txt in place; another program then makes 3.txt
+// and removes a.txt: the list shows it at once, with 1.txt and 2.txt still selected, and
+// the preview says the run would now ask.
+void PreviewTest::filesOtherProgramsMakeShowInTheListAndThePreview()
+{
+    PreviewFixture f;
+    f.get<QCheckBox>("chkDelete")->setChecked(true);
+    f.chooseSequential("2");
+    QTRY_COMPARE(summaryOf(f.preview()), QStringLiteral("2 to rename, 0 unchanged"));
+    f.dir.write("3.txt", "made by another program");
+    std::filesystem::remove(f.dir / "a.txt");
+    QTRY_COMPARE(f.list()->list(2), std::string("3.txt"));
+    QCOMPARE(f.list()->listCount(), 3);
+    QVERIFY(f.list()->selected(0) && f.list()->selected(1) && !f.list()->selected(2));
+    QCOMPARE(f.get<QLabel>("lblSourceTotal")->text(), QStringLiteral("Total Files: 3"));
+    QCOMPARE(f.get<QLabel>("lblSourceSelected")->text(), QStringLiteral("Selected Files: 2"));
+    QTRY_COMPARE(summaryOf(f.preview()), QStringLiteral("1 to rename, 0 unchanged, 1 will ask"));
 }
 
 QTEST_MAIN(PreviewTest)

@@ -1,0 +1,126 @@
+// The file list follows what other programs do in its folder: files that come show where
+// they belong, files that go leave, the selection of the others stays, and no click is
+// raised; while watching is off, nothing moves.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include "support/test_dir.h"
+#include "widgets/file_list_box.h"
+
+using namespace varnholt;
+using varnholt::test::TestDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> entries(const FileListBox& box)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < box.listCount(); ++i)
+        names.push_back(box.list(i));
+    return names;
+}
+
+std::vector<std::string> selectedEntries(const FileListBox& box)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < box.listCount(); ++i) {
+        if (box.selected(i))
+            names.push_back(box.list(i));
+    }
+    return names;
+}
+
+// a.txt, b.txt and c.txt, with b.txt selected.
+struct WatchedList {
+    WatchedList()
+    {
+        for (const char* name : {"a.txt", "b.txt", "c.txt"})
+            dir.write(name, name);
+        box.setPath(dir.path());
+        box.setSelected(1, true);
+    }
+    TestDir dir;
+    FileListBox box;
+};
+
+} // namespace
+
+class TestFileListWatch : public QObject {
+    Q_OBJECT
+
+private slots:
+    void filesOtherProgramsAddOrRemoveFollowWithTheSelectionKept()
+    {
+        WatchedList list;
+        QSignalSpy clicks(&list.box, &FileListBox::selectionClicked);
+        QSignalSpy changes(&list.box, &FileListBox::namesChanged);
+        list.dir.write("a10.txt", "new");
+        list.dir.write("a9.txt", "new");
+        fs::remove(list.dir / "c.txt");
+        fs::create_directory(list.dir / "folder.txt");
+        fs::create_symlink("b.txt", list.dir / "link.txt");
+        fs::create_symlink("nowhere", list.dir / "broken.txt");
+        fs::rename(list.dir / "a.txt", list.dir / "z.txt");
+        QTRY_COMPARE(entries(list.box),
+                     (std::vector<std::string>{"a9.txt", "a10.txt", "b.txt", "link.txt", "z.txt"}));
+        QCOMPARE(selectedEntries(list.box), std::vector<std::string>{"b.txt"});
+        QVERIFY(changes.count() > 0);
+        QCOMPARE(clicks.count(), 0);
+    }
+
+    void aSelectedFileThatGoesLeavesTheSelection()
+    {
+        WatchedList list;
+        fs::remove(list.dir / "b.txt");
+        QTRY_COMPARE(entries(list.box), (std::vector<std::string>{"a.txt", "c.txt"}));
+        QCOMPARE(list.box.selectedCount(), 0);
+    }
+
+    void thePatternStillFilters()
+    {
+        WatchedList list;
+        list.box.setPattern(QStringLiteral("*.txt"));
+        list.box.setSelected(1, true);
+        list.dir.write("photo.JPG", "not listed");
+        list.dir.write("d.TXT", "listed: the pattern ignores case");
+        QTRY_COMPARE(entries(list.box),
+                     (std::vector<std::string>{"a.txt", "b.txt", "c.txt", "d.TXT"}));
+    }
+
+    // Too many to move one by one: the folder is read again, the selection kept.
+    void manyChangesAtOnceKeepTheSelection()
+    {
+        WatchedList list;
+        for (int i = 0; i < 400; ++i)
+            list.dir.write("n" + std::to_string(i) + ".dat", "x");
+        QTRY_COMPARE(list.box.listCount(), 403);
+        QCOMPARE(selectedEntries(list.box), std::vector<std::string>{"b.txt"});
+    }
+
+    void whileNotWatchingNothingMoves()
+    {
+        WatchedList list;
+        list.box.setWatching(false);
+        list.dir.write("d.txt", "made during a run");
+        list.box.applyFolderChanges();
+        QCoreApplication::processEvents();
+        QCOMPARE(entries(list.box), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+        // Watching again starts afresh: what changed meanwhile shows at the next read, and
+        // later changes show at once.
+        list.box.setWatching(true);
+        list.dir.write("e.txt", "made after the run");
+        QTRY_COMPARE(list.box.listCount(), 4);
+        QCOMPARE(list.box.list(3), std::string("e.txt"));
+        list.box.refresh();
+        QCOMPARE(entries(list.box),
+                 (std::vector<std::string>{"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"}));
+    }
+};
+
+QTEST_MAIN(TestFileListWatch)
+#include "test_file_list_watch.moc"
