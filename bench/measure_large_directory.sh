@@ -70,7 +70,8 @@ run_contender() { # KEY
     esac
     case $1 in
     varnholt)
-        timed varnholt "$batch" prefix "$work/run" "$work/run" --size 0 --replacement x --delete
+        timed varnholt "$batch" prefix "$work/run" "$work/run" --size 0 --replacement x --delete \
+            --answer yes
         expect_count "$work/run" 'xf*' varnholt-batch ;;
     bare)
         timed bare "$bare" "$work/run" x
@@ -85,7 +86,7 @@ run_contender() { # KEY
         timed rename sh -c "cd '$work/run' && rename 's/^/x/' *"
         expect_count "$work/run" 'xf*' rename ;;
     varnholt-copy)
-        timed varnholt-copy "$batch" prefix "$work/small" "$work/dst" --size 0
+        timed varnholt-copy "$batch" prefix "$work/small" "$work/dst" --size 0 --answer yes
         expect_count "$work/dst" 'f*' varnholt-batch ;;
     cp-p)
         timed cp-p cp -rp "$work/small/." "$work/dst/"

@@ -25,7 +25,8 @@ for ((round = 1; round <= rounds; ++round)); do
     echo "round $round of $rounds" >&2
     fresh
     start=$(date +%s.%N)
-    "$batch" prefix "$work/run" "$work/run" --size 0 --replacement x --delete >/dev/null
+    "$batch" prefix "$work/run" "$work/run" --size 0 --replacement x --delete --answer yes \
+        >/dev/null
     batch_times+=("$(echo "$(date +%s.%N) - $start" | bc)")
     fresh
     window_times+=("$("$window" "$work/run")")

@@ -46,7 +46,11 @@ label="bare loop"
 ratios=()
 for ((pair = 1; pair <= pairs; ++pair)); do
     base=$(timed_on_fresh_copy baseline)
-    ours=$(timed_on_fresh_copy "$batch" prefix "$work/run" "$work/run" --size 0 --replacement x --delete)
+    # The answer is given, as a script that knows it gives it: without one and without a
+    # terminal, varnholt-batch first plans the whole run to be sure it would ask nothing,
+    # which is the plan's cost, not the renaming's.
+    ours=$(timed_on_fresh_copy "$batch" prefix "$work/run" "$work/run" --size 0 --replacement x \
+        --delete --answer yes)
     ratio=$(echo "$ours / $base" | bc -l)
     ratios+=("$ratio")
     printf 'pair %2d: %s %.3f s, varnholt-batch %.3f s, ratio %.3f\n' "$pair" "$label" \
