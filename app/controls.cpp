@@ -51,6 +51,15 @@ QComboBox* makeChoices(QWidget* parent, const char* name, QRect geometry, double
     return list;
 }
 
+void nameAfterLabel(QWidget* field, QLabel* label)
+{
+    label->setBuddy(field);
+    QString caption = label->text().remove(QLatin1Char('&')).trimmed();
+    if (caption.endsWith(QLatin1Char(':')))
+        caption.chop(1);
+    field->setAccessibleName(caption);
+}
+
 QRadioButton* makeOption(QWidget* parent, const char* name, const char* caption, QRect geometry)
 {
     auto* option = place(new QRadioButton(QString::fromUtf8(caption), parent), name, geometry);

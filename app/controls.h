@@ -17,6 +17,9 @@ namespace varnholt {
 
 // Captions, check boxes and small buttons.
 inline constexpr double kDefaultPointSize = 8.0;
+// The labels and text boxes of the fields, and the big buttons (START, Exit).
+inline constexpr double kFieldPointSize = 9.75;
+inline constexpr double kButtonPointSize = 12.0;
 
 template <typename Widget> Widget* place(Widget* widget, const char* name, QRect geometry)
 {
@@ -34,6 +37,10 @@ QPushButton* makeButton(QWidget* parent, const char* name, const char* caption, 
                         double pointSize = kDefaultPointSize);
 QCheckBox* makeCheckBox(QWidget* parent, const char* name, const char* caption, QRect geometry);
 QRadioButton* makeOption(QWidget* parent, const char* name, const char* caption, QRect geometry);
+
+// The label becomes the field's buddy, and the field is spoken as the label reads, without
+// its mnemonic and colon.
+void nameAfterLabel(QWidget* field, QLabel* label);
 // A list to choose one of its items from, without typing.
 QComboBox* makeChoices(QWidget* parent, const char* name, QRect geometry, double pointSize);
 

@@ -124,9 +124,9 @@ void FrmMain::runMode(NamingMode& mode)
     const RunOutcome outcome = m_runs->run(mode, request, host, *m_prompter, &tally);
     m_running = false;
     if (outcome == RunOutcome::Cancelled) {
-        const int done = tally.placed + tally.unchanged + tally.leftAlone + tally.failed;
-        m_prompter->show(messages::cancelledRun(done, request.selectedCount(), tally.placed,
-                                                tally.unchanged, tally.leftAlone, tally.failed),
+        m_prompter->show(messages::cancelledRun(tally.files(), request.selectedCount(),
+                                                tally.placed, tally.unchanged, tally.leftAlone,
+                                                tally.failed),
                          MessageStyle::Exclamation);
     }
     // The run re-read both lists and changed files without a signal.

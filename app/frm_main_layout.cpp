@@ -29,25 +29,6 @@ namespace {
 
 constexpr int kClientWidth = 10020;
 constexpr int kClientHeight = 7725;
-constexpr double kFieldPointSize = 9.75;
-constexpr double kButtonPointSize = 12.0;
-
-QString accessibleCaption(const QLabel* label)
-{
-    QString caption = label->text();
-    caption.remove(QLatin1Char('&'));
-    caption = caption.trimmed();
-    if (caption.endsWith(QLatin1Char(':')))
-        caption.chop(1);
-    return caption;
-}
-
-void nameAfterLabel(QLineEdit* field, QLabel* label)
-{
-    label->setBuddy(field);
-    field->setAccessibleName(accessibleCaption(label));
-}
-
 } // namespace
 
 void FrmMain::buildControls()

@@ -146,6 +146,7 @@ void FrmPreview::showPlan(RunPlan plan)
     const QString summary = summaryText(plan);
     const bool problems = plan.hasProblems() || plan.rows.empty();
     m_model->setPlan(std::move(plan));
+    m_nameWidths = {widestText(PreviewModel::OldName), widestText(PreviewModel::NewName)};
     fitColumns();
     lblSummary->setText(summary);
     lblSummary->setAccessibleName(QStringLiteral("Summary: ") + summary);
@@ -182,12 +183,12 @@ void FrmPreview::fitColumns()
     const int available = grdPlan->viewport()->width();
     if (available <= 0)
         return;
-    // Room for the cell's margins and the problem icon the first column may carry.
-    const int margin = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this) + 16;
+    // Room for the cell's margins (the problem icon stands in the status column).
+    constexpr int margin = 16;
     const int most = available * 2 / 5;
     QHeaderView* header = grdPlan->horizontalHeader();
-    for (int column : {PreviewModel::OldName, PreviewModel::NewName})
-        header->resizeSection(column, std::min(widestText(column) + margin, most));
+    header->resizeSection(PreviewModel::OldName, std::min(m_nameWidths[0] + margin, most));
+    header->resizeSection(PreviewModel::NewName, std::min(m_nameWidths[1] + margin, most));
 }
 
 void FrmPreview::showBeside(const QWidget* window)

@@ -4,6 +4,7 @@
 // pauses, so a list of 100,000 files never slows the typing down.
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -63,7 +64,7 @@ protected:
 private:
     void showPlan(RunPlan plan);
     // The names take the width they need, up to two fifths of the table each; the status
-    // has the rest.
+    // has the rest. The widths are measured once for each plan, not at every resize.
     void fitColumns();
     int widestText(int column) const;
     void placeBeside(const QWidget* window);
@@ -75,6 +76,7 @@ private:
     QLabel* lblSummary;
     QTableView* grdPlan;
     bool m_placed = false;
+    std::array<int, 2> m_nameWidths{}; // of the widest old and new names shown
 };
 
 } // namespace varnholt

@@ -22,9 +22,6 @@ namespace varnholt {
 
 namespace {
 
-constexpr double kLabelPointSize = 9.75;
-constexpr double kStartPointSize = 12.0;
-
 QRect inPixels(QRect twips)
 {
     return twipsRect(twips.x(), twips.y(), twips.width(), twips.height());
@@ -68,7 +65,7 @@ ModeControls::ModeControls(QWidget* parent, QLineEdit* searchPattern,
     }
     for (Mode& mode : m_modes)
         mode.start = makeButton(parent, mode.row->startName.c_str(), "&START",
-                                inPixels(startRect()), kStartPointSize);
+                                inPixels(startRect()), kButtonPointSize);
 
     m_modes.front().option->setChecked(true);
     show(0);
@@ -139,12 +136,8 @@ QLabel* ModeControls::makeFieldLabel(QWidget* control, const ModeField& field, Q
 {
     const ControlPlace& place = placeFor(field.controlName);
     QLabel* label = makeLabel(parent, field.labelName.c_str(), field.caption.c_str(),
-                              inPixels(place.labelRect), kLabelPointSize);
-    label->setBuddy(control);
-    QString caption = label->text().remove(QLatin1Char('&')).trimmed();
-    if (caption.endsWith(QLatin1Char(':')))
-        caption.chop(1);
-    control->setAccessibleName(caption);
+                              inPixels(place.labelRect), kFieldPointSize);
+    nameAfterLabel(control, label);
     // A field placed over the search pattern is drawn above it, its label with a background
     // of its own, so what the user types goes into the field that is shown.
     if (control->geometry().intersects(m_searchPattern->geometry())) {

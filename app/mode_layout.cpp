@@ -6,10 +6,6 @@
 
 namespace varnholt {
 
-namespace {
-constexpr double kFieldPointSize = 9.75;
-} // namespace
-
 const std::vector<ControlPlace>& modeControlPlaces()
 {
     static const std::vector<ControlPlace> places = {

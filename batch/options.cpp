@@ -169,14 +169,14 @@ public:
             if (!problem.empty())
                 return problem;
         }
-        if (m_answer != "yes" && m_answer != "no")
+        if (m_answer && *m_answer != "yes" && *m_answer != "no")
             return "--answer takes yes or no";
         if (m_options.format != "table" && m_options.format != "tsv" && m_options.format != "json")
             return "--format takes table, tsv or json";
         if (m_options.format != "table" && !m_options.dryRun)
             return "--format goes with --dry-run";
-        m_options.answer = m_answer == "yes" ? Answer::Yes : Answer::No;
-        m_options.answerGiven = m_answerGiven;
+        if (m_answer)
+            m_options.answer = *m_answer == "yes" ? Answer::Yes : Answer::No;
         return {};
     }
 
@@ -204,10 +204,9 @@ private:
                 return option + " needs a value";
             value = m_args[m_next++];
         }
-        if (option == "--answer") {
+        if (option == "--answer")
             m_answer = *value;
-            m_answerGiven = true;
-        } else if (option == "--pattern")
+        else if (option == "--pattern")
             m_options.pattern = *value;
         else if (option == "--format")
             m_options.format = *value;
@@ -232,8 +231,7 @@ private:
     Options& m_options;
     std::size_t m_next = 3;
     bool m_filesOnly = false;
-    std::string m_answer = "yes";
-    bool m_answerGiven = false;
+    std::optional<std::string> m_answer;
 };
 
 } // namespace

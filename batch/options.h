@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,7 @@ struct Options {
     bool dryRun = false;
     bool verbose = false;           // a line for each file as it is done
     std::string format = "table";   // of a dry run's plan: table, tsv or json
-    Answer answer = Answer::Yes;    // to every yes/no question, when given
-    bool answerGiven = false;       // --answer was given
+    std::optional<Answer> answer;   // --answer: to every yes/no question
     std::string pattern = "*.*";    // the files of the source folder that are listed
     std::vector<std::string> files; // names in the source folder; none: every file listed
 };

@@ -13,10 +13,10 @@ namespace {
 
 // U+FFFD, which stands for a byte that is not UTF-8.
 constexpr char32_t kReplacement = 0xFFFD;
+constexpr char kHex[] = "0123456789abcdef";
 
 std::string hexBytes(const std::string& text)
 {
-    static constexpr char kHex[] = "0123456789abcdef";
     std::string hex;
     hex.reserve(text.size() * 2);
     for (const char c : text) {
@@ -30,8 +30,9 @@ std::string hexBytes(const std::string& text)
 // "old": "…", and "old_hex": "…" where the name is not UTF-8.
 std::string jsonName(const char* key, const std::string& name)
 {
-    std::string text = std::string("\"") + key + "\": " + jsonString(name);
-    if (!isUtf8(name))
+    bool utf8 = true;
+    std::string text = std::string("\"") + key + "\": " + jsonString(name, &utf8);
+    if (!utf8)
         text += std::string(", \"") + key + "_hex\": \"" + hexBytes(name) + "\"";
     return text;
 }
@@ -138,11 +139,12 @@ std::string tsvField(const std::string& text)
     return field;
 }
 
-std::string jsonString(const std::string& text)
+std::string jsonString(const std::string& text, bool* utf8)
 {
-    static constexpr char kHex[] = "0123456789abcdef";
     std::u32string characters;
     decodeCodePoints(text, characters);
+    if (utf8)
+        *utf8 = std::none_of(characters.begin(), characters.end(), isStrayByte);
     std::string json = "\"";
     for (const char32_t c : characters) {
         if (c == '"' || c == '\\') {
@@ -157,13 +159,6 @@ std::string jsonString(const std::string& text)
         }
     }
     return json + "\"";
-}
-
-bool isUtf8(const std::string& text)
-{
-    std::u32string characters;
-    decodeCodePoints(text, characters);
-    return std::none_of(characters.begin(), characters.end(), isStrayByte);
 }
 
 } // namespace varnholt::batch

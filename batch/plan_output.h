@@ -22,10 +22,8 @@ void printPlan(const RunPlan& plan, PlanFormat format, std::ostream& out);
 // A text as one TSV field: backslash, tab and newline written as \\, \t and \n.
 std::string tsvField(const std::string& text);
 
-// A text as a JSON string, quotes included: bytes that are not UTF-8 become U+FFFD.
-std::string jsonString(const std::string& text);
-
-// Whether the text is valid UTF-8.
-bool isUtf8(const std::string& text);
+// A text as a JSON string, quotes included: bytes that are not UTF-8 become U+FFFD, and
+// `utf8`, where given, tells whether there were none.
+std::string jsonString(const std::string& text, bool* utf8 = nullptr);
 
 } // namespace varnholt::batch

@@ -198,14 +198,14 @@ int runMode(const Options& options)
 
     cancelOnInterrupt();
     runs.useSourceListing(std::move(source.listing));
-    const TerminalPrompter::Source answers = options.answerGiven ? TerminalPrompter::Source::Given
+    const TerminalPrompter::Source answers = options.answer ? TerminalPrompter::Source::Given
                                              : ::isatty(STDIN_FILENO)
                                                  ? TerminalPrompter::Source::Terminal
                                                  : TerminalPrompter::Source::Nobody;
     if (answers == TerminalPrompter::Source::Nobody && wouldAsk(runs.plan(*mode, request)))
         return kExitStopped;
     TerminalHost host(options.verbose);
-    TerminalPrompter prompter(answers, options.answer, std::cin, std::cerr);
+    TerminalPrompter prompter(answers, options.answer.value_or(Answer::No), std::cin, std::cerr);
     RunTally tally;
     const RunOutcome outcome = runs.run(*mode, request, host, prompter, &tally);
     std::cout << runSummary(tally, prompter.questions()) << std::endl;

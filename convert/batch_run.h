@@ -29,6 +29,9 @@ struct RunTally {
     int leftAlone = 0; // a name problem, an overwrite declined
     int failed = 0;    // a failure of the entry, reported by the mode's own trap or the
                        // Error trap
+
+    // The selected entries the run dealt with.
+    int files() const { return placed + unchanged + leftAlone + failed; }
 };
 
 // Runs `mode` over the request's selection; the host sees how it goes.

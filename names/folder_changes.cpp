@@ -1,7 +1,6 @@
 #include "names/folder_changes.h"
 
 #include <array>
-#include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <string>

@@ -87,7 +87,8 @@ private:
 };
 
 FileListBox::FileListBox(QWidget* parent)
-    : QListView(parent), m_model(new Model(this)), m_pattern(QStringLiteral("*.*"))
+    : QListView(parent), m_model(new Model(this)), m_changes(std::make_unique<FolderChanges>()),
+      m_pattern(QStringLiteral("*.*"))
 {
     setModel(m_model);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -114,16 +115,15 @@ FileListBox::FileListBox(QWidget* parent)
 
 FileListBox::~FileListBox() = default;
 
+// A new watch: changes told for the folder shown before are gone with the old one.
 void FileListBox::watchFolder()
 {
     delete m_notifier;
     m_notifier = nullptr;
-    if (!m_changes)
-        m_changes = std::make_unique<FolderChanges>();
-    if (!m_changes->watch(m_path))
+    m_changes->stop();
+    if (!m_watching || !m_changes->watch(m_path))
         return;
     m_notifier = new QSocketNotifier(m_changes->descriptor(), QSocketNotifier::Read, this);
-    m_notifier->setEnabled(m_watching);
     connect(m_notifier, &QSocketNotifier::activated, this, &FileListBox::applyFolderChanges);
 }
 
@@ -132,15 +132,12 @@ void FileListBox::setWatching(bool watching)
     if (watching == m_watching)
         return;
     m_watching = watching;
-    if (watching)
-        watchFolder();
-    else if (m_notifier)
-        m_notifier->setEnabled(false);
+    watchFolder();
 }
 
 void FileListBox::applyFolderChanges()
 {
-    if (!m_changes || !m_watching)
+    if (!m_watching)
         return;
     // Beyond this many names, one read of the folder costs less than moving rows one by one.
     constexpr std::size_t kFollowedOneByOne = 256;
@@ -152,19 +149,19 @@ void FileListBox::applyFolderChanges()
         emit namesChanged();
         return;
     }
+    const NamePattern pattern(m_pattern.toStdString());
     bool changed = false;
     m_quiet = true;
     for (const std::string& name : batch.names)
-        changed = followName(name) || changed;
+        changed = followName(name, pattern) || changed;
     m_quiet = false;
     m_selectedRowsValid = false;
     if (changed)
         emit namesChanged();
 }
 
-bool FileListBox::followName(const std::string& name)
+bool FileListBox::followName(const std::string& name, const NamePattern& pattern)
 {
-    const NamePattern pattern(m_pattern.toStdString());
     const bool listed = pattern.matches(name) && isListedFile(m_path / name);
     const auto [row, found] = m_model->find(name);
     if (listed && !found)

@@ -18,6 +18,7 @@ class QSocketNotifier;
 namespace varnholt {
 
 class FolderChanges;
+class NamePattern;
 
 class FileListBox : public QListView {
     Q_OBJECT
@@ -80,7 +81,7 @@ private:
     void watchFolder();
     // Shows the name where it belongs when the folder has it as a listed file, drops it
     // when not; true when the list changed.
-    bool followName(const std::string& name);
+    bool followName(const std::string& name, const NamePattern& pattern);
     // Reads the folder again, keeping the selection of the names still there.
     void rereadKeepingSelection();
 
