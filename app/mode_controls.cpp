@@ -124,9 +124,13 @@ void ModeControls::makeChoiceList(Field& made, const ModeField& field, QWidget* 
     const ControlPlace& place = placeFor(field.controlName);
     made.choice =
         makeChoices(parent, field.controlName.c_str(), inPixels(place.rect), place.pointSize);
-    for (const std::string& choice : field.choices)
-        made.choice->addItem(QString::fromStdString(choice));
-    made.choice->setCurrentText(QString::fromStdString(field.initialText));
+    for (std::size_t i = 0; i < field.choices.size(); ++i) {
+        const std::string& caption =
+            i < field.choiceCaptions.size() ? field.choiceCaptions[i] : field.choices[i];
+        made.choice->addItem(QString::fromStdString(caption),
+                             QString::fromStdString(field.choices[i]));
+    }
+    made.choice->setCurrentIndex(made.choice->findData(QString::fromStdString(field.initialText)));
     made.label = makeFieldLabel(made.choice, field, parent);
     connect(made.choice, &QComboBox::currentIndexChanged, this, &ModeControls::changed);
 }
@@ -200,7 +204,7 @@ std::unique_ptr<NamingMode> ModeControls::makeMode(int index) const
         if (field.tick)
             values.tick(key, field.tick->isChecked());
         else if (field.choice)
-            values.set(key, field.choice->currentText().toStdString());
+            values.set(key, field.choice->currentData().toString().toStdString());
         else
             values.set(key, field.text->text().toStdString());
     }

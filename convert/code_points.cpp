@@ -118,4 +118,10 @@ std::string_view fromCharacter(std::string_view text, std::size_t from)
     return text.substr(offset);
 }
 
+std::size_t extensionStart(std::string_view name)
+{
+    const auto dot = name.rfind('.');
+    return dot == std::string_view::npos || dot == 0 ? name.size() : dot;
+}
+
 } // namespace varnholt

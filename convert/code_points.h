@@ -44,4 +44,9 @@ std::string joinCodePoints(const std::vector<std::string_view>& codePoints, std:
 int firstDotPosition(std::string_view text);
 std::string_view fromCharacter(std::string_view text, std::size_t from);
 
+// Where a name's extension begins: the byte offset of its last ".", or the name's size when
+// it has none. A "." that begins the name (".profile") starts no extension. No byte of a
+// valid sequence and no stray byte is a ".", so the offset always falls between characters.
+std::size_t extensionStart(std::string_view name);
+
 } // namespace varnholt

@@ -98,6 +98,23 @@ inline std::string subtractionProblem(const std::string& name, const std::string
     return "Naming " + name + " to " + shortened + " is invalid";
 }
 
+// The modes that tell a problem with one file and go on with the next (find and replace,
+// change case, name template).
+inline std::string emptyNewName(const std::string& name)
+{
+    return "The new name of " + name + " would be empty. It keeps its name.";
+}
+inline std::string newNameTooLong(const std::string& name)
+{
+    return "The new name of " + name +
+           " would be longer than the 255 bytes a file name may have. It keeps its name.";
+}
+// A file whose transfer failed: what failed ("description: path").
+inline std::string notRenamed(const std::string& name, const std::string& failure)
+{
+    return name + " was not renamed: " + failure + "\r\nThe run goes on with the next file.";
+}
+
 // After a run: a file moved aside to make room could not take its own name back, because
 // the run ended before the file that took it was renamed in its turn. It keeps a visible
 // name that says so: "2.txt" becomes "2 (kept by Varnholt).txt".

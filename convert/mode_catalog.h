@@ -38,6 +38,8 @@ struct ModeField {
     // A choice list's values, as the window lists them and the command line takes them;
     // the initial text is one of them.
     std::vector<std::string> choices = {};
+    // How the window lists the choices, in the same order; empty to list them as written.
+    std::vector<std::string> choiceCaptions = {};
 
     bool isTick() const { return kind == Kind::Tick; }
     bool isChoice() const { return kind == Kind::Choice; }

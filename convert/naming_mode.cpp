@@ -1,5 +1,6 @@
 #include "convert/naming_mode.h"
 
+#include <cstddef>
 #include <utility>
 
 #include "convert/batch_run.h"
@@ -46,6 +47,29 @@ std::optional<std::string> NamingMode::plannedName(const std::string& name, int 
         return std::nullopt;
     }
     return std::move(plan.newName);
+}
+
+bool ReportingMode::askAboutProblem(const std::string& problem, ModeContext& context)
+{
+    context.prompter.show(problem, MessageStyle::Stop, messages::kFileNameErrorTitle);
+    return true;
+}
+
+void ReportingMode::reportFailure(const std::exception& failure, ModeContext& context)
+{
+    context.prompter.show(
+        messages::notRenamed(context.state.sourcePath.name(), describeFailure(failure)),
+        MessageStyle::Stop, messages::kFileNameErrorTitle);
+}
+
+EntryPlan checkedNewName(const std::string& name, std::string newName)
+{
+    constexpr std::size_t kLongestName = 255;
+    if (newName.empty())
+        return EntryPlan::problem(false, messages::emptyNewName(name));
+    if (newName.size() > kLongestName)
+        return EntryPlan::problem(false, messages::newNameTooLong(name));
+    return EntryPlan::named(std::move(newName));
 }
 
 } // namespace varnholt

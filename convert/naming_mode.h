@@ -98,4 +98,18 @@ public:
     std::optional<std::string> plannedName(const std::string& name, int ordinal, FileFacts& facts);
 };
 
+// A mode whose problem with one file is told, and the run goes on with the next file
+// without a question: a name problem the rule finds (shown with the stop icon) and a
+// failure of the file's transfer alike.
+class ReportingMode : public NamingMode {
+public:
+    bool askAboutProblem(const std::string& problem, ModeContext& context) override;
+    bool trapsFailures() const override { return true; }
+    void reportFailure(const std::exception& failure, ModeContext& context) override;
+};
+
+// The rule's new name for `name`, or the name problem of a new name that is empty or longer
+// than a file name may be (255 bytes).
+EntryPlan checkedNewName(const std::string& name, std::string newName);
+
 } // namespace varnholt

@@ -57,7 +57,8 @@ std::vector<ModeRow> twoModes()
                0,
                "",
                "the case",
-               {"lower", "upper", "title"}},
+               {"lower", "upper", "title"},
+               {"lower case", "UPPER CASE", "Title Case"}},
               {"quiet", Kind::Tick, "Quietly", "chkFixedPrefix", "", "", 0, "", "quietly"}},
              recordValues},
             {"Second",
@@ -114,8 +115,9 @@ private slots:
         QCOMPARE(f.find<QLabel>("lblPrefixSize")->buddy(), size);
         auto* to = f.find<QComboBox>("txtReplacementPrefix");
         QCOMPARE(to->count(), 3);
-        QCOMPARE(to->itemText(2), QStringLiteral("title"));
-        QCOMPARE(to->currentText(), QStringLiteral("upper"));
+        // Listed by their captions, the value the mode takes behind each.
+        QCOMPARE(to->itemText(2), QStringLiteral("Title Case"));
+        QCOMPARE(to->currentText(), QStringLiteral("UPPER CASE"));
         QVERIFY(!to->isEditable());
         QCOMPARE(f.find<QCheckBox>("chkFixedPrefix")->text(), QStringLiteral("Quietly"));
         QVERIFY(f.find<QLineEdit>("txtFillChar")->validator() != nullptr);

@@ -109,6 +109,30 @@ private slots:
         QCOMPARE(decoded, values);
     }
 
+    void extensionBeginsAtTheLastDot_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("extension");
+        QTest::newRow("one dot") << QByteArray("IMG_0001.JPG") << QByteArray(".JPG");
+        QTest::newRow("the last of two") << QByteArray("a.tar.gz") << QByteArray(".gz");
+        QTest::newRow("none") << QByteArray("README") << QByteArray();
+        QTest::newRow("a leading dot only") << QByteArray(".profile") << QByteArray();
+        QTest::newRow("a leading dot and another")
+            << QByteArray(".config.bak") << QByteArray(".bak");
+        QTest::newRow("a trailing dot") << QByteArray("name.") << QByteArray(".");
+        QTest::newRow("stray bytes before") << QByteArray("\xff\xc3.txt") << QByteArray(".txt");
+        QTest::newRow("a letter after") << QByteArray("a.\xc3\xa4") << QByteArray(".\xc3\xa4");
+        QTest::newRow("overlong dot is no dot") << QByteArray("a\xc0\xae") << QByteArray();
+    }
+    void extensionBeginsAtTheLastDot()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, extension);
+        const std::string_view text(name.constData(), static_cast<std::size_t>(name.size()));
+        QCOMPARE(QByteArray::fromStdString(std::string(text.substr(extensionStart(text)))),
+                 extension);
+    }
+
     void joiningPartOfTheCharactersKeepsWholeCharacters()
     {
         const std::string name = "\xc3\xa4\xc3\xb6x.txt"; // "äöx.txt"
