@@ -243,9 +243,13 @@ private:
             throw FileError(messages::kRefusedByDrive,
                             m_state.targetPath.withName(m_state.newName).path());
         if (m_ownFiles.isOwnName(name, m_state.newName)) {
-            // The same file, also where the drive ignores case and only the case differs.
-            unchanged(name);
-            return true;
+            // The same name, or a copy in place whose name differs only in case on a drive
+            // that ignores case: the file stays as it is.
+            if (m_state.newName == name || !m_request.deleteSource) {
+                unchanged(name);
+                return true;
+            }
+            m_ownFiles.moveAside(m_ordinal, name);
         }
         m_ownFiles.sourceOf(m_ordinal, name, m_state.sourcePath);
         m_state.targetPath.setName(m_state.newName);

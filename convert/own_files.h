@@ -35,6 +35,11 @@ public:
     // equal, or equal but for case on a drive that ignores case.
     bool isOwnName(const std::string& name, const std::string& newName);
 
+    // Moves the file of the selected entry `ordinal` aside under a temporary name: for a new
+    // name that differs from its own only in case, on a drive that ignores case. Such a
+    // drive takes a rename straight to the new spelling as no change at all.
+    void moveAside(int ordinal, const std::string& name);
+
     // Selected entries are known by their ordinal in the selection, from 0.
 
     // Where the file of the selected entry `ordinal` is now: its own name, or the temporary
@@ -67,7 +72,6 @@ private:
     bool sameDirectory();
     void indexPending(int ordinal);
     bool wasProduced(const std::string& name);
-    void moveAside(int ordinal, const std::string& name);
     bool isGone(const std::filesystem::path& path);
     std::filesystem::path keepVisible(const EntryPath& aside, const std::string& name);
 

@@ -136,8 +136,12 @@ private:
 
     PlanStatus placement(std::size_t i, const std::string& newName, const std::string& key)
     {
+        // In place, a name that differs only in case on a drive that ignores case is the
+        // file's own: a move gives it the new spelling, a copy leaves it as it is.
         if (m_folders.sameDirectory && key == keyOf(i))
-            return PlanStatus::Unchanged;
+            return newName != m_request.selectedNames[i] && m_request.deleteSource
+                       ? PlanStatus::Rename
+                       : PlanStatus::Unchanged;
         if (m_produced.count(key) > 0)
             return replaceStatus(PlanStatus::SameNewNameAsk, PlanStatus::SameNewNameReplace);
         if (const auto later = m_waiting.find(key); later != m_waiting.end() && later->second > i) {

@@ -193,9 +193,13 @@ void TestRunPlan::plansEveryEntryAsTheRunWill_data()
         << QStringLiteral(
                "Img_1.jpg>Img_1.jpg rename; IMG_1.jpg>IMG_1.jpg same new name as another file, "
                "will ask");
-    QTest::newRow("case-blind: a case-only new name is the file's own")
+    QTest::newRow("case-blind: a case-only new name in place is a rename")
         << QStringLiteral("prefix|1|A") << QStringList{QStringLiteral("a.txt")}
         << QStringList{QStringLiteral("a.txt")} << QStringLiteral("same caseless") << true << false
+        << QStringLiteral("a.txt>A.txt rename");
+    QTest::newRow("case-blind: a case-only copy in place is the file's own")
+        << QStringLiteral("prefix|1|A") << QStringList{QStringLiteral("a.txt")}
+        << QStringList{QStringLiteral("a.txt")} << QStringLiteral("same caseless") << false << false
         << QStringLiteral("a.txt>A.txt unchanged");
     QTest::newRow("case-sensitive: a case-only new name is a rename")
         << QStringLiteral("prefix|1|A") << QStringList{QStringLiteral("a.txt")}

@@ -11,16 +11,16 @@
 #include <unistd.h>
 
 #include "convert/name_keys.h"
-#include "system/folder_names.h"
-#include "system/posix_file_services.h"
-#include "system/run_journal.h"
-#include "system/run_undo.h"
-#include "system/trash.h"
 #include "support/agreeing_prompter.h"
 #include "support/fake_run_host.h"
 #include "support/fuse_volume.h"
 #include "support/plan_meets_run.h"
 #include "support/test_dir.h"
+#include "system/folder_names.h"
+#include "system/posix_file_services.h"
+#include "system/run_journal.h"
+#include "system/run_undo.h"
+#include "system/trash.h"
 
 using namespace varnholt;
 using namespace varnholt::test;
@@ -58,8 +58,11 @@ void TestCaseBlindRuns::everyContentSurvivesAndUndoRestoresTheNames_data()
             "b.jpg>img_2.jpg rename, after the file of that name moves; "
             "IMG_1.jpg>img_3.jpg rename; IMG_2.jpg>img_4.jpg rename; ",
             false);
-        add("a case-only new name", {"prefix|1|A", {"a.txt"}, {}}, "a.txt>A.txt unchanged; ",
-            false);
+        // The drive takes a rename straight to the new spelling as no change: the run goes
+        // by way of a temporary name, and so does the undo.
+        add("a case-only new name", {"prefix|1|A", {"a.txt"}, {}}, "a.txt>A.txt rename; ", false);
+        add("a case-only new name among others", {"sequence|IMG_|1|", {"img_1.jpg", "b.jpg"}, {}},
+            "img_1.jpg>IMG_1.jpg rename; b.jpg>IMG_2.jpg rename; ", false);
         add("a chain that differs only in case", {"sequence||2|", {"1.TXT", "2.txt"}, {}},
             "1.TXT>2.TXT rename, after the file of that name moves; 2.txt>3.txt rename; ", false);
         add("a swap that differs only in case", {"sequence||1|", {"2.txt", "1.TXT"}, {}},
