@@ -2,6 +2,9 @@
 // does not resize, so every caption is fitted to its box once.
 #include "app/frm_main.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include <QAccessible>
 #include <QCheckBox>
 #include <QFrame>
@@ -27,8 +30,10 @@ namespace varnholt {
 
 namespace {
 
+// The width the first four modes need; more modes widen the window to the right.
 constexpr int kClientWidth = 10020;
 constexpr int kClientHeight = 7725;
+constexpr int kRightMargin = 120;
 } // namespace
 
 void FrmMain::buildControls()
@@ -41,7 +46,6 @@ void FrmMain::buildControls()
 
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("frmMainClient"));
-    central->setMinimumSize(twipsToPixels(kClientWidth), twipsToPixels(kClientHeight));
     setCentralWidget(central);
 
     auto* line = place(new QFrame(central), "Line1", twipsRect(120, 0, 9720, 30));
@@ -78,8 +82,10 @@ void FrmMain::buildControls()
     buildMenu();
     applyTabOrder();
     fitCaptions();
-    resize(twipsToPixels(kClientWidth),
-           twipsToPixels(kClientHeight) + menuBar()->sizeHint().height());
+    const int width = std::max(twipsToPixels(kClientWidth),
+                               m_modes->rightEdge() + twipsToPixels(kRightMargin));
+    central->setMinimumSize(width, twipsToPixels(kClientHeight));
+    resize(width, twipsToPixels(kClientHeight) + menuBar()->sizeHint().height());
 }
 
 void FrmMain::buildModeControls(QWidget* central)
@@ -131,15 +137,26 @@ void FrmMain::buildMenu()
         item->setObjectName(QString::fromStdString(name));
         return item;
     };
-    for (const ModeRow& row : modeCatalog()) {
-        const std::string page = row.helpPage;
-        connect(addItem(row.helpItemName, row.caption), &QAction::triggered, this,
-                [this, page] { showHelpPage(page); });
-    }
+    const auto addModeItems = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < std::min(to, modeCatalog().size()); ++i) {
+            const ModeRow& row = modeCatalog()[i];
+            const std::string page = row.helpPage;
+            connect(addItem(row.helpItemName, row.caption), &QAction::triggered, this,
+                    [this, page] { showHelpPage(page); });
+        }
+    };
+    // The menu's first items keep their places: modes after the first four follow them all.
+    constexpr std::size_t kFirstModes = 4;
+    addModeItems(0, kFirstModes);
     QAction* mnuDash = mnuHelp->addSeparator();
     mnuDash->setObjectName(QStringLiteral("mnuDash"));
     mnuHelpAbout = addItem("mnuHelpAbout", "About");
     mnuHelpTech = addItem("mnuHelpTech", "Tech Support");
+    if (modeCatalog().size() > kFirstModes) {
+        QAction* mnuDashModes = mnuHelp->addSeparator();
+        mnuDashModes->setObjectName(QStringLiteral("mnuDashModes"));
+        addModeItems(kFirstModes, modeCatalog().size());
+    }
 }
 
 void FrmMain::applyTabOrder()

@@ -52,7 +52,7 @@ ModeControls::ModeControls(QWidget* parent, QLineEdit* searchPattern,
 {
     for (std::size_t i = 0; i < catalog.size(); ++i) {
         const ModeRow& row = catalog[i];
-        const QRect place = optionRect(static_cast<int>(i), static_cast<int>(catalog.size()));
+        const QRect place = optionRect(static_cast<int>(i));
         m_modes.push_back(
             {&row,
              makeOption(parent, row.optionName.c_str(), row.caption.c_str(), inPixels(place)),
@@ -264,6 +264,14 @@ QList<QWidget*> ModeControls::startButtons() const
     for (const Mode& mode : m_modes)
         list << mode.start;
     return list;
+}
+
+int ModeControls::rightEdge() const
+{
+    int right = 0;
+    for (QWidget* control : options() + fields() + ticks() + labels())
+        right = std::max(right, control->geometry().x() + control->geometry().width());
+    return right;
 }
 
 QList<QWidget*> ModeControls::startButtonsInTabOrder() const

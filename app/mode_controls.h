@@ -51,6 +51,9 @@ public:
     QList<QWidget*> labels() const;
     QList<QWidget*> startButtonsInTabOrder() const;
     QList<QWidget*> startButtons() const;
+    // The right edge of the rightmost option button or field, in pixels: the window is made
+    // wide enough for it.
+    int rightEdge() const;
 
 signals:
     // The START button of a mode was pressed.

@@ -24,6 +24,20 @@ const std::vector<ControlPlace>& modeControlPlaces()
          {6600, 3960, 1575, 255}},
         {"chkFileLength", {6600, 5640, 3375, 375}, 0, {}},
         {"chkFixedPrefix", {6600, 5280, 3375, 375}, 0, {}},
+        // The modes of the second column use the same rows, their text boxes reaching to
+        // the right edge of that column.
+        {"txtFind", {8520, 3480, 2415, 345}, kFieldPointSize, {6600, 3480, 1815, 255}},
+        {"txtReplaceWith", {8520, 3960, 2415, 345}, kFieldPointSize, {6600, 3960, 1815, 255}},
+        {"cboCaseTo", {8520, 3480, 2415, 345}, kFieldPointSize, {6600, 3480, 1815, 255}},
+        {"cboCasePart", {8520, 3960, 2415, 345}, kFieldPointSize, {6600, 3960, 1815, 255}},
+        {"txtTemplate", {8520, 3480, 2415, 345}, kFieldPointSize, {6600, 3480, 1815, 255}},
+        {"txtCounterStart", {8520, 3960, 1335, 345}, kFieldPointSize, {6600, 3960, 1815, 255}},
+        {"txtCounterStep", {8520, 5280, 1335, 345}, kFieldPointSize, {6600, 5280, 1815, 255}},
+        {"chkRegex", {6600, 5280, 2175, 375}, 0, {}},
+        {"chkIgnoreCase", {8880, 5280, 2055, 375}, 0, {}},
+        {"chkFirstMatch", {6600, 5640, 2175, 375}, 0, {}},
+        {"chkWholeName", {8880, 5640, 2055, 375}, 0, {}},
+        {"chkFallbackModified", {6600, 5640, 4335, 375}, 0, {}},
     };
     return places;
 }
@@ -37,12 +51,12 @@ const ControlPlace* placeOf(const std::string& control)
     return found == places.end() ? nullptr : &*found;
 }
 
-QRect optionRect(int index, int count)
+QRect optionRect(int index)
 {
-    constexpr int kTop = 360;
-    constexpr int kBottom = 2940; // the search pattern stands at 3000
-    const int step = std::min(600, (kBottom - kTop) / std::max(count, 1));
-    return {6720, kTop + step * index, 2055, std::min(495, step - 30)};
+    // Four to a column, as many columns as it takes, each to the right of the last: the
+    // first four stand where they always stood.
+    constexpr int kPerColumn = 4;
+    return {6720 + 2160 * (index / kPerColumn), 360 + 600 * (index % kPerColumn), 2055, 495};
 }
 
 QRect startRect()

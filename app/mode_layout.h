@@ -19,8 +19,8 @@ struct ControlPlace {
 const std::vector<ControlPlace>& modeControlPlaces();
 const ControlPlace* placeOf(const std::string& control);
 
-// Option button `index` of the column of `count` modes, which ends above the search pattern.
-QRect optionRect(int index, int count);
+// Option button `index`, in columns of four above the search pattern.
+QRect optionRect(int index);
 // Every mode's START button stands in one place.
 QRect startRect();
 // The order Tab visits the START buttons in; buttons not named come after them.
