@@ -208,8 +208,10 @@ void FrmMain::setProgressShown(bool shown)
 
 // The caption alternates between two texts, one step per entry, so the user sees the run
 // move on.
-void FrmMain::stepProgress()
+void FrmMain::stepProgress(int steps)
 {
+    if (steps % 2 == 0)
+        return;
     if (lblWorking->text() == kWorkingDashes)
         lblWorking->setText(kWorkingBar);
     else if (lblWorking->text() == kWorkingBar)

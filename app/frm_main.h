@@ -87,7 +87,7 @@ private:
 
     // RunWindow
     void setProgressShown(bool shown) override;
-    void stepProgress() override;
+    void stepProgress(int steps) override;
     void focusField(const std::string& field) override;
 
     std::unique_ptr<Prompter> m_ownPrompter;

@@ -11,7 +11,6 @@ namespace varnholt {
 
 namespace {
 
-constexpr qint64 kFrameMilliseconds = 16;
 int g_showDelay = 500;
 
 QString mebibytes(std::uint64_t bytes)
@@ -92,7 +91,7 @@ bool RunProgress::cancelled() const
 
 void RunProgress::update(bool now)
 {
-    if (!m_dialog || (!now && m_sinceUpdate.elapsed() < kFrameMilliseconds))
+    if (!m_dialog || (!now && m_sinceUpdate.elapsed() < kFeedbackMilliseconds))
         return;
     m_sinceUpdate.restart();
     QString text = QStringLiteral("%1 of %2 files")

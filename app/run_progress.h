@@ -18,6 +18,10 @@ class RunProgress {
 public:
     // The dialog's objectName, for tests and assistive technology.
     static constexpr const char* kObjectName = "runProgress";
+    // How often a run's figures and the window's caption are painted: about ten times a
+    // second, which the eye follows, while painting (and telling assistive technology)
+    // costs the run next to nothing.
+    static constexpr qint64 kFeedbackMilliseconds = 100;
 
     explicit RunProgress(QWidget* window);
     // Hides the dialog; it keeps its last figures until the next run replaces it.

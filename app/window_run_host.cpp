@@ -6,10 +6,6 @@
 
 namespace varnholt {
 
-namespace {
-constexpr qint64 kFrameMilliseconds = 16;
-} // namespace
-
 WindowRunHost::WindowRunHost(DirectoryPane& source, DirectoryPane& target, RunWindow& window,
                              QWidget* dialogParent)
     : m_source(source), m_target(target), m_window(window), m_progress(dialogParent)
@@ -56,18 +52,27 @@ void WindowRunHost::showProgress()
 
 void WindowRunHost::tickProgress()
 {
-    m_window.stepProgress();
+    ++m_unshownSteps;
     paintIfDue();
+}
+
+void WindowRunHost::showSteps()
+{
+    if (m_unshownSteps > 0)
+        m_window.stepProgress(m_unshownSteps);
+    m_unshownSteps = 0;
 }
 
 void WindowRunHost::hideProgress()
 {
+    showSteps();
     m_window.setProgressShown(false);
     m_progress.finish();
 }
 
 void WindowRunHost::repaintNow()
 {
+    showSteps();
     m_progress.processEvents();
     m_sincePaint.restart();
 }
@@ -90,7 +95,7 @@ bool WindowRunHost::cancelRequested()
 
 void WindowRunHost::paintIfDue()
 {
-    if (m_sincePaint.elapsed() >= kFrameMilliseconds)
+    if (m_sincePaint.elapsed() >= RunProgress::kFeedbackMilliseconds)
         repaintNow();
 }
 

@@ -19,8 +19,9 @@ class DirectoryPane;
 class RunWindow {
 public:
     virtual void setProgressShown(bool shown) = 0;
-    // Moves the progress caption on by one step.
-    virtual void stepProgress() = 0;
+    // Moves the progress caption on by `steps` steps, one per entry, all at once: the run
+    // tells the window about as often as it paints.
+    virtual void stepProgress(int steps) = 0;
     // The mode field a failed check sends the user to, by its key in the mode catalog.
     virtual void focusField(const std::string& field) = 0;
 
@@ -55,13 +56,16 @@ public:
     void recountSelection() override;
 
 private:
-    // Paints when the last paint is more than a frame ago.
+    // Paints when the last paint is longer ago than the feedback interval.
     void paintIfDue();
+    // Moves the caption on by the entries done since it last moved.
+    void showSteps();
 
     DirectoryPane& m_source;
     DirectoryPane& m_target;
     RunWindow& m_window;
     QElapsedTimer m_sincePaint;
+    int m_unshownSteps = 0;
     RunProgress m_progress;
 };
 
