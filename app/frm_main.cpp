@@ -2,6 +2,10 @@
 // the START buttons, the preview and the Help menu.
 #include "app/frm_main.h"
 
+#include <memory>
+#include <stop_token>
+#include <utility>
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateTime>
@@ -186,14 +190,19 @@ void FrmMain::schedulePreview()
 void FrmMain::showPreview()
 {
     if (!m_preview) {
-        m_preview = std::make_unique<FrmPreview>([this]() -> std::optional<RunPlan> {
+        m_preview = std::make_unique<FrmPreview>([this]() -> std::optional<FrmPreview::PlanJob> {
             if (m_running)
                 return std::nullopt;
-            const RunRequest request = runRequest();
+            RunRequest request = runRequest();
             // The run says so before it looks at the fields.
             if (request.selectedNames.empty())
-                return RunPlan{};
-            return m_runs->plan(*currentMode(), request);
+                return [](std::stop_token) { return RunPlan{}; };
+            // The job has a mode and a request of its own; the run services outlive the
+            // preview, which waits for its worker when it goes.
+            std::shared_ptr<NamingMode> mode = currentMode();
+            return [runs = m_runs.get(), mode, request = std::move(request)](std::stop_token stop) {
+                return runs->plan(*mode, request, std::move(stop));
+            };
         });
     }
     m_preview->showBeside(this);

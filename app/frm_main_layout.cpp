@@ -82,8 +82,8 @@ void FrmMain::buildControls()
     buildMenu();
     applyTabOrder();
     fitCaptions();
-    const int width = std::max(twipsToPixels(kClientWidth),
-                               m_modes->rightEdge() + twipsToPixels(kRightMargin));
+    const int width =
+        std::max(twipsToPixels(kClientWidth), m_modes->rightEdge() + twipsToPixels(kRightMargin));
     central->setMinimumSize(width, twipsToPixels(kClientHeight));
     resize(width, twipsToPixels(kClientHeight) + menuBar()->sizeHint().height());
 }

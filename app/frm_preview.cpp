@@ -21,6 +21,10 @@ namespace varnholt {
 
 namespace {
 
+// A plan made sooner than this shows without a word about planning, so that typing in a
+// small folder does not make the summary flicker.
+constexpr int kPlanningNoticeMilliseconds = 150;
+
 // Narrower or lower than this, three columns of names and a few rows no longer read.
 constexpr int kUsableWidth = 440;
 constexpr int kUsableHeight = 200;
@@ -110,6 +114,10 @@ FrmPreview::FrmPreview(Planner planner, QWidget* parent)
     column->addWidget(grdPlan, 1);
     setFocusProxy(grdPlan);
 
+    m_worker.setMaxThreadCount(1);
+    m_planningNotice.setSingleShot(true);
+    m_planningNotice.setInterval(kPlanningNoticeMilliseconds);
+    connect(&m_planningNotice, &QTimer::timeout, this, &FrmPreview::showPlanning);
     m_settle.setSingleShot(true);
     m_settle.setInterval(kSettleMilliseconds);
     connect(&m_settle, &QTimer::timeout, this, [this] {
@@ -121,14 +129,55 @@ FrmPreview::FrmPreview(Planner planner, QWidget* parent)
 
 void FrmPreview::scheduleUpdate()
 {
+    if (!isVisible())
+        m_missedChange = true;
     m_settle.start();
+}
+
+FrmPreview::~FrmPreview()
+{
+    m_stopPlan.request_stop();
+    m_worker.waitForDone();
 }
 
 void FrmPreview::updateNow()
 {
     m_settle.stop();
-    if (auto plan = m_planner())
-        showPlan(std::move(*plan));
+    auto job = m_planner();
+    if (!job)
+        return;
+    m_stopPlan.request_stop();
+    m_stopPlan = std::stop_source();
+    const unsigned long long number = ++m_plansAsked;
+    m_planning = true;
+    if (!m_planningNotice.isActive())
+        m_planningNotice.start();
+    m_worker.start([this, job = std::move(*job), stop = m_stopPlan.get_token(), number] {
+        auto plan = std::make_shared<RunPlan>(job(stop));
+        if (plan->abandoned)
+            return;
+        // Handed to the window's thread; dropped there if the window is gone by then.
+        QMetaObject::invokeMethod(
+            this, [this, number, plan] { planMade(number, std::move(*plan)); },
+            Qt::QueuedConnection);
+    });
+}
+
+void FrmPreview::planMade(unsigned long long number, RunPlan plan)
+{
+    if (number != m_plansAsked)
+        return;
+    m_planning = false;
+    m_planningNotice.stop();
+    showPlan(std::move(plan));
+}
+
+void FrmPreview::showPlanning()
+{
+    const QString text = QStringLiteral("Planning...");
+    lblSummary->setText(text);
+    lblSummary->setAccessibleName(QStringLiteral("Summary: ") + text);
+    m_summaryIcon->setVisible(false);
 }
 
 QString FrmPreview::summaryText(const RunPlan& plan)
@@ -223,6 +272,12 @@ void FrmPreview::placeBeside(const QWidget* window)
 void FrmPreview::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // Rows planned before a change the closed window missed are not shown again.
+    if (m_missedChange) {
+        m_missedChange = false;
+        m_model->setPlan(RunPlan{});
+        showPlanning();
+    }
     updateNow();
 }
 

@@ -1,16 +1,19 @@
 // The preview window frmPreview: what START would do now with every selected file (old
 // name, new name, status) and a one-line summary. It follows the main window's selection,
-// mode and fields: each change restarts a short timer, and the plan is made once typing
-// pauses, so a list of 100,000 files never slows the typing down.
+// mode and fields: each change restarts a short timer, and once typing pauses the plan is
+// made on a worker thread, so that a list of a million files never holds the window up. A
+// plan asked for while another is being made replaces it: only the newest is shown.
 #pragma once
 
 #include <array>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 #include <QRect>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 
@@ -33,23 +36,29 @@ class FrmPreview : public QWidget {
     Q_OBJECT
 
 public:
-    // Makes the plan of the main window as it is now, or nothing while the window cannot
-    // be read (a run is going).
-    using Planner = std::function<std::optional<RunPlan>()>;
+    // Makes the plan of what the main window asked for, on the worker thread; it may give
+    // up when `stop` is asked.
+    using PlanJob = std::function<RunPlan(std::stop_token stop)>;
+    // On the window's thread: what is to be planned, read from the main window as it is now
+    // and bound into a job, or nothing while the window cannot be read (a run is going).
+    using Planner = std::function<std::optional<PlanJob>()>;
 
     // How long the window waits after a change for the next one before making the plan.
     static constexpr int kSettleMilliseconds = 150;
 
     explicit FrmPreview(Planner planner, QWidget* parent = nullptr);
+    // Stops the plan being made and waits for the worker.
+    ~FrmPreview() override;
 
     // Something the plan depends on changed: the plan is made again once changes pause.
     void scheduleUpdate();
-    // Makes the plan at once and shows it.
+    // Starts making the plan at once; it shows when it is made.
     void updateNow();
     // Opens the window, or brings the open one to the front, beside the window given.
     void showBeside(const QWidget* window);
 
-    bool updatePending() const { return m_settle.isActive(); }
+    // A change waits for the plan it calls for: the window settles, or the plan is made.
+    bool updatePending() const { return m_settle.isActive() || m_planning; }
     PreviewModel& model() const { return *m_model; }
 
     // "No files selected." for a plan without rows, the fields' problem when they stop the
@@ -62,6 +71,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void planMade(unsigned long long number, RunPlan plan);
+    void showPlanning();
     void showPlan(RunPlan plan);
     // The names take the width they need, up to two fifths of the table each; the status
     // has the rest. The widths are measured once for each plan, not at every resize.
@@ -71,6 +82,12 @@ private:
 
     Planner m_planner;
     QTimer m_settle;
+    QThreadPool m_worker; // one thread: a plan asked for waits for the one before to give up
+    std::stop_source m_stopPlan;
+    unsigned long long m_plansAsked = 0; // the newest plan's number
+    bool m_planning = false;
+    bool m_missedChange = false; // something changed while the window was closed
+    QTimer m_planningNotice;     // a plan that takes a while says so
     PreviewModel* m_model;
     QLabel* m_summaryIcon;
     QLabel* lblSummary;

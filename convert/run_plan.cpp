@@ -5,6 +5,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "convert/batch_run.h"
 #include "convert/messages.h"
@@ -53,9 +54,11 @@ PlanStatus checkName(PlanRow& row, const NameKeys& names)
 // compared by the target folder's keys, as its drive compares them.
 class Planner {
 public:
-    Planner(NamingMode& mode, const RunRequest& request, const PlanFolders& folders)
+    Planner(NamingMode& mode, const RunRequest& request, const PlanFolders& folders,
+            std::stop_token stop)
         : m_mode(mode), m_request(request), m_folders(folders), m_names(folders.targetNames),
-          m_facts(folders.sourceFacts ? folders.sourceFacts : std::make_shared<FileFacts>())
+          m_facts(folders.sourceFacts ? folders.sourceFacts : std::make_shared<FileFacts>()),
+          m_stop(std::move(stop))
     {
     }
 
@@ -77,6 +80,8 @@ public:
         if (m_names.ignoresCase())
             m_keys.reserve(names.size());
         for (std::size_t i = 0; i < names.size(); ++i) {
+            if (stopAsked(i, result))
+                return result;
             m_entries.push_back(m_mode.planEntry(names[i], static_cast<int>(i), *m_facts));
             if (m_names.ignoresCase())
                 m_keys.push_back(m_names.key(names[i]));
@@ -84,12 +89,25 @@ public:
                 m_waiting.emplace(keyOf(i), i);
         }
         result.rows.reserve(names.size());
-        for (std::size_t i = 0; i < names.size(); ++i)
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (stopAsked(i, result))
+                return result;
             result.rows.push_back(planRow(i));
+        }
         return result;
     }
 
 private:
+    // Looked at every few thousand entries: often enough to give up within milliseconds.
+    bool stopAsked(std::size_t i, RunPlan& result) const
+    {
+        constexpr std::size_t kEntriesBetweenLooks = 4096;
+        if (i % kEntriesBetweenLooks != 0 || !m_stop.stop_requested())
+            return false;
+        result.abandoned = true;
+        return true;
+    }
+
     // The selected entry's old name as the folder compares it.
     std::string_view keyOf(std::size_t i) const
     {
@@ -188,6 +206,7 @@ private:
     std::unordered_set<std::string> m_produced;
     std::unordered_set<std::string> m_freed;
     bool m_ended = false; // an entry ended the run
+    std::stop_token m_stop;
 };
 
 } // namespace
@@ -290,9 +309,10 @@ std::string RunPlan::summary() const
     return text;
 }
 
-RunPlan planRun(NamingMode& mode, const RunRequest& request, const PlanFolders& folders)
+RunPlan planRun(NamingMode& mode, const RunRequest& request, const PlanFolders& folders,
+                std::stop_token stop)
 {
-    return Planner(mode, request, folders).plan();
+    return Planner(mode, request, folders, std::move(stop)).plan();
 }
 
 } // namespace varnholt

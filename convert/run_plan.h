@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,7 @@ struct PlanFolders {
 struct RunPlan {
     std::string fieldProblem; // non-empty: the mode's fields stop the run before any file
     std::vector<PlanRow> rows;
+    bool abandoned = false; // stopped before its end, because a newer plan was asked for
 
     int count(PlanStatus status) const;
     // Rows the run will fail, stop or ask at, or not reach.
@@ -76,6 +78,8 @@ bool failsAt(PlanStatus status);
 // A short word for a status, as a table prints it ("rename", "same new name", ...).
 const char* statusText(PlanStatus status);
 
-RunPlan planRun(NamingMode& mode, const RunRequest& request, const PlanFolders& folders);
+// The plan of the run; a plan asked to stop gives up between entries, abandoned.
+RunPlan planRun(NamingMode& mode, const RunRequest& request, const PlanFolders& folders,
+                std::stop_token stop = {});
 
 } // namespace varnholt

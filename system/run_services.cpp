@@ -33,22 +33,26 @@ void RunServices::useSourceListing(SourceListing listing)
 
 PlanFolders RunServices::planFolders(const RunRequest& request)
 {
+    return foldersSeenBy(*m_files, request);
+}
+
+PlanFolders RunServices::foldersSeenBy(FileServices& files, const RunRequest& request)
+{
     PlanFolders folders;
     try {
         folders.sameDirectory =
-            m_files->sameFile(request.sourceDirectory / ".", request.targetDirectory / ".");
+            files.sameFile(request.sourceDirectory / ".", request.targetDirectory / ".");
     } catch (const std::exception&) {
         // A folder that cannot be looked at is no folder the run can work in either.
         folders.sameDirectory = false;
     }
     // A plan writes nothing, also not to find out how the drive compares names.
     folders.targetNames = namesInFolder(request.targetDirectory, false);
-    folders.targetHas = entryLookup(request.targetDirectory, *m_files, folders.targetNames);
-    folders.sourceFacts = m_files->factsIn(request.sourceDirectory);
-    folders.targetIsFolder = [files = m_files,
-                              folder = request.targetDirectory](const std::string& name) {
+    folders.targetHas = entryLookup(request.targetDirectory, files, folders.targetNames);
+    folders.sourceFacts = files.factsIn(request.sourceDirectory);
+    folders.targetIsFolder = [&files, folder = request.targetDirectory](const std::string& name) {
         try {
-            return files->entryAt(folder / name) == EntryKind::Directory;
+            return files.entryAt(folder / name) == EntryKind::Directory;
         } catch (const std::exception&) {
             return false;
         }
@@ -56,9 +60,15 @@ PlanFolders RunServices::planFolders(const RunRequest& request)
     return folders;
 }
 
-RunPlan RunServices::plan(NamingMode& mode, const RunRequest& request)
+RunPlan RunServices::plan(NamingMode& mode, const RunRequest& request, std::stop_token stop)
 {
-    return planRun(mode, request, planFolders(request));
+    // The user's own file services hold the folders of the run that may be going on: a
+    // plan looks through file services of its own.
+    if (m_ownFiles) {
+        PosixFileServices files;
+        return planRun(mode, request, foldersSeenBy(files, request), std::move(stop));
+    }
+    return planRun(mode, request, planFolders(request), std::move(stop));
 }
 
 RunOutcome RunServices::run(NamingMode& mode, const RunRequest& request, RunHost& host,

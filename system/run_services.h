@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <stop_token>
 
 #include "convert/batch_run.h"
 #include "convert/run_plan.h"
@@ -40,9 +41,11 @@ public:
     // that it need not read the folder again. Taken where the file services can use it.
     void useSourceListing(SourceListing listing);
 
-    // What the run would do, found by looking at the folders and writing nothing.
+    // What the run would do, found by looking at the folders and writing nothing. A plan
+    // may be made on another thread while a run goes on (it gives up when `stop` is
+    // asked); `mode` is the plan's own.
     PlanFolders planFolders(const RunRequest& request);
-    RunPlan plan(NamingMode& mode, const RunRequest& request);
+    RunPlan plan(NamingMode& mode, const RunRequest& request, std::stop_token stop = {});
 
     RunOutcome run(NamingMode& mode, const RunRequest& request, RunHost& host, Prompter& prompter,
                    RunTally* tally = nullptr);
@@ -55,6 +58,8 @@ public:
     std::filesystem::path journalFolder() const;
 
 private:
+    static PlanFolders foldersSeenBy(FileServices& files, const RunRequest& request);
+
     std::unique_ptr<JournalWriter> m_journal;
     std::unique_ptr<Trash> m_trash;
     std::unique_ptr<PosixFileServices> m_ownFiles;

@@ -363,8 +363,8 @@ void PreviewTest::openedByMenuAndShortcutAndNamedForAssistiveTechnology()
     QAccessibleInterface* table = QAccessible::queryAccessibleInterface(grid);
     QCOMPARE(table->text(QAccessible::Name), QStringLiteral("Planned names"));
     QVERIFY(!table->text(QAccessible::Description).isEmpty());
-    QCOMPARE(QAccessible::queryAccessibleInterface(summary)->text(QAccessible::Name),
-             QStringLiteral("Summary: No files selected."));
+    QTRY_COMPARE(QAccessible::queryAccessibleInterface(summary)->text(QAccessible::Name),
+                 QStringLiteral("Summary: No files selected."));
 
     // A reader of the table hears the status in words, problem rows included.
     control<FileListBox>(w, "FileSource")->setSelected(0, true);
@@ -398,10 +398,13 @@ void PreviewTest::closedPreviewPlansAgainWhenReopened()
     retype(f.get<QLineEdit>("txtSequentialStart"), QStringLiteral("8"));
     QTRY_VERIFY(!f.preview().updatePending());
     QCOMPARE(changes.size(), 0);
-    // Opened again, it shows the window as it is now, without waiting for a change.
+    // Opened again, it never shows the rows of before, and plans the window as it is now
+    // without waiting for a change.
     control<QAction>(f.main(), "mnuViewPreview")->trigger();
-    QCOMPARE(shownRows(f.model()),
-             (QStringList{row("1.txt", "8.txt", "rename"), row("2.txt", "9.txt", "rename")}));
+    QCOMPARE(shownRows(f.model()), QStringList());
+    QCOMPARE(summaryOf(f.preview()), QStringLiteral("Planning..."));
+    QTRY_COMPARE(shownRows(f.model()),
+                 (QStringList{row("1.txt", "8.txt", "rename"), row("2.txt", "9.txt", "rename")}));
 }
 
 void PreviewTest::placedBesideTheMainWindow_data()
