@@ -1,0 +1,119 @@
+// The main window on a large folder, as a user meets it: prints, one "name value" a line,
+//   listed_s          from the start of main() to the window shown with both panes filled
+//   rss_listed_mb     resident memory then
+//   select_all_s      the Select All click
+//   first_rows_s      from opening the Preview to its first rows
+//   change_to_rows_s  the longest time from a change of a field to the new rows shown
+//   longest_stall_ms  the longest the event loop was held up while fields changed (a timer
+//                     every 5 ms that records how late it comes)
+//   rss_previewed_mb  resident memory with every file selected and previewed
+// Usage: million_window DIR [CHANGES]   (offscreen unless QT_QPA_PLATFORM says otherwise)
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "app/frm_main.h"
+#include "app/frm_preview.h"
+#include "app/preview_model.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double residentMegabytes()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    }
+    return 0;
+}
+
+// Runs the event loop until `done` holds, as a user's session would.
+template <typename Done> void runUntil(Done done)
+{
+    while (!done())
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+}
+
+void print(const char* name, double value)
+{
+    std::printf("%s %.3f\n", name, value);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const auto start = Clock::now();
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: million_window DIR [CHANGES]\n");
+        return 64;
+    }
+    const int changes = argc > 2 ? std::stoi(argv[2]) : 5;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (!QDir::setCurrent(QString::fromLocal8Bit(argv[1]))) {
+        std::fprintf(stderr, "million_window: cannot enter %s\n", argv[1]);
+        return 66;
+    }
+    varnholt::FrmMain window;
+    window.show();
+    QApplication::processEvents();
+    print("listed_s", secondsSince(start));
+    print("rss_listed_mb", residentMegabytes());
+
+    auto* selectAll = window.findChild<QPushButton*>(QStringLiteral("cmdSelectAll"));
+    const auto clicked = Clock::now();
+    selectAll->click();
+    print("select_all_s", secondsSince(clicked));
+
+    const auto opened = Clock::now();
+    window.findChild<QAction*>(QStringLiteral("mnuViewPreview"))->trigger();
+    varnholt::FrmPreview& preview = *window.preview();
+    runUntil([&] { return !preview.updatePending() && preview.model().rowCount() > 0; });
+    print("first_rows_s", secondsSince(opened));
+
+    // The event loop's lateness, measured by a timer that should come every 5 ms.
+    qint64 longestStall = 0;
+    QElapsedTimer sinceTick;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longestStall = std::max(longestStall, sinceTick.elapsed() - 5);
+        sinceTick.restart();
+    });
+    sinceTick.start();
+    ticker.start(5);
+    auto* size = window.findChild<QLineEdit*>(QStringLiteral("txtPrefixSize"));
+    double longestChange = 0;
+    for (int change = 0; change < changes; ++change) {
+        const auto typed = Clock::now();
+        size->setText(QString::number(change % 2));
+        runUntil([&] { return !preview.updatePending(); });
+        longestChange = std::max(longestChange, secondsSince(typed));
+    }
+    ticker.stop();
+    print("change_to_rows_s", longestChange);
+    print("longest_stall_ms", static_cast<double>(longestStall));
+    print("rss_previewed_mb", residentMegabytes());
+    return 0;
+}
