@@ -115,6 +115,10 @@ inline std::string notRenamed(const std::string& name, const std::string& failur
     return name + " was not renamed: " + failure + "\r\nThe run goes on with the next file.";
 }
 
+// Change case: ICU could not map the letters of a name (it could not open its mappings or
+// ran out of memory), told as the file's failure.
+inline constexpr char kCaseNotChanged[] = "The case of the letters could not be changed";
+
 // After a run: a file moved aside to make room could not take its own name back, because
 // the run ended before the file that took it was renamed in its turn. It keeps a visible
 // name that says so: "2.txt" becomes "2 (kept by Varnholt).txt".

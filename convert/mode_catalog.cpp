@@ -111,6 +111,38 @@ std::vector<ModeRow> makeCatalog()
              return makeSequentialNumbering(values.text("prefix"), values.text("start"),
                                             values.text("suffix"));
          }});
+    rows.push_back({"Change case",
+                    "optCase",
+                    "cmdCase",
+                    "mnuHelpCC",
+                    "change_case.htm",
+                    "case",
+                    "the letters of each name, of its extension or of both in another case",
+                    {{"to",
+                      Kind::Choice,
+                      "Change to:",
+                      "cboCaseTo",
+                      "lblCaseTo",
+                      "lower",
+                      0,
+                      "CASE",
+                      "title: each word's first letter up, sentence: the first letter only",
+                      {"lower", "upper", "title", "sentence"},
+                      {"lower case", "UPPER CASE", "Title Case", "Sentence case"}},
+                     {"part",
+                      Kind::Choice,
+                      "Part:",
+                      "cboCasePart",
+                      "lblCasePart",
+                      "name",
+                      0,
+                      "PART",
+                      "the name before its last \".\", the extension, or both",
+                      {"name", "extension", "both"},
+                      {"Name", "Extension", "Name and extension"}}},
+                    [](const FieldValues& values) {
+                        return makeChangeCase(values.text("to"), values.text("part"));
+                    }});
     return rows;
 }
 

@@ -17,6 +17,8 @@ std::unique_ptr<NamingMode> makeCharacterFillAddition(std::string lengthText, st
 std::unique_ptr<NamingMode> makeCharacterFillSubtraction(std::string fillChar);
 std::unique_ptr<NamingMode> makeSequentialNumbering(std::string prefix, std::string startText,
                                                     std::string suffix);
+// Change case: `to` is lower, upper, title or sentence, `part` name, extension or both.
+std::unique_ptr<NamingMode> makeChangeCase(std::string to, std::string part);
 
 // The check both fill modes make of the fill character: it may not be empty.
 FieldCheck checkFillCharacter(const std::string& fillChar);

@@ -35,6 +35,7 @@ private slots:
     void usageTellsOfUndo();
     void undoTakesTheLastRunBack_data();
     void undoTakesTheLastRunBack();
+    void caseNamesThatMeetAreTakenBack();
     void undoWithNoRunToTakeBackExitsOne();
     void aRunWhoseJournalHasNoRoomSaysItCannotBeUndone();
     void linksAndFilesOfOneReadAreMovedAndTakenBack();
@@ -88,6 +89,16 @@ void TestBatchDriver::exitStatusTellsWhetherEveryFileWasDone_data()
         << QStringList{QStringLiteral("fill-add"), QStringLiteral("--length=0"),
                        QStringLiteral("--fill=0")}
         << QString() << 1;
+    const QStringList upperCase{QStringLiteral("case"), QStringLiteral("--to=upper")};
+    QTest::newRow("case, all done") << letters << upperCase << QString() << 0;
+    QTest::newRow("case, one file failed") << letters << upperCase << QStringLiteral("A2.txt") << 2;
+    QTest::newRow("case, names already in that case")
+        << QStringList{QStringLiteral("A1.txt"), QStringLiteral("B.txt")} << upperCase << QString()
+        << 0;
+    // The case has no field check of its own: its choices are checked as options are.
+    QTest::newRow("case, a case not listed is bad usage")
+        << letters << QStringList{QStringLiteral("case"), QStringLiteral("--to=shout")} << QString()
+        << 64;
 }
 
 void TestBatchDriver::exitStatusTellsWhetherEveryFileWasDone()
@@ -235,6 +246,18 @@ void TestBatchDriver::undoTakesTheLastRunBack_data()
     QTest::newRow("copied into another folder, replacing two files")
         << letters << QStringList{QStringLiteral("b1.txt"), QStringLiteral("b3.txt")}
         << QStringLiteral("dst") << prefix + QStringList{QStringLiteral("--overwrite")} << 2;
+    QTest::newRow("case changed in place")
+        << QStringList{QStringLiteral("A.TXT"), QStringLiteral("Big File.JPG"),
+                       QStringLiteral("\u00c4PFEL.txt")}
+        << QStringList() << QStringLiteral("src")
+        << QStringList{QStringLiteral("case"), QStringLiteral("--to=lower"),
+                       QStringLiteral("--part=both"), QStringLiteral("--delete")}
+        << 0;
+    QTest::newRow("case changed into another folder, replacing a file")
+        << letters << QStringList{QStringLiteral("A2.TXT")} << QStringLiteral("dst")
+        << QStringList{QStringLiteral("case"), QStringLiteral("--to=upper"),
+                       QStringLiteral("--part=both"), QStringLiteral("--overwrite")}
+        << 1;
     QTest::newRow("a chain renamed in place")
         << QStringList{QStringLiteral("1.txt"), QStringLiteral("2.txt"), QStringLiteral("3.txt")}
         << QStringList() << QStringLiteral("src")
@@ -295,6 +318,34 @@ void TestBatchDriver::undoTakesTheLastRunBack()
              qPrintable(again.errors));
     QCOMPARE(snapshot(dir / "src"), sourceBefore);
     QCOMPARE(snapshot(dir / "dst"), targetBefore);
+}
+
+// A case change never makes a chain (changed twice, a name is changed once), but two names
+// of the run can meet: A.txt becomes a.txt, which a.txt keeps. --overwrite lets the first
+// replace the second, kept in the trash; the undo brings every name back, bytes that are
+// not UTF-8 included.
+void TestBatchDriver::caseNamesThatMeetAreTakenBack()
+{
+    TestDir dir;
+    const PrivateUserFolders user;
+    dir.write("src/A.txt", "upper");
+    dir.write("src/a.txt", "lower");
+    dir.write("src/B\xff.TXT", "not UTF-8");
+    const Snapshot before = snapshot(dir / "src");
+
+    const DriverResult run = runDriver(
+        {QStringLiteral("case"), text(dir / "src"), text(dir / "src"), QStringLiteral("--to=lower"),
+         QStringLiteral("--part=both"), QStringLiteral("--delete"), QStringLiteral("--overwrite")});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output + run.errors));
+    QCOMPARE(snapshot(dir / "src"), (Snapshot{{"a.txt", "upper"}, {"b\xff.txt", "not UTF-8"}}));
+    QCOMPARE(user.inTrash("files").size(), std::size_t(1));
+
+    const DriverResult undo = runDriver({QStringLiteral("--undo")});
+    QVERIFY2(undo.exitCode == 0, qPrintable(undo.output + undo.errors));
+    QVERIFY2(undo.output.endsWith(QStringLiteral("2 files were taken back.\n")),
+             qPrintable(undo.output));
+    QCOMPARE(snapshot(dir / "src"), before);
+    QCOMPARE(user.inTrash("files"), std::vector<std::string>());
 }
 
 // The driver reads its folder once, for the list and for the moves: a link is moved as

@@ -24,12 +24,28 @@ namespace {
 // Sources a1..a3 become n1..n3; n1 and n2 already exist in the target with old contents.
 const std::map<std::string, std::string> kNewNames{
     {"a1.txt", "n1.txt"}, {"a2.txt", "n2.txt"}, {"a3.txt", "n3.txt"}};
+// A case change cannot turn a1 into n1: its sources are N1..N3.
+const std::map<std::string, std::string> kNewNamesInLowerCase{
+    {"N1.txt", "n1.txt"}, {"N2.txt", "n2.txt"}, {"N3.txt", "n3.txt"}};
 
 std::unique_ptr<NamingMode> makeMode(const QString& mode)
 {
     if (mode == QLatin1String("prefix"))
         return makeFixedLengthPrefix("1", "n", false);
+    if (mode == QLatin1String("case"))
+        return makeChangeCase("lower", "name");
     return makeSequentialNumbering("n", "1", "");
+}
+
+const std::map<std::string, std::string>& newNames(const QString& mode)
+{
+    return mode == QLatin1String("case") ? kNewNamesInLowerCase : kNewNames;
+}
+
+// The modes whose own trap reports a failing entry and goes on with the next one.
+bool goesOnAfterAFailure(const QString& mode)
+{
+    return mode == QLatin1String("prefix") || mode == QLatin1String("case");
 }
 
 } // namespace
@@ -45,11 +61,13 @@ private:
     };
 
     RunDirs m_dir;
+    const std::map<std::string, std::string>* m_newNames = &kNewNames;
 
-    void prepare()
+    void prepare(const QString& mode)
     {
         m_dir.reset();
-        for (const auto& [source, target] : kNewNames)
+        m_newNames = &newNames(mode);
+        for (const auto& [source, target] : *m_newNames)
             m_dir.write("src/" + source, "new content of " + source);
         m_dir.write("dst/n1.txt", "old n1");
         m_dir.write("dst/n2.txt", "old n2");
@@ -59,7 +77,7 @@ private:
     Result run(const QString& mode, bool deleteSource, int failAt,
                FailingFileServices::FailPoint point)
     {
-        prepare();
+        prepare(mode);
         PosixFileServices posix;
         FailingFileServices files(posix, failAt, point);
         FakeRunHost host(m_dir.src(), m_dir.dst());
@@ -85,14 +103,14 @@ private:
         const auto sourceNames = m_dir.names("src");
         const auto targetNames = m_dir.names("dst");
         for (const auto& name : sourceNames)
-            QVERIFY2(kNewNames.count(name), ("stray file in source: " + name).c_str());
+            QVERIFY2(m_newNames->count(name), ("stray file in source: " + name).c_str());
         for (const auto& name : targetNames) {
             bool known = name == "keep.txt";
-            for (const auto& entry : kNewNames)
+            for (const auto& entry : *m_newNames)
                 known = known || entry.second == name;
             QVERIFY2(known, ("stray file in target: " + name).c_str());
         }
-        for (const auto& [source, target] : kNewNames) {
+        for (const auto& [source, target] : *m_newNames) {
             const std::string content = "new content of " + source;
             const bool atSource = m_dir.exists("src/" + source);
             if (atSource)
@@ -118,7 +136,7 @@ private slots:
         QTest::addColumn<QString>("mode");
         QTest::addColumn<bool>("deleteSource");
         QTest::addColumn<int>("point");
-        for (const char* mode : {"prefix", "sequence"}) {
+        for (const char* mode : {"prefix", "sequence", "case"}) {
             for (const bool deleteSource : {true, false}) {
                 for (const auto point : {FailingFileServices::FailPoint::Before,
                                          FailingFileServices::FailPoint::After}) {
@@ -146,16 +164,18 @@ private slots:
         QCOMPARE(clean.outcome, RunOutcome::Completed);
         QVERIFY(clean.operations >= 6); // at least a query and a transfer per entry
         verifyNothingLost(deleteSource);
-        QCOMPARE(contentOf("dst/n3.txt"), std::string("new content of a3.txt"));
+        const std::string lastSource = m_newNames->rbegin()->first;
+        QCOMPARE(contentOf("dst/n3.txt"), "new content of " + lastSource);
         QCOMPARE(m_dir.names("src").size(), std::size_t(deleteSource ? 0 : 3));
 
         for (int k = 1; k <= clean.operations; ++k) {
             const Result faulty = run(mode, deleteSource, k, failPoint);
             const QByteArray where = "failing operation " + QByteArray::number(k);
             QVERIFY2(faulty.failed, where.constData());
-            // Fixed length prefix reports an entry's failure and goes on; the others end.
+            // Fixed length prefix and Change case report an entry's failure and go on; the
+            // others end.
             const RunOutcome expected =
-                mode == QLatin1String("prefix") ? RunOutcome::Completed : RunOutcome::ErrorTrap;
+                goesOnAfterAFailure(mode) ? RunOutcome::Completed : RunOutcome::ErrorTrap;
             QVERIFY2(faulty.outcome == expected, where.constData());
             verifyNothingLost(deleteSource);
             if (QTest::currentTestFailed()) {
