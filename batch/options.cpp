@@ -78,15 +78,45 @@ std::string optionText(const ModeField& field)
     return text;
 }
 
+// An option of a mode and its help, which begins in the help column and is wrapped to the
+// terminal's usual width; an option too long for its column has its help on the lines below.
+std::string optionUsage(const std::string& option, const std::string& help)
+{
+    constexpr std::size_t kHelpColumn = 32;
+    constexpr std::size_t kWidth = 80;
+    std::string text = "    " + option;
+    std::string line;
+    if (text.size() + 2 > kHelpColumn) {
+        text += "\n";
+        line.assign(kHelpColumn, ' ');
+    } else {
+        line = text;
+        line.resize(kHelpColumn, ' ');
+        text.clear();
+    }
+    std::size_t wordStart = 0;
+    bool lineHasWords = false;
+    while (wordStart < help.size()) {
+        const std::size_t wordEnd = std::min(help.find(' ', wordStart), help.size());
+        const std::string word = help.substr(wordStart, wordEnd - wordStart);
+        if (lineHasWords && line.size() + 1 + word.size() > kWidth) {
+            text += line + "\n";
+            line.assign(kHelpColumn, ' ');
+            lineHasWords = false;
+        }
+        line += (lineHasWords ? " " : "") + word;
+        lineHasWords = true;
+        wordStart = wordEnd + 1;
+    }
+    return text + line + "\n";
+}
+
 // One mode's part of the usage: its name and what it does, then each option with its help.
 std::string modeUsage(const ModeRow& row)
 {
     std::string text = "  " + row.terminalName + ": " + row.caption + "\n    " + row.summary + "\n";
-    for (const ModeField& field : row.fields) {
-        std::string option = "    " + optionText(field);
-        option.resize(std::max<std::size_t>(option.size() + 2, 32), ' ');
-        text += option + field.help + "\n";
-    }
+    for (const ModeField& field : row.fields)
+        text += optionUsage(optionText(field), field.help);
     return text;
 }
 
