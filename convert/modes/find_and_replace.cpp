@@ -78,6 +78,9 @@ public:
         if (!newName)
             return EntryPlan::named(name);
         newName->append(name, searched);
+        // Matches replaced by the same text leave the name as it is.
+        if (*newName == name)
+            return EntryPlan::named(name);
         return checkedNewName(name, std::move(*newName));
     }
 
