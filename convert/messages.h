@@ -3,6 +3,7 @@
 // The typing slips are part of the texts users know and search for; keep them.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace varnholt::messages {
@@ -109,6 +110,33 @@ inline std::string newNameTooLong(const std::string& name)
     return "The new name of " + name +
            " would be longer than the 255 bytes a file name may have. It keeps its name.";
 }
+// Find and replace: the checks of its fields, before any file.
+inline constexpr char kFindEmpty[] = "Find cannot be empty. Type the text to look for.";
+inline constexpr char kSlashInReplacement[] =
+    "Replace with cannot hold a \"/\": no file name can have one.";
+// Find does not compile: PCRE2's words, and the character (from 1) where it found the fault.
+inline std::string findError(std::size_t character, const std::string& reason)
+{
+    return "Find has an error at character " + std::to_string(character) + ": " + reason + ".";
+}
+// A "$" in Replace with that names no group: "$" at the end, "$-", "${1" or "${}".
+inline std::string replacementDollarError(std::size_t character)
+{
+    return "Replace with has a \"$\" at character " + std::to_string(character) +
+           " that names no group. Type $$ for a \"$\" itself.";
+}
+// A group that Replace with asks for, as written there ("$3", "${year}").
+inline std::string missingGroup(const std::string& reference)
+{
+    return "Replace with asks for the group " + reference +
+           ", which the regular expression in Find does not have.";
+}
+// Why a name could not be searched: PCRE2 gave up ("match limit exceeded").
+inline std::string searchGaveUp(const std::string& reason)
+{
+    return "the search for Find gave up on this name (" + reason + ")";
+}
+
 // A file whose transfer failed: what failed ("description: path").
 inline std::string notRenamed(const std::string& name, const std::string& failure)
 {

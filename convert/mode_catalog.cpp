@@ -111,6 +111,31 @@ std::vector<ModeRow> makeCatalog()
              return makeSequentialNumbering(values.text("prefix"), values.text("start"),
                                             values.text("suffix"));
          }});
+    rows.push_back({"Find and replace",
+                    "optReplace",
+                    "cmdReplace",
+                    "mnuHelpFR",
+                    "find_and_replace.htm",
+                    "replace",
+                    "what FIND matches in each name (not its extension) gives way to WITH",
+                    {{"find", Kind::Text, "Find:", "txtFind", "lblFind", "", 0, "TEXT",
+                      "the text to look for, or with --regex a pattern"},
+                     {"with", Kind::Text, "Replace with:", "txtReplaceWith", "lblReplaceWith", "",
+                      0, "TEXT", "what takes its place ($1, ${name}: a group)"},
+                     {"regex", Kind::Tick, "Regular expression", "chkRegex", "", "", 0, "",
+                      "FIND is a Perl-style regular expression"},
+                     {"ignore-case", Kind::Tick, "Ignore case", "chkIgnoreCase", "", "", 0, "",
+                      "letters match in either case, in any script"},
+                     {"first", Kind::Tick, "First match only", "chkFirstMatch", "", "", 0, "",
+                      "only the first match in each name"},
+                     {"whole-name", Kind::Tick, "Include the extension", "chkWholeName", "", "", 0,
+                      "", "search the extension too"}},
+                    [](const FieldValues& values) {
+                        return makeFindAndReplace(
+                            {values.text("find"), values.text("with"), values.ticked("regex"),
+                             values.ticked("ignore-case"), values.ticked("first"),
+                             values.ticked("whole-name")});
+                    }});
     rows.push_back({"Change case",
                     "optCase",
                     "cmdCase",

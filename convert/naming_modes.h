@@ -20,6 +20,17 @@ std::unique_ptr<NamingMode> makeSequentialNumbering(std::string prefix, std::str
 // Change case: `to` is lower, upper, title or sentence, `part` name, extension or both.
 std::unique_ptr<NamingMode> makeChangeCase(std::string to, std::string part);
 
+// Find and replace: what Find matches in each name gives way to Replace with.
+struct FindAndReplaceFields {
+    std::string find;
+    std::string with;
+    bool regex = false;      // Find is a regular expression; "$" in with brings in its groups
+    bool ignoreCase = false; // letters match in either case
+    bool firstOnly = false;  // only the first match in each name
+    bool wholeName = false;  // the extension is searched too
+};
+std::unique_ptr<NamingMode> makeFindAndReplace(const FindAndReplaceFields& fields);
+
 // The check both fill modes make of the fill character: it may not be empty.
 FieldCheck checkFillCharacter(const std::string& fillChar);
 

@@ -65,6 +65,8 @@ void TestBatchDriver::exitStatusTellsWhetherEveryFileWasDone_data()
     const QStringList fillSub{QStringLiteral("fill-sub"), QStringLiteral("--fill=0")};
     const QStringList sequence{QStringLiteral("sequence"), QStringLiteral("--prefix=n"),
                                QStringLiteral("--start=1")};
+    const QStringList replace{QStringLiteral("replace"), QStringLiteral("--find=a"),
+                              QStringLiteral("--with=n")};
 
     QTest::newRow("prefix, all done") << letters << prefix << QString() << 0;
     QTest::newRow("prefix, one file failed") << letters << prefix << QStringLiteral("b2.txt") << 2;
@@ -84,6 +86,17 @@ void TestBatchDriver::exitStatusTellsWhetherEveryFileWasDone_data()
     QTest::newRow("prefix, a name without a dot failed")
         << QStringList{QStringLiteral("abc.txt"), QStringLiteral("abc")} << prefix << QString()
         << 2;
+    QTest::newRow("replace, all done") << letters << replace << QString() << 0;
+    QTest::newRow("replace, one file failed")
+        << letters << replace << QStringLiteral("n2.txt") << 2;
+    QTest::newRow("replace, a name without a match is left alone")
+        << QStringList{QStringLiteral("a1.txt"), QStringLiteral("b.txt")} << replace << QString()
+        << 0;
+    QTest::newRow("replace, a pattern that does not compile stops the run")
+        << letters
+        << QStringList{QStringLiteral("replace"), QStringLiteral("--regex"),
+                       QStringLiteral("--find=a("), QStringLiteral("--with=n")}
+        << QString() << 1;
     QTest::newRow("fill-add, a field check stops the run")
         << numbers
         << QStringList{QStringLiteral("fill-add"), QStringLiteral("--length=0"),
@@ -262,6 +275,14 @@ void TestBatchDriver::undoTakesTheLastRunBack_data()
         << QStringList{QStringLiteral("1.txt"), QStringLiteral("2.txt"), QStringLiteral("3.txt")}
         << QStringList() << QStringLiteral("src")
         << QStringList{QStringLiteral("sequence"), QStringLiteral("--start=2"),
+                       QStringLiteral("--delete")}
+        << 0;
+    // x.txt takes the name of xx.txt, which moves on to xxxx.txt first.
+    QTest::newRow("a chain of replaced text in place")
+        << QStringList{QStringLiteral("x.txt"), QStringLiteral("xx.txt")} << QStringList()
+        << QStringLiteral("src")
+        << QStringList{QStringLiteral("replace"), QStringLiteral("--regex"),
+                       QStringLiteral("--find=(x+)"), QStringLiteral("--with=$1$1"),
                        QStringLiteral("--delete")}
         << 0;
 }

@@ -34,6 +34,8 @@ std::unique_ptr<NamingMode> makeMode(const QString& mode)
         return makeFixedLengthPrefix("1", "n", false);
     if (mode == QLatin1String("case"))
         return makeChangeCase("lower", "name");
+    if (mode == QLatin1String("replace"))
+        return makeFindAndReplace({"a", "n"});
     return makeSequentialNumbering("n", "1", "");
 }
 
@@ -45,7 +47,8 @@ const std::map<std::string, std::string>& newNames(const QString& mode)
 // The modes whose own trap reports a failing entry and goes on with the next one.
 bool goesOnAfterAFailure(const QString& mode)
 {
-    return mode == QLatin1String("prefix") || mode == QLatin1String("case");
+    return mode == QLatin1String("prefix") || mode == QLatin1String("case") ||
+           mode == QLatin1String("replace");
 }
 
 } // namespace
@@ -136,7 +139,7 @@ private slots:
         QTest::addColumn<QString>("mode");
         QTest::addColumn<bool>("deleteSource");
         QTest::addColumn<int>("point");
-        for (const char* mode : {"prefix", "sequence", "case"}) {
+        for (const char* mode : {"prefix", "sequence", "case", "replace"}) {
             for (const bool deleteSource : {true, false}) {
                 for (const auto point : {FailingFileServices::FailPoint::Before,
                                          FailingFileServices::FailPoint::After}) {
@@ -172,8 +175,8 @@ private slots:
             const Result faulty = run(mode, deleteSource, k, failPoint);
             const QByteArray where = "failing operation " + QByteArray::number(k);
             QVERIFY2(faulty.failed, where.constData());
-            // Fixed length prefix and Change case report an entry's failure and go on; the
-            // others end.
+            // Fixed length prefix and the modes that tell a problem with one file report
+            // an entry's failure and go on; the others end.
             const RunOutcome expected =
                 goesOnAfterAFailure(mode) ? RunOutcome::Completed : RunOutcome::ErrorTrap;
             QVERIFY2(faulty.outcome == expected, where.constData());
