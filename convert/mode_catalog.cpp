@@ -111,6 +111,27 @@ std::vector<ModeRow> makeCatalog()
              return makeSequentialNumbering(values.text("prefix"), values.text("start"),
                                             values.text("suffix"));
          }});
+    rows.push_back(
+        {"Name template",
+         "optTemplate",
+         "cmdTemplate",
+         "mnuHelpNT",
+         "name_template.htm",
+         "template",
+         "each name made from TEXT, its fields filled in: {name}, {ext}, {n}, dates, {folder}",
+         {{"template", Kind::Text, "Template:", "txtTemplate", "lblTemplate", "{name}{ext}", 0,
+           "TEXT", "the new name: text and fields such as {name}, {n:3}, {taken:%Y-%m-%d}"},
+          {"start", Kind::Digits, "Counter start:", "txtCounterStart", "lblCounterStart", "1", 9,
+           "N", "the first file's {n}"},
+          {"step", Kind::Digits, "Counter step:", "txtCounterStep", "lblCounterStep", "1", 9, "N",
+           "what {n} grows by from one file to the next"},
+          {"fallback-modified", Kind::Tick, "Modified date for photos without one",
+           "chkFallbackModified", "", "", 0, "",
+           "{taken:...} shows the modified date of a file with no date taken"}},
+         [](const FieldValues& values) {
+             return makeNameTemplate(values.text("template"), values.text("start"),
+                                     values.text("step"), values.ticked("fallback-modified"));
+         }});
     return rows;
 }
 
