@@ -29,6 +29,8 @@ std::unique_ptr<NamingMode> makeMode(const QString& mode)
 {
     if (mode == QLatin1String("prefix"))
         return makeFixedLengthPrefix("1", "n", false);
+    if (mode == QLatin1String("template"))
+        return makeNameTemplate("n{n}{ext}", "1", "1", false);
     return makeSequentialNumbering("n", "1", "");
 }
 
@@ -118,7 +120,7 @@ private slots:
         QTest::addColumn<QString>("mode");
         QTest::addColumn<bool>("deleteSource");
         QTest::addColumn<int>("point");
-        for (const char* mode : {"prefix", "sequence"}) {
+        for (const char* mode : {"prefix", "sequence", "template"}) {
             for (const bool deleteSource : {true, false}) {
                 for (const auto point : {FailingFileServices::FailPoint::Before,
                                          FailingFileServices::FailPoint::After}) {
@@ -153,9 +155,11 @@ private slots:
             const Result faulty = run(mode, deleteSource, k, failPoint);
             const QByteArray where = "failing operation " + QByteArray::number(k);
             QVERIFY2(faulty.failed, where.constData());
-            // Fixed length prefix reports an entry's failure and goes on; the others end.
-            const RunOutcome expected =
-                mode == QLatin1String("prefix") ? RunOutcome::Completed : RunOutcome::ErrorTrap;
+            // Fixed length prefix and the name template report an entry's failure and go
+            // on; the others end.
+            const bool goesOn =
+                mode == QLatin1String("prefix") || mode == QLatin1String("template");
+            const RunOutcome expected = goesOn ? RunOutcome::Completed : RunOutcome::ErrorTrap;
             QVERIFY2(faulty.outcome == expected, where.constData());
             verifyNothingLost(deleteSource);
             if (QTest::currentTestFailed()) {
