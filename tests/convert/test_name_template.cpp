@@ -439,6 +439,30 @@ private slots:
         QCOMPARE(clear.rows[0].detail, std::string("date taken"));
     }
 
+    // The run tells the problem and goes on without a question, so the plan gives the
+    // entry no question: a script without a terminal may run it.
+    void aFileWithoutADateIsAProblemThePlanDoesNotAskAbout()
+    {
+        writePhoto(m_dir.src() / "IMG_0001.JPG", {"2021:03:04 05:06:07", ""});
+        m_dir.write("src/notes.txt", "a text");
+        FakeRunHost host(m_dir.src(), m_dir.src());
+        host.listSource();
+        host.deleteSource = true;
+        RunServices services(m_files);
+        const auto mode = makeNameTemplate("{taken:%Y}{ext}", "1", "1", false);
+        const RunPlan plan = services.plan(*mode, host.request());
+        QCOMPARE(plan.rows.size(), std::size_t(2));
+        QCOMPARE(plan.rows[1].status, PlanStatus::NameProblemTold);
+        QCOMPARE(plan.rows[1].detail, noDateTaken("notes.txt"));
+        QVERIFY(!asksAt(plan.rows[1].status));
+        QVERIFY(!failsAt(plan.rows[1].status));
+        QVERIFY(isProblem(plan.rows[1].status));
+        QCOMPARE(plan.summary(), std::string("1 to rename, 0 unchanged, 1 with a name problem"));
+        // A mode that asks about its name problems still has them asked in the plan.
+        const auto prefix = makeFixedLengthPrefix("9", "", false);
+        QCOMPARE(services.plan(*prefix, host.request()).rows[1].status, PlanStatus::NameProblemAsk);
+    }
+
     // Photos named by their years in place, where one photo takes the old name of the
     // next, and a text file by its modified date; then the undo brings every name back.
     void aChainOfPhotosIsTakenBackWhole()
