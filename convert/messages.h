@@ -236,10 +236,11 @@ inline std::string templateNoDateFormat(const std::string& field, const std::str
 }
 inline constexpr char kCounterStartEmpty[] = "The counter start cannot be empty.";
 inline constexpr char kCounterStepEmpty[] = "The counter step cannot be empty.";
-// The counter of the last file of a list of `files` would not fit in 32 bits.
-inline std::string counterTooLarge(int files)
+// The counter of the last file of the list would not fit in 32 bits; `files` counts the
+// list ("12 files", fileCount).
+inline std::string counterTooLarge(const std::string& files)
 {
-    return "With " + fileCount(files) +
+    return "With " + files +
            " in the list the counter would go past 2,147,483,647. Choose a smaller start or "
            "step.";
 }

@@ -72,7 +72,7 @@ public:
             return {};
         // The focus goes to the field that makes the larger part of the last counter.
         const bool stepMostly = step > 0 && lastOrdinal > start / step;
-        return {messages::counterTooLarge(listSize), MessageStyle::Exclamation,
+        return {messages::counterTooLarge(messages::fileCount(listSize)), MessageStyle::Exclamation,
                 stepMostly ? "step" : "start"};
     }
 
