@@ -223,4 +223,69 @@ inline std::string undoSkipLine(const std::string& path, const std::string& reas
     return path + ": " + reason;
 }
 
+// Name template: the fields a template takes, what its checks find wrong, and a file it
+// cannot name.
+inline constexpr char kTemplateFields[] =
+    "{name}, {ext}, {n}, {n:WIDTH}, {taken:FORMAT}, {modified:FORMAT} and {folder}";
+inline constexpr char kTemplateEmpty[] =
+    "The template is empty. Type the new name, with fields such as {name} and {ext}.";
+inline constexpr char kTemplateSlash[] =
+    "A file name cannot hold \"/\". Take it out of the template.";
+inline std::string templateUnknownField(const std::string& field)
+{
+    return "The template has an unknown field: " + field + "\r\nThe fields are " + kTemplateFields +
+           "; write {{ and }} for braces in the name.";
+}
+// `from`: the template from the "{" on.
+inline std::string templateUnclosedBrace(const std::string& from)
+{
+    return "The template has a \"{\" that is not closed: " + from +
+           "\r\nEnd the field with \"}\", or write {{ for a brace in the name.";
+}
+// `upTo`: the template up to the "}".
+inline std::string templateStrayBrace(const std::string& upTo)
+{
+    return "The template has a \"}\" that closes no field: " + upTo +
+           "\r\nWrite }} for a brace in the name.";
+}
+inline std::string templateBadWidth(const std::string& field)
+{
+    return "The width in " + field + " must be a number from 1 to 9.";
+}
+inline std::string templateDateCode(const std::string& field, const std::string& code)
+{
+    return "The date format of " + field + " has " + code +
+           ", which is not one of %Y %m %d %H %M %S %y %j %%.";
+}
+inline std::string templateLonePercent(const std::string& field)
+{
+    return "The date format of " + field + " ends in a lone \"%\". Write %% for a percent sign.";
+}
+// `key`: "taken" or "modified".
+inline std::string templateNoDateFormat(const std::string& field, const std::string& key)
+{
+    return field + " has no date format. Write one after a \":\", as in {" + key + ":%Y-%m-%d}.";
+}
+inline constexpr char kCounterStartEmpty[] = "The counter start cannot be empty.";
+inline constexpr char kCounterStepEmpty[] = "The counter step cannot be empty.";
+// The counter of the last file of the list would not fit in 32 bits; `files` counts the
+// list ("12 files", fileCount).
+inline std::string counterTooLarge(const std::string& files)
+{
+    return "With " + files +
+           " in the list the counter would go past 2,147,483,647. Choose a smaller start or "
+           "step.";
+}
+inline std::string noDateTaken(const std::string& name)
+{
+    return "No date taken is known for " + name + ". It keeps its name.";
+}
+inline std::string modifiedDateUnknown(const std::string& name)
+{
+    return "The modified date of " + name + " cannot be read. It keeps its name.";
+}
+// Which date a file's {taken:...} shows, as the preview and a dry run tell it.
+inline constexpr char kDateTakenNote[] = "date taken";
+inline constexpr char kModifiedDateNote[] = "modified date, no date taken";
+
 } // namespace varnholt::messages

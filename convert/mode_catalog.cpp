@@ -168,6 +168,26 @@ std::vector<ModeRow> makeCatalog()
                     [](const FieldValues& values) {
                         return makeChangeCase(values.text("to"), values.text("part"));
                     }});
+    rows.push_back(
+        {"Name template",
+         "optTemplate",
+         "cmdTemplate",
+         "mnuHelpNT",
+         "name_template.htm",
+         "template",
+         "each name made from TEXT, its fields ({name}, {n:3}, ...) filled in",
+         {{"template", Kind::Text, "Template:", "txtTemplate", "lblTemplate", "{name}{ext}", 0,
+           "TEXT", "the new name, text and fields"},
+          {"start", Kind::Digits, "Counter start:", "txtCounterStart", "lblCounterStart", "1", 9,
+           "N", "the first file's {n}"},
+          {"step", Kind::Digits, "Counter step:", "txtCounterStep", "lblCounterStep", "1", 9, "N",
+           "what {n} grows by from one file to the next"},
+          {"fallback-modified", Kind::Tick, "Modified date for photos without one",
+           "chkFallbackModified", "", "", 0, "", "{taken:...} falls back on the modified date"}},
+         [](const FieldValues& values) {
+             return makeNameTemplate(values.text("template"), values.text("start"),
+                                     values.text("step"), values.ticked("fallback-modified"));
+         }});
     return rows;
 }
 

@@ -78,6 +78,8 @@ public:
     // false ends the run early. By default the problem is shown with the stop icon, then the
     // user is asked whether to go on.
     virtual bool askAboutProblem(const std::string& problem, ModeContext& context);
+    // Whether askAboutProblem asks the user at all (the plan says so of the entry).
+    virtual bool asksAboutProblems() const { return true; }
 
     // Failure policy. False: every failure goes to the frame's Error trap, which ends the
     // run. True: the mode's own trap reports a failure of an entry (reportFailure) and the
@@ -104,6 +106,7 @@ public:
 class ReportingMode : public NamingMode {
 public:
     bool askAboutProblem(const std::string& problem, ModeContext& context) override;
+    bool asksAboutProblems() const override { return false; }
     bool trapsFailures() const override { return true; }
     void reportFailure(const std::exception& failure, ModeContext& context) override;
 };

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "convert/naming_mode.h"
 
@@ -30,6 +31,13 @@ struct FindAndReplaceFields {
     bool wholeName = false;  // the extension is searched too
 };
 std::unique_ptr<NamingMode> makeFindAndReplace(const FindAndReplaceFields& fields);
+
+// The template with its fields filled in for each file (convert/name_template.h); a
+// counter from start by step, and the modified date for a file with no date taken where
+// fallbackModified is set.
+std::unique_ptr<NamingMode> makeNameTemplate(std::string_view templateText,
+                                             std::string_view startText, std::string_view stepText,
+                                             bool fallbackModified);
 
 // The check both fill modes make of the fill character: it may not be empty.
 FieldCheck checkFillCharacter(const std::string& fillChar);

@@ -18,11 +18,12 @@ namespace {
 // The longest name the common Linux file systems take, in bytes.
 constexpr std::size_t kLongestName = 255;
 
-PlanStatus statusOfRule(EntryPlan::Kind kind)
+// A name problem of a mode that tells it without a question is no question of the run.
+PlanStatus statusOfRule(EntryPlan::Kind kind, const NamingMode& mode)
 {
     switch (kind) {
     case EntryPlan::Kind::NameProblemAsk:
-        return PlanStatus::NameProblemAsk;
+        return mode.asksAboutProblems() ? PlanStatus::NameProblemAsk : PlanStatus::NameProblemTold;
     case EntryPlan::Kind::NameProblemPass:
         return PlanStatus::NameProblemPass;
     case EntryPlan::Kind::Failure:
@@ -117,8 +118,10 @@ private:
 
     PlanRow planRow(std::size_t i)
     {
-        PlanRow row{
-            m_request.selectedNames[i], {}, statusOfRule(m_entries[i].kind), m_entries[i].detail};
+        PlanRow row{m_request.selectedNames[i],
+                    {},
+                    statusOfRule(m_entries[i].kind, m_mode),
+                    m_entries[i].detail};
         if (m_ended) {
             row.status = PlanStatus::NotReached;
             row.detail.clear();
@@ -225,7 +228,8 @@ bool failsAt(PlanStatus status)
 
 bool isProblem(PlanStatus status)
 {
-    return asksAt(status) || failsAt(status) || status == PlanStatus::NotReached;
+    return asksAt(status) || failsAt(status) || status == PlanStatus::NameProblemTold ||
+           status == PlanStatus::NotReached;
 }
 
 const char* statusText(PlanStatus status)
@@ -239,6 +243,8 @@ const char* statusText(PlanStatus status)
         return "name problem, will ask";
     case PlanStatus::NameProblemPass:
         return "name problem, passed over";
+    case PlanStatus::NameProblemTold:
+        return "name problem, told";
     case PlanStatus::Failure:
         return "fails";
     case PlanStatus::InvalidName:
@@ -285,12 +291,15 @@ std::string RunPlan::summary() const
     int unchanged = 0;
     int asked = 0;
     int failing = 0;
+    int told = 0;
     int notReached = 0;
     for (const auto& row : rows) {
         if (asksAt(row.status))
             ++asked;
         else if (failsAt(row.status))
             ++failing;
+        else if (row.status == PlanStatus::NameProblemTold)
+            ++told;
         else if (row.status == PlanStatus::NotReached)
             ++notReached;
         else if (row.status == PlanStatus::Unchanged || row.status == PlanStatus::NameProblemPass)
@@ -304,6 +313,8 @@ std::string RunPlan::summary() const
         text += ", " + std::to_string(asked) + " will ask";
     if (failing > 0)
         text += ", " + std::to_string(failing) + " will fail";
+    if (told > 0)
+        text += ", " + std::to_string(told) + " with a name problem";
     if (notReached > 0)
         text += ", " + std::to_string(notReached) + " not reached";
     return text;

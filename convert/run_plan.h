@@ -22,6 +22,7 @@ enum class PlanStatus {
     Unchanged,           // the new name is its own: nothing to do
     NameProblemAsk,      // the run will say what is wrong and ask whether to go on
     NameProblemPass,     // the run will pass it over without a word
+    NameProblemTold,     // the run will say what is wrong and go on with the next entry
     Failure,             // the rule fails for this name (detail says how)
     InvalidName,         // the new name cannot be a file name, or not on this drive
     NameTooLong,         // the new name is longer than a file system allows (255 bytes)
@@ -64,8 +65,8 @@ struct RunPlan {
     // Rows the run will fail, stop or ask at, or not reach.
     int problemCount() const;
     bool hasProblems() const { return !fieldProblem.empty() || problemCount() > 0; }
-    // "12 to rename, 2 unchanged, 1 will ask, 1 will fail, 3 not reached": the last three
-    // only where there are any.
+    // "12 to rename, 2 unchanged, 1 will ask, 1 will fail, 1 with a name problem, 3 not
+    // reached": the last four only where there are any.
     std::string summary() const;
 };
 

@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include "system/photo_date.h"
+
 namespace varnholt {
 
 FolderFacts::FolderFacts(std::filesystem::path folder) : m_folder(std::move(folder)) {}
@@ -19,6 +21,14 @@ std::optional<std::int64_t> FolderFacts::modified(const std::string& name)
         time = std::int64_t{status.st_mtim.tv_sec} * 1000000000 + status.st_mtim.tv_nsec;
     m_modified.emplace(name, time);
     return time;
+}
+
+std::optional<LocalTime> FolderFacts::taken(const std::string& name)
+{
+    const auto known = m_taken.find(name);
+    if (known != m_taken.end())
+        return known->second;
+    return m_taken.emplace(name, readPhotoDate(m_folder / name)).first->second;
 }
 
 std::string FolderFacts::folderName()

@@ -18,11 +18,14 @@ public:
 
     // Follows a symbolic link, as a copy of the file does.
     std::optional<std::int64_t> modified(const std::string& name) override;
+    // Follows a symbolic link too; the file is read the first time only.
+    std::optional<LocalTime> taken(const std::string& name) override;
     std::string folderName() override;
 
 private:
     std::filesystem::path m_folder;
     std::unordered_map<std::string, std::optional<std::int64_t>> m_modified;
+    std::unordered_map<std::string, std::optional<LocalTime>> m_taken;
 };
 
 } // namespace varnholt

@@ -2,12 +2,14 @@
 // done or deliberately left alone, whatever the mode and however the mode reports failures.
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <QProcess>
@@ -15,12 +17,46 @@
 
 #include "support/batch_driver.h"
 #include "support/fuse_volume.h"
+#include "support/photo_fixtures.h"
 #include "support/private_user_folders.h"
 #include "support/test_dir.h"
 #include "support/tmpfs_mount.h"
 #include "system/run_journal.h"
 
 using namespace varnholt::test;
+
+namespace {
+
+void setModifiedTime(const fs::path& path, std::time_t seconds)
+{
+    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    QVERIFY(::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0);
+}
+
+// The time zone the programs this test starts run in, for as long as this lives.
+class ProcessTimeZone {
+public:
+    explicit ProcessTimeZone(const char* zone)
+        : m_old(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ"))
+    {
+        qputenv("TZ", zone);
+    }
+    ~ProcessTimeZone()
+    {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+    }
+    ProcessTimeZone(const ProcessTimeZone&) = delete;
+    ProcessTimeZone& operator=(const ProcessTimeZone&) = delete;
+
+private:
+    QByteArray m_old;
+    bool m_had;
+};
+
+} // namespace
 
 class TestBatchDriver : public QObject {
     Q_OBJECT
@@ -31,6 +67,8 @@ private slots:
     void dryRunPrintsThePlanAndChangesNothing_data();
     void dryRunPrintsThePlanAndChangesNothing();
     void dryRunGivesEveryFileOneLine();
+    void dryRunTellsWhichDateEachFileGets();
+    void aFileWithoutADateIsToldAndAScriptGoesOn();
     void usageTellsOfUndo_data();
     void usageTellsOfUndo();
     void undoTakesTheLastRunBack_data();
@@ -67,6 +105,8 @@ void TestBatchDriver::exitStatusTellsWhetherEveryFileWasDone_data()
                                QStringLiteral("--start=1")};
     const QStringList replace{QStringLiteral("replace"), QStringLiteral("--find=a"),
                               QStringLiteral("--with=n")};
+    const QStringList nameTemplate{QStringLiteral("template"),
+                                   QStringLiteral("--template=n{n}{ext}")};
 
     QTest::newRow("prefix, all done") << letters << prefix << QString() << 0;
     QTest::newRow("prefix, one file failed") << letters << prefix << QStringLiteral("b2.txt") << 2;
@@ -78,6 +118,13 @@ void TestBatchDriver::exitStatusTellsWhetherEveryFileWasDone_data()
     QTest::newRow("sequence, all done") << letters << sequence << QString() << 0;
     QTest::newRow("sequence, one file failed")
         << letters << sequence << QStringLiteral("n2.txt") << 2;
+    QTest::newRow("template, all done") << letters << nameTemplate << QString() << 0;
+    QTest::newRow("template, one file failed")
+        << letters << nameTemplate << QStringLiteral("n2.txt") << 2;
+    QTest::newRow("template, a field check stops the run")
+        << letters
+        << QStringList{QStringLiteral("template"), QStringLiteral("--template={name}/{ext}")}
+        << QString() << 1;
     QTest::newRow("prefix, a name problem passed over")
         << QStringList{QStringLiteral("abc.txt"), QStringLiteral("a.txt")}
         << QStringList{QStringLiteral("prefix"), QStringLiteral("--size=2"),
@@ -211,6 +258,49 @@ void TestBatchDriver::dryRunGivesEveryFileOneLine()
     QVERIFY2(result.output.contains(QStringLiteral("f\\x01g.txt ")), qPrintable(result.output));
 }
 
+// Photos get their own dates, a text file its modified date, and the plan says which.
+void TestBatchDriver::dryRunTellsWhichDateEachFileGets()
+{
+    TestDir dir;
+    dir.mkdir("src");
+    writePhoto(dir / "src/IMG_0001.JPG", {"2021:03:04 05:06:07", ""});
+    dir.write("src/notes.txt", "a text");
+    setModifiedTime(dir / "src/notes.txt", 1561982400); // 2019-07-01 12:00 UTC
+    const ProcessTimeZone utc("UTC0");
+
+    const DriverResult result = runDriver(
+        {QStringLiteral("template"), text(dir / "src"), text(dir / "src"),
+         QStringLiteral("--template={taken:%Y-%m-%d}{ext}"), QStringLiteral("--fallback-modified"),
+         QStringLiteral("--delete"), QStringLiteral("--dry-run")});
+    QCOMPARE(result.exitCode, 0);
+    const QString output = result.output.simplified();
+    for (const char* line : {"IMG_0001.JPG 2021-03-04.JPG rename: date taken",
+                             "notes.txt 2019-07-01.txt rename: modified date, no date taken",
+                             "2 to rename, 0 unchanged"})
+        QVERIFY2(output.contains(QLatin1String(line)), qPrintable(output));
+    QCOMPARE(dir.names("src"), (std::vector<std::string>{"IMG_0001.JPG", "notes.txt"}));
+}
+
+// A file that keeps its name with a message is no question: a script without a terminal
+// renames the others.
+void TestBatchDriver::aFileWithoutADateIsToldAndAScriptGoesOn()
+{
+    TestDir dir;
+    const PrivateUserFolders user;
+    dir.mkdir("src");
+    writePhoto(dir / "src/IMG_0001.JPG", {"2021:03:04 05:06:07", ""});
+    dir.write("src/notes.txt", "a text");
+
+    const DriverResult result =
+        runDriver({QStringLiteral("template"), text(dir / "src"), text(dir / "src"),
+                   QStringLiteral("--template={taken:%Y}{ext}"), QStringLiteral("--delete")});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.output + result.errors));
+    QVERIFY2(result.errors.contains(
+                 QStringLiteral("No date taken is known for notes.txt. It keeps its name.")),
+             qPrintable(result.errors));
+    QCOMPARE(dir.names("src"), (std::vector<std::string>{"2021.JPG", "notes.txt"}));
+}
+
 void TestBatchDriver::usageTellsOfUndo_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -284,6 +374,12 @@ void TestBatchDriver::undoTakesTheLastRunBack_data()
         << QStringList{QStringLiteral("replace"), QStringLiteral("--regex"),
                        QStringLiteral("--find=(x+)"), QStringLiteral("--with=$1$1"),
                        QStringLiteral("--delete")}
+        << 0;
+    QTest::newRow("a chain renamed in place by a template")
+        << QStringList{QStringLiteral("01.txt"), QStringLiteral("02.txt"), QStringLiteral("03.txt")}
+        << QStringList() << QStringLiteral("src")
+        << QStringList{QStringLiteral("template"), QStringLiteral("--template={n:2}{ext}"),
+                       QStringLiteral("--start=2"), QStringLiteral("--delete")}
         << 0;
 }
 

@@ -36,6 +36,8 @@ std::unique_ptr<NamingMode> makeMode(const QString& mode)
         return makeChangeCase("lower", "name");
     if (mode == QLatin1String("replace"))
         return makeFindAndReplace({"a", "n"});
+    if (mode == QLatin1String("template"))
+        return makeNameTemplate("n{n}{ext}", "1", "1", false);
     return makeSequentialNumbering("n", "1", "");
 }
 
@@ -48,7 +50,7 @@ const std::map<std::string, std::string>& newNames(const QString& mode)
 bool goesOnAfterAFailure(const QString& mode)
 {
     return mode == QLatin1String("prefix") || mode == QLatin1String("case") ||
-           mode == QLatin1String("replace");
+           mode == QLatin1String("replace") || mode == QLatin1String("template");
 }
 
 } // namespace
@@ -139,7 +141,7 @@ private slots:
         QTest::addColumn<QString>("mode");
         QTest::addColumn<bool>("deleteSource");
         QTest::addColumn<int>("point");
-        for (const char* mode : {"prefix", "sequence", "case", "replace"}) {
+        for (const char* mode : {"prefix", "sequence", "case", "replace", "template"}) {
             for (const bool deleteSource : {true, false}) {
                 for (const auto point : {FailingFileServices::FailPoint::Before,
                                          FailingFileServices::FailPoint::After}) {
