@@ -89,6 +89,16 @@ void MainWindowTest::controlsSitAtFixedPlaces_data()
     QTest::newRow("cmdLenPrefix") << "cmdLenPrefix" << QRect(448, 440, 73, 49);
     QTest::newRow("cmdSequentialStart") << "cmdSequentialStart" << QRect(448, 440, 73, 49);
     QTest::newRow("cmdExit") << "cmdExit" << QRect(544, 440, 73, 49);
+    // The modes after the first four: a second column of options, fields on the same rows.
+    QTest::newRow("optReplace") << "optReplace" << QRect(592, 24, 137, 33);
+    QTest::newRow("optTemplate") << "optTemplate" << QRect(592, 104, 137, 33);
+    QTest::newRow("txtFind") << "txtFind" << QRect(568, 232, 161, 23);
+    QTest::newRow("cboCasePart") << "cboCasePart" << QRect(568, 264, 161, 23);
+    QTest::newRow("txtCounterStep") << "txtCounterStep" << QRect(568, 352, 89, 23);
+    QTest::newRow("chkWholeName") << "chkWholeName" << QRect(592, 376, 137, 25);
+    QTest::newRow("cmdTemplate") << "cmdTemplate" << QRect(448, 440, 73, 49);
+    QTest::newRow("frmMainClient, as wide as its rightmost control needs")
+        << "frmMainClient" << QRect(0, 0, 737, 515);
 }
 
 void MainWindowTest::controlsSitAtFixedPlaces()
@@ -126,6 +136,18 @@ void MainWindowTest::startValues()
     QCOMPARE(ui.cmdExit->text(), QStringLiteral("E&xit"));
     QCOMPARE(ui.chkFileLength->text(),
              QStringLiteral("Ignore files larger then final file length "));
+    for (QLineEdit* empty : {ui.txtFind, ui.txtReplaceWith})
+        QVERIFY2(empty->text().isEmpty(), qPrintable(empty->objectName()));
+    QCOMPARE(ui.cboCaseTo->currentText(), QStringLiteral("lower case"));
+    QCOMPARE(ui.cboCasePart->currentText(), QStringLiteral("Name"));
+    QCOMPARE(ui.txtTemplate->text(), QStringLiteral("{name}{ext}"));
+    QCOMPARE(ui.txtCounterStart->text(), QStringLiteral("1"));
+    QCOMPARE(ui.txtCounterStep->text(), QStringLiteral("1"));
+    QCOMPARE(ui.txtCounterStart->maxLength(), 9);
+    for (QCheckBox* box :
+         {ui.chkRegex, ui.chkIgnoreCase, ui.chkFirstMatch, ui.chkWholeName, ui.chkFallbackModified})
+        QVERIFY2(!box->isChecked(), qPrintable(box->objectName()));
+    QCOMPARE(ui.cmdTemplate->text(), QStringLiteral("&START"));
 }
 
 void MainWindowTest::tabOrderIsFixedAndStartsOnTheFirstMode()
@@ -138,6 +160,9 @@ void MainWindowTest::tabOrderIsFixedAndStartsOnTheFirstMode()
                                    ui.optCharAdd,
                                    ui.optCharSub,
                                    ui.optSequential,
+                                   ui.optReplace,
+                                   ui.optCase,
+                                   ui.optTemplate,
                                    ui.txtSearchPattern,
                                    ui.txtPrefixSize,
                                    ui.txtReplacementPrefix,
@@ -146,6 +171,13 @@ void MainWindowTest::tabOrderIsFixedAndStartsOnTheFirstMode()
                                    ui.txtSequentialPrefix,
                                    ui.txtSequentialStart,
                                    ui.txtSequentialSuffix,
+                                   ui.txtFind,
+                                   ui.txtReplaceWith,
+                                   ui.cboCaseTo,
+                                   ui.cboCasePart,
+                                   ui.txtTemplate,
+                                   ui.txtCounterStart,
+                                   ui.txtCounterStep,
                                    ui.DirSource,
                                    ui.FileSource,
                                    ui.DirTarget,
@@ -153,6 +185,9 @@ void MainWindowTest::tabOrderIsFixedAndStartsOnTheFirstMode()
                                    ui.cmdCharSub,
                                    ui.cmdCharAdd,
                                    ui.cmdSequentialStart,
+                                   ui.cmdReplace,
+                                   ui.cmdCase,
+                                   ui.cmdTemplate,
                                    ui.FileTarget,
                                    ui.cmdExit,
                                    ui.DriveSource,
@@ -161,6 +196,11 @@ void MainWindowTest::tabOrderIsFixedAndStartsOnTheFirstMode()
                                    ui.chkOverwrite,
                                    ui.chkFileLength,
                                    ui.chkFixedPrefix,
+                                   ui.chkRegex,
+                                   ui.chkIgnoreCase,
+                                   ui.chkFirstMatch,
+                                   ui.chkWholeName,
+                                   ui.chkFallbackModified,
                                    ui.cmdSelectAll,
                                    ui.cmdDirectoryMatch};
     for (int i = 0; i + 1 < order.size(); ++i) {
@@ -185,11 +225,36 @@ void MainWindowTest::onlyDefaultModeControlsShown()
              ui.chkFixedPrefix, ui.cmdLenPrefix, ui.chkDelete, ui.chkOverwrite, ui.cmdExit,
              ui.txtSearchPattern})
         QVERIFY2(!shown->isHidden(), qPrintable(shown->objectName()));
-    for (QWidget* hidden : std::initializer_list<QWidget*>{
-             ui.lblFileLength, ui.txtFileLength, ui.lblFillChar, ui.txtFillChar, ui.lblSeqPrefix,
-             ui.txtSequentialPrefix, ui.lblSeqStart, ui.txtSequentialStart, ui.lblSeqSuffix,
-             ui.txtSequentialSuffix, ui.chkFileLength, ui.lblWorking, ui.cmdCharAdd, ui.cmdCharSub,
-             ui.cmdSequentialStart})
+    for (QWidget* hidden : std::initializer_list<QWidget*>{ui.lblFileLength,
+                                                           ui.txtFileLength,
+                                                           ui.lblFillChar,
+                                                           ui.txtFillChar,
+                                                           ui.lblSeqPrefix,
+                                                           ui.txtSequentialPrefix,
+                                                           ui.lblSeqStart,
+                                                           ui.txtSequentialStart,
+                                                           ui.lblSeqSuffix,
+                                                           ui.txtSequentialSuffix,
+                                                           ui.chkFileLength,
+                                                           ui.lblWorking,
+                                                           ui.cmdCharAdd,
+                                                           ui.cmdCharSub,
+                                                           ui.cmdSequentialStart,
+                                                           ui.txtFind,
+                                                           ui.txtReplaceWith,
+                                                           ui.chkRegex,
+                                                           ui.chkIgnoreCase,
+                                                           ui.chkFirstMatch,
+                                                           ui.chkWholeName,
+                                                           ui.cmdReplace,
+                                                           ui.cboCaseTo,
+                                                           ui.cboCasePart,
+                                                           ui.cmdCase,
+                                                           ui.txtTemplate,
+                                                           ui.txtCounterStart,
+                                                           ui.txtCounterStep,
+                                                           ui.chkFallbackModified,
+                                                           ui.cmdTemplate})
         QVERIFY2(hidden->isHidden(), qPrintable(hidden->objectName()));
 }
 
@@ -204,11 +269,14 @@ void MainWindowTest::helpMenuItemsInOrder()
         captions << item->text();
     }
     QCOMPARE(fixture.ui.mnuHelp->title(), QStringLiteral("&Help"));
+    // The first items keep their places; the later modes follow them all.
     QCOMPARE(names, (strings({"mnuHelpFLP", "mnuHelpCFA", "mnuHelpCFS", "mnuHelpSN", "mnuDash",
-                              "mnuHelpAbout", "mnuHelpTech"})));
-    QCOMPARE(captions, (strings({"Fixed length prefix", "Character fill addition",
-                                 "Character fill subtraction", "Sequential Numbering", "", "About",
-                                 "Tech Support"})));
+                              "mnuHelpAbout", "mnuHelpTech", "mnuDashModes", "mnuHelpFR",
+                              "mnuHelpCC", "mnuHelpNT"})));
+    QCOMPARE(captions,
+             (strings({"Fixed length prefix", "Character fill addition",
+                       "Character fill subtraction", "Sequential Numbering", "", "About",
+                       "Tech Support", "", "Find and replace", "Change case", "Name template"})));
 }
 
 void MainWindowTest::noCaptionIsClipped()

@@ -26,19 +26,61 @@ QRadioButton* option(const WindowControls& ui, const QString& mode)
         return ui.optCharAdd;
     if (mode == QLatin1String("sub"))
         return ui.optCharSub;
+    if (mode == QLatin1String("replace"))
+        return ui.optReplace;
+    if (mode == QLatin1String("case"))
+        return ui.optCase;
+    if (mode == QLatin1String("template"))
+        return ui.optTemplate;
     return ui.optSequential;
 }
 
 QStringList shownModeControls(const WindowControls& ui)
 {
-    const QList<QWidget*> twenty = {
-        ui.cmdLenPrefix,         ui.lblPrefixSize,  ui.lblReplacementPrefix, ui.txtPrefixSize,
-        ui.txtReplacementPrefix, ui.chkFixedPrefix, ui.cmdCharAdd,           ui.lblFileLength,
-        ui.txtFileLength,        ui.chkFileLength,  ui.lblFillChar,          ui.txtFillChar,
-        ui.cmdCharSub,           ui.lblSeqPrefix,   ui.txtSequentialPrefix,  ui.lblSeqStart,
-        ui.txtSequentialStart,   ui.lblSeqSuffix,   ui.txtSequentialSuffix,  ui.cmdSequentialStart};
+    const QList<QWidget*> every = {ui.cmdLenPrefix,
+                                   ui.lblPrefixSize,
+                                   ui.lblReplacementPrefix,
+                                   ui.txtPrefixSize,
+                                   ui.txtReplacementPrefix,
+                                   ui.chkFixedPrefix,
+                                   ui.cmdCharAdd,
+                                   ui.lblFileLength,
+                                   ui.txtFileLength,
+                                   ui.chkFileLength,
+                                   ui.lblFillChar,
+                                   ui.txtFillChar,
+                                   ui.cmdCharSub,
+                                   ui.lblSeqPrefix,
+                                   ui.txtSequentialPrefix,
+                                   ui.lblSeqStart,
+                                   ui.txtSequentialStart,
+                                   ui.lblSeqSuffix,
+                                   ui.txtSequentialSuffix,
+                                   ui.cmdSequentialStart,
+                                   ui.lblFind,
+                                   ui.txtFind,
+                                   ui.lblReplaceWith,
+                                   ui.txtReplaceWith,
+                                   ui.chkRegex,
+                                   ui.chkIgnoreCase,
+                                   ui.chkFirstMatch,
+                                   ui.chkWholeName,
+                                   ui.cmdReplace,
+                                   ui.lblCaseTo,
+                                   ui.cboCaseTo,
+                                   ui.lblCasePart,
+                                   ui.cboCasePart,
+                                   ui.cmdCase,
+                                   ui.lblTemplate,
+                                   ui.txtTemplate,
+                                   ui.lblCounterStart,
+                                   ui.txtCounterStart,
+                                   ui.lblCounterStep,
+                                   ui.txtCounterStep,
+                                   ui.chkFallbackModified,
+                                   ui.cmdTemplate};
     QStringList shown;
-    for (QWidget* control : twenty)
+    for (QWidget* control : every)
         if (!control->isHidden())
             shown << control->objectName();
     return shown;
@@ -57,6 +99,14 @@ QList<std::pair<QString, QStringList>> modeControls()
         {QStringLiteral("sequential"),
          strings({"lblSeqPrefix", "txtSequentialPrefix", "lblSeqStart", "txtSequentialStart",
                   "lblSeqSuffix", "txtSequentialSuffix", "cmdSequentialStart"})},
+        {QStringLiteral("replace"),
+         strings({"lblFind", "txtFind", "lblReplaceWith", "txtReplaceWith", "chkRegex",
+                  "chkIgnoreCase", "chkFirstMatch", "chkWholeName", "cmdReplace"})},
+        {QStringLiteral("case"),
+         strings({"lblCaseTo", "cboCaseTo", "lblCasePart", "cboCasePart", "cmdCase"})},
+        {QStringLiteral("template"),
+         strings({"lblTemplate", "txtTemplate", "lblCounterStart", "txtCounterStart",
+                  "lblCounterStep", "txtCounterStep", "chkFallbackModified", "cmdTemplate"})},
     };
 }
 

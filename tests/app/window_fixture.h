@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,13 +18,13 @@
 
 #include "app/application_ender.h"
 #include "app/frm_main.h"
+#include "support/fake_volumes.h"
+#include "support/scripted_prompter.h"
+#include "support/test_dir.h"
 #include "widgets/dir_list_box.h"
 #include "widgets/drive_list_box.h"
 #include "widgets/file_list_box.h"
 #include "widgets/volume_provider.h"
-#include "support/fake_volumes.h"
-#include "support/scripted_prompter.h"
-#include "support/test_dir.h"
 
 namespace varnholt::test {
 
@@ -102,7 +103,30 @@ struct WindowControls {
           cmdCharAdd(control<QPushButton>(w, "cmdCharAdd")),
           cmdCharSub(control<QPushButton>(w, "cmdCharSub")),
           cmdSequentialStart(control<QPushButton>(w, "cmdSequentialStart")),
-          cmdExit(control<QPushButton>(w, "cmdExit")), mnuHelp(control<QMenu>(w, "mnuHelp"))
+          cmdExit(control<QPushButton>(w, "cmdExit")), mnuHelp(control<QMenu>(w, "mnuHelp")),
+          optReplace(control<QRadioButton>(w, "optReplace")),
+          optCase(control<QRadioButton>(w, "optCase")),
+          optTemplate(control<QRadioButton>(w, "optTemplate")),
+          lblFind(control<QLabel>(w, "lblFind")), txtFind(control<QLineEdit>(w, "txtFind")),
+          lblReplaceWith(control<QLabel>(w, "lblReplaceWith")),
+          txtReplaceWith(control<QLineEdit>(w, "txtReplaceWith")),
+          chkRegex(control<QCheckBox>(w, "chkRegex")),
+          chkIgnoreCase(control<QCheckBox>(w, "chkIgnoreCase")),
+          chkFirstMatch(control<QCheckBox>(w, "chkFirstMatch")),
+          chkWholeName(control<QCheckBox>(w, "chkWholeName")),
+          cmdReplace(control<QPushButton>(w, "cmdReplace")),
+          lblCaseTo(control<QLabel>(w, "lblCaseTo")), cboCaseTo(control<QComboBox>(w, "cboCaseTo")),
+          lblCasePart(control<QLabel>(w, "lblCasePart")),
+          cboCasePart(control<QComboBox>(w, "cboCasePart")),
+          cmdCase(control<QPushButton>(w, "cmdCase")),
+          lblTemplate(control<QLabel>(w, "lblTemplate")),
+          txtTemplate(control<QLineEdit>(w, "txtTemplate")),
+          lblCounterStart(control<QLabel>(w, "lblCounterStart")),
+          txtCounterStart(control<QLineEdit>(w, "txtCounterStart")),
+          lblCounterStep(control<QLabel>(w, "lblCounterStep")),
+          txtCounterStep(control<QLineEdit>(w, "txtCounterStep")),
+          chkFallbackModified(control<QCheckBox>(w, "chkFallbackModified")),
+          cmdTemplate(control<QPushButton>(w, "cmdTemplate"))
     {
     }
 
@@ -149,6 +173,32 @@ struct WindowControls {
     QPushButton* cmdSequentialStart;
     QPushButton* cmdExit;
     QMenu* mnuHelp;
+    // The modes after the first four.
+    QRadioButton* optReplace;
+    QRadioButton* optCase;
+    QRadioButton* optTemplate;
+    QLabel* lblFind;
+    QLineEdit* txtFind;
+    QLabel* lblReplaceWith;
+    QLineEdit* txtReplaceWith;
+    QCheckBox* chkRegex;
+    QCheckBox* chkIgnoreCase;
+    QCheckBox* chkFirstMatch;
+    QCheckBox* chkWholeName;
+    QPushButton* cmdReplace;
+    QLabel* lblCaseTo;
+    QComboBox* cboCaseTo;
+    QLabel* lblCasePart;
+    QComboBox* cboCasePart;
+    QPushButton* cmdCase;
+    QLabel* lblTemplate;
+    QLineEdit* txtTemplate;
+    QLabel* lblCounterStart;
+    QLineEdit* txtCounterStart;
+    QLabel* lblCounterStep;
+    QLineEdit* txtCounterStep;
+    QCheckBox* chkFallbackModified;
+    QPushButton* cmdTemplate;
 };
 
 inline std::unique_ptr<FrmMain> windowIn(const std::filesystem::path& start,
