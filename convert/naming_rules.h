@@ -1,4 +1,4 @@
-// The four naming rules as plain functions: names and field values in, an outcome out.
+// The first four naming rules as plain functions: names and field values in, an outcome out.
 // They touch no file and no window; the modes in naming_modes.cpp act on what they say.
 #pragma once
 

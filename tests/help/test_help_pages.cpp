@@ -55,6 +55,32 @@ QStringList programMessages()
     }
     texts.push_back(journalDamaged(kVaries));
     texts.push_back(keptAsideMessage("2.txt", kVaries));
+    // The modes that tell a problem with one file and go on with the next.
+    for (const std::string& text : {emptyNewName(kVaries),
+                                    newNameTooLong(kVaries),
+                                    notRenamed(kVaries, FileError(kVaries, kVaries).fullText()),
+                                    notRenamed(kVaries, FileError(kCaseNotChanged).fullText()),
+                                    notRenamed(kVaries, searchGaveUp(kVaries)),
+                                    std::string(kFindEmpty),
+                                    findError(3, kVaries),
+                                    std::string(kSlashInReplacement),
+                                    replacementDollarError(2),
+                                    missingGroup(kVaries),
+                                    std::string(kTemplateEmpty),
+                                    templateUnknownField(kVaries),
+                                    templateUnclosedBrace(kVaries),
+                                    templateStrayBrace(kVaries),
+                                    templateBadWidth(kVaries),
+                                    templateDateCode(kVaries, kVaries),
+                                    templateLonePercent(kVaries),
+                                    templateNoDateFormat(kVaries, kVaries),
+                                    std::string(kTemplateSlash),
+                                    std::string(kCounterStartEmpty),
+                                    std::string(kCounterStepEmpty),
+                                    counterTooLarge(kVaries),
+                                    noDateTaken(kVaries),
+                                    modifiedDateUnknown(kVaries)})
+        texts.push_back(text);
     QStringList result;
     for (const std::string& text : texts) {
         QString message = QString::fromStdString(text);
@@ -106,6 +132,12 @@ private slots:
                                                     << "Varnholt Help - Character fill subtraction";
         QTest::newRow("sequential numbering") << "Sequential_Numbering.htm"
                                               << "Varnholt Help - Sequential Numbering";
+        QTest::newRow("find and replace") << "find_and_replace.htm"
+                                          << "Varnholt Help - Find and replace";
+        QTest::newRow("change case") << "change_case.htm"
+                                     << "Varnholt Help - Change case";
+        QTest::newRow("name template") << "name_template.htm"
+                                       << "Varnholt Help - Name template";
         QTest::newRow("safe runs") << "safe_runs.htm"
                                    << "Varnholt Help - Safe runs";
         QTest::newRow("tech support") << "techsupport.htm"
@@ -214,7 +246,8 @@ private slots:
             QRegularExpression::DotMatchesEverythingOption);
         for (const char* page :
              {"index.htm", "fixed_length_prefix.htm", "character_fill_addition.htm",
-              "character_fill_subtraction.htm", "Sequential_Numbering.htm", "safe_runs.htm"}) {
+              "character_fill_subtraction.htm", "Sequential_Numbering.htm", "find_and_replace.htm",
+              "change_case.htm", "name_template.htm", "safe_runs.htm"}) {
             int number = 0;
             for (const QRegularExpressionMatch& match :
                  quotes.globalMatch(read(QString::fromLatin1(page)))) {
@@ -230,6 +263,19 @@ private slots:
         QFETCH(QString, quote);
         QVERIFY(!quote.isEmpty());
         QVERIFY2(programMessages().contains(quote), qPrintable(quote));
+    }
+
+    // Every page has the same navigation bar, and it leads to every page.
+    void everyPageHasTheWholeNavigationBar()
+    {
+        static const QRegularExpression bar(QStringLiteral("<nav class=\"pages\">(.*?)</nav>"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+        const QString contents = bar.match(read(QStringLiteral("index.htm"))).captured(1);
+        const QStringList pages = m_pages.entryList({QStringLiteral("*.htm")});
+        for (const QString& page : pages) {
+            QVERIFY2(contents.contains(QStringLiteral("href=\"%1\"").arg(page)), qPrintable(page));
+            QCOMPARE(bar.match(read(page)).captured(1), contents);
+        }
     }
 
     void supportPageWritesToTheSupportAddress()
