@@ -106,8 +106,11 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const
         case NewName:
             return fromBytes(row.newName);
         case Status:
-            // An entry left as it is says why where the reason is not plain from the names.
-            if (row.status == PlanStatus::Unchanged && !row.detail.empty())
+            // An entry left as it is says why where the reason is not plain from the names;
+            // a renamed one what its name was made from where the rule says (a date).
+            if ((row.status == PlanStatus::Unchanged || row.status == PlanStatus::Rename ||
+                 row.status == PlanStatus::Chain) &&
+                !row.detail.empty())
                 return statusCaption(row.status) + QStringLiteral(": ") + oneLine(row.detail);
             return statusCaption(row.status);
         }

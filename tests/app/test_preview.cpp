@@ -6,6 +6,8 @@
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -172,6 +174,37 @@ void PreviewTest::rowsFollowModeAndFields()
     retype(f.get<QLineEdit>("txtFileLength"), QStringLiteral("3"));
     QTRY_COMPARE(shownRows(f.model()), (QStringList{row("1.txt", "001.txt", "rename"),
                                                     row("2.txt", "002.txt", "rename")}));
+
+    // Find and replace: an empty Find stops the run before any file...
+    QTest::mouseClick(f.get<QRadioButton>("optReplace"), Qt::LeftButton);
+    QTRY_COMPARE(summaryOf(f.preview()),
+                 QStringLiteral("START would stop before the first file: Find cannot be empty. "
+                                "Type the text to look for."));
+    // ... and a name without a match keeps its name.
+    retype(f.get<QLineEdit>("txtFind"), QStringLiteral("2"));
+    retype(f.get<QLineEdit>("txtReplaceWith"), QStringLiteral("two"));
+    QTRY_COMPARE(shownRows(f.model()), (QStringList{row("1.txt", "1.txt", "unchanged"),
+                                                    row("2.txt", "two.txt", "rename")}));
+
+    QTest::mouseClick(f.get<QRadioButton>("optCase"), Qt::LeftButton);
+    f.get<QComboBox>("cboCaseTo")->setCurrentIndex(1);   // UPPER CASE
+    f.get<QComboBox>("cboCasePart")->setCurrentIndex(2); // the name and its extension
+    QTRY_COMPARE(shownRows(f.model()),
+                 (QStringList{row("1.txt", "1.TXT", "rename"), row("2.txt", "2.TXT", "rename")}));
+
+    // Name template: each row tells which date its name was made from.
+    QTest::mouseClick(f.get<QRadioButton>("optTemplate"), Qt::LeftButton);
+    retype(f.get<QLineEdit>("txtTemplate"), QStringLiteral("{taken:%Y}_{n:2}{ext}"));
+    QTRY_COMPARE(shownRows(f.model()),
+                 (QStringList{row("1.txt", "", "Problem: name problem, told"),
+                              row("2.txt", "", "Problem: name problem, told")}));
+    f.get<QCheckBox>("chkFallbackModified")->setChecked(true);
+    const QString year = QString::number(QDate::currentDate().year());
+    QTRY_COMPARE(shownRows(f.model()),
+                 (QStringList{row("1.txt", qPrintable(year + QStringLiteral("_01.txt")),
+                                  "rename: modified date, no date taken"),
+                              row("2.txt", qPrintable(year + QStringLiteral("_02.txt")),
+                                  "rename: modified date, no date taken")}));
 }
 
 void PreviewTest::rowsFollowSelectionBoxesAndTargetFolder()
