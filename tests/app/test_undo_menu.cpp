@@ -1,5 +1,6 @@
 // Undo last run in the real window: its menu item, a run of START taken back with both
 // lists showing the old names again, and no undo while a run is going on.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
 
 #include "app/window_fixture.h"
@@ -53,6 +55,8 @@ private slots:
     void editMenuHoldsUndoLastRun();
     void undoTakesARunOfStartBack();
     void undoIsIgnoredWhileARunIsGoing();
+    void newModesRunInPlaceAndUndoBringsEveryNameBack_data();
+    void newModesRunInPlaceAndUndoBringsEveryNameBack();
 
 private:
     // Made before each window, which reads where its journals and trash go.
@@ -199,6 +203,82 @@ void UndoMenuTest::undoIsIgnoredWhileARunIsGoing()
     QVERIFY(prompter.satisfied());
     QCOMPARE(dir.names(), std::vector<std::string>{"abc_1.txt"});
     QDir::setCurrent(QDir::tempPath());
+}
+
+void UndoMenuTest::newModesRunInPlaceAndUndoBringsEveryNameBack_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<std::vector<std::string>>("before");
+    QTest::addColumn<std::vector<std::string>>("after");
+    // Each number grows by a "1": 1.txt takes the name 11.txt leaves; a name that is not
+    // UTF-8 keeps its stray byte.
+    QTest::newRow("find and replace, a chain")
+        << QStringLiteral("replace") << std::vector<std::string>{"1.txt", "11.txt", "caf\xe9 7.txt"}
+        << std::vector<std::string>{"11.txt", "111.txt", "caf\xe9 71.txt"};
+    QTest::newRow("change case, letters beyond ASCII")
+        << QStringLiteral("case")
+        << std::vector<std::string>{"stra\xc3\x9f"
+                                    "e.txt",
+                                    "\xc3\xa4rger.JPG"}
+        << std::vector<std::string>{"STRASSE.TXT", "\xc3\x84RGER.JPG"};
+    QTest::newRow("name template, a chain")
+        << QStringLiteral("template") << std::vector<std::string>{"1.txt", "2.txt", "3.txt"}
+        << std::vector<std::string>{"2.txt", "3.txt", "4.txt"};
+}
+
+void UndoMenuTest::newModesRunInPlaceAndUndoBringsEveryNameBack()
+{
+    QFETCH(QString, mode);
+    QFETCH(std::vector<std::string>, before);
+    QFETCH(std::vector<std::string>, after);
+    TestDir dir;
+    for (const std::string& name : before)
+        dir.write(name, "content of " + name);
+    WindowFixture fixture(dir.path());
+    FrmMain& w = *fixture.window;
+    const WindowControls& ui = fixture.ui;
+    w.show();
+    ui.FileSource->selectAll();
+    ui.chkDelete->setChecked(true);
+    QPushButton* start = nullptr;
+    if (mode == QLatin1String("replace")) {
+        QTest::mouseClick(ui.optReplace, Qt::LeftButton);
+        ui.txtFind->setText(QStringLiteral("(\\d+)"));
+        ui.txtReplaceWith->setText(QStringLiteral("${1}1"));
+        ui.chkRegex->setChecked(true);
+        start = ui.cmdReplace;
+    } else if (mode == QLatin1String("case")) {
+        QTest::mouseClick(ui.optCase, Qt::LeftButton);
+        ui.cboCaseTo->setCurrentIndex(ui.cboCaseTo->findText(QStringLiteral("UPPER CASE")));
+        ui.cboCasePart->setCurrentIndex(
+            ui.cboCasePart->findText(QStringLiteral("Name and extension")));
+        start = ui.cmdCase;
+    } else {
+        QTest::mouseClick(ui.optTemplate, Qt::LeftButton);
+        ui.txtTemplate->setText(QStringLiteral("{n}{ext}"));
+        ui.txtCounterStart->setText(QStringLiteral("2"));
+        start = ui.cmdTemplate;
+    }
+    QTest::mouseClick(start, Qt::LeftButton);
+    QVERIFY2(fixture.prompter.satisfied(), fixture.prompter.surprises().empty()
+                                               ? "a prompt did not come"
+                                               : fixture.prompter.surprises().front().c_str());
+    std::vector<std::string> sortedAfter = after;
+    std::sort(sortedAfter.begin(), sortedAfter.end());
+    QCOMPARE(dir.names(), sortedAfter);
+    for (std::size_t i = 0; i < before.size(); ++i)
+        QCOMPARE(dir.read(after[i]), "content of " + before[i]);
+
+    fixture.prompter.expectContaining(" in " + dir.path().string(), MessageStyle::Question, {},
+                                      Answer::Yes);
+    fixture.prompter.expectContaining("taken back.", MessageStyle::OkOnly);
+    control<QAction>(w, "mnuEditUndo")->trigger();
+    QVERIFY(fixture.prompter.satisfied());
+    std::vector<std::string> sortedBefore = before;
+    std::sort(sortedBefore.begin(), sortedBefore.end());
+    QCOMPARE(dir.names(), sortedBefore);
+    for (const std::string& name : before)
+        QCOMPARE(dir.read(name), "content of " + name);
 }
 
 QTEST_MAIN(UndoMenuTest)
