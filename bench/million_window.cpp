@@ -89,7 +89,8 @@ int main(int argc, char** argv)
     const auto opened = Clock::now();
     window.findChild<QAction*>(QStringLiteral("mnuViewPreview"))->trigger();
     varnholt::FrmPreview& preview = *window.preview();
-    runUntil([&] { return !preview.updatePending() && preview.model().rowCount() > 0; });
+    // An empty folder's plan has no rows: it is made when nothing is pending any more.
+    runUntil([&] { return !preview.updatePending(); });
     print("first_rows_s", secondsSince(opened));
 
     // The event loop's lateness, measured by a timer that should come every 5 ms.
