@@ -60,13 +60,15 @@ measure_rounds() {
     rmdir "$start_folder"
 }
 
-# The at-spi bus, as a desktop session starts it, answering before the programs start.
+# The at-spi bus, as a desktop session starts it, owning its name before the programs start
+# (asked without activating it, which would start a second launcher).
 start_accessibility_bus() {
     /usr/libexec/at-spi-bus-launcher --launch-immediately &
     launcher=$!
     for _ in $(seq 100); do
-        dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
-            org.a11y.Bus.GetAddress >/dev/null 2>&1 && return 0
+        dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+            org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null |
+            grep -q 'boolean true' && return 0
         sleep 0.1
     done
     echo "the at-spi bus did not start" >&2
@@ -79,7 +81,7 @@ if [[ -n ${inside:-} ]]; then
         start_accessibility_bus
         export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
         measure_rounds
-        kill "$launcher"
+        kill "$launcher" 2>/dev/null || true
     else
         measure_rounds
     fi
