@@ -20,7 +20,7 @@ QString moduleFileName()
 QString moduleProblem(const QString& path, const QString& why)
 {
     return QStringLiteral("The help pages cannot be shown: the part of Varnholt that shows them "
-                          "cannot be loaded from %1 (%2).\n\n"
+                          "cannot be loaded from %1.\n\n%2\n\n"
                           "Installing the program again should put it back in place.")
         .arg(path, why);
 }
@@ -68,7 +68,7 @@ PageViewMaker* PageViewModule::loadedMaker()
     // Only an absolute path is taken as it is; a bare name would be searched for in the
     // toolkit's plugin folders.
     if (!QFileInfo(m_path).isAbsolute()) {
-        m_problem = moduleProblem(m_path, QStringLiteral("not an absolute path"));
+        m_problem = moduleProblem(m_path, QStringLiteral("It is not an absolute path."));
         return nullptr;
     }
     m_loader.setFileName(m_path);
@@ -79,7 +79,7 @@ PageViewMaker* PageViewModule::loadedMaker()
     }
     m_maker = qobject_cast<PageViewMaker*>(instance);
     if (m_maker == nullptr) {
-        m_problem = moduleProblem(m_path, QStringLiteral("it is not Varnholt's help view"));
+        m_problem = moduleProblem(m_path, QStringLiteral("It is not Varnholt's help view."));
     }
     return m_maker;
 }

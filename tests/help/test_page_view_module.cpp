@@ -102,7 +102,7 @@ private slots:
         QVERIFY2(message->message().startsWith(
                      QStringLiteral("The help pages cannot be shown: the part of Varnholt that "
                                     "shows them cannot be loaded from ") +
-                     path + QStringLiteral(" (")),
+                     path + QStringLiteral(".\n\n")),
                  qPrintable(message->message()));
         QVERIFY2(message->message().contains(reason, Qt::CaseInsensitive),
                  qPrintable(message->message()));
