@@ -7,7 +7,7 @@
 
 #include "help/frm_about.h"
 #include "help/frm_browser.h"
-#include "help/web_engine_page_view.h"
+#include "help/page_view_module.h"
 
 namespace varnholt {
 
@@ -39,7 +39,7 @@ QString helpSearchAddress()
 
 PageView* makeWebEnginePageView()
 {
-    return new WebEnginePageView(helpHomeAddress(), helpSearchAddress(), webEngineStartProblem());
+    return programPageViewModule().makePageView(helpHomeAddress(), helpSearchAddress());
 }
 
 HelpWindows::HelpWindows() : HelpWindows(makeWebEnginePageView) {}

@@ -26,7 +26,8 @@ QString helpSearchAddress();
 
 // Makes the page view of a new browser window; the window takes it as its child.
 using PageViewFactory = std::function<PageView*()>;
-// The web engine's page view, or a plain message where the engine cannot start.
+// The web engine's page view from the help view module, which the first call loads; a
+// plain message where the module cannot be loaded or the engine cannot start.
 PageView* makeWebEnginePageView();
 
 class HelpWindows {

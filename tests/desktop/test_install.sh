@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix, as a user or a package builder does, and
 # checks what the desktop relies on: the files are in place, the installed program finds
-# its help pages (also once the tree is moved, and under DESTDIR), and the menu entry and
-# the software-centre metadata pass their validators.
-#   test_install.sh CMAKE BUILD_DIR SOURCE_DIR APP_ID
+# its help pages and its help view module (also once the tree is moved, and under
+# DESTDIR), only that module needs the web engine, and the menu entry and the
+# software-centre metadata pass their validators.
+#   test_install.sh CMAKE BUILD_DIR SOURCE_DIR APP_ID HELP_VIEW_FROM_BINDIR
 set -euo pipefail
-cmake=$1 build=$2 source=$3 id=$4
+cmake=$1 build=$2 source=$3 id=$4 help_view=$5
 fail() { echo "FAIL: $*" >&2; exit 1; }
 headless() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$@"; }
-for tool in desktop-file-validate appstreamcli; do
+for tool in desktop-file-validate appstreamcli readelf; do
     command -v "$tool" >/dev/null ||
         { echo "SKIP: $tool is missing (scripts/install-deps installs it)"; exit 77; }
 done
@@ -23,6 +24,21 @@ check_help_found() {
     [[ $shown == "$prefix/share/varnholt" ]] ||
         fail "installed in $prefix, the program looks for help in '$shown'"
     [[ -f $shown/index.htm ]] || fail "no help contents page in $shown"
+    check_help_view_found "$prefix"
+}
+
+needed() { readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'; }
+
+# The help view module where the program looks for it, relative to its bin folder; the
+# web engine is loaded with that module alone, when help is first opened.
+check_help_view_found() {
+    local prefix=$1
+    local module="$prefix/bin/$help_view"
+    [[ -f $module ]] || fail "the help view module is not where the program looks: $module"
+    [[ $'\n'$(needed "$module") == *$'\n'libQt6WebEngineWidgets* ]] ||
+        fail "the help view module $module does not hold the web engine"
+    [[ $'\n'$(needed "$prefix/bin/varnholt") != *$'\n'libQt6WebEngine* ]] ||
+        fail "the program installed in $prefix loads the web engine at every start"
 }
 
 # An unusual prefix, with a blank in it.

@@ -6,7 +6,7 @@
 #include <QtTest>
 
 #include "help/help_windows.h"
-#include "help/web_engine_page_view.h"
+#include "help/view/web_engine_page_view.h"
 
 using namespace varnholt;
 

@@ -14,7 +14,7 @@
 
 #include "help/frm_browser.h"
 #include "help/help_windows.h"
-#include "help/web_engine_page_view.h"
+#include "help/view/web_engine_page_view.h"
 
 using namespace varnholt;
 
@@ -243,7 +243,12 @@ private slots:
     }
 
 private:
-    HelpWindows m_windows;
+    // The page view made here, not loaded from the help view module, which lies beside
+    // the program rather than beside this test.
+    HelpWindows m_windows{[] {
+        return new WebEnginePageView(helpHomeAddress(), helpSearchAddress(),
+                                     webEngineStartProblem());
+    }};
 };
 
 #if defined(__SANITIZE_ADDRESS__)

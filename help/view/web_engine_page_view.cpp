@@ -1,6 +1,6 @@
 // Qt WebEngine as the help browser's page view, with a plain-words message in the page
 // area whenever the engine cannot show pages.
-#include "help/web_engine_page_view.h"
+#include "help/view/web_engine_page_view.h"
 
 #include <unistd.h>
 
@@ -12,6 +12,8 @@
 #include <QWebEngineHistory>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
+
+#include "help/page_view_message.h"
 
 namespace varnholt {
 
@@ -113,14 +115,7 @@ WebEnginePageView::WebEnginePageView(const QString& homeAddress, const QString& 
     m_stack = new QStackedLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
 
-    m_message = new QLabel(this);
-    m_message->setObjectName(QStringLiteral("pageViewMessage"));
-    m_message->setTextFormat(Qt::PlainText);
-    m_message->setWordWrap(true);
-    m_message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_message->setMargin(12);
-    m_message->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_message->setAutoFillBackground(true);
+    m_message = makePageViewMessage(this);
     m_stack->addWidget(m_message);
 
     m_expectGuard = new QTimer(this);
@@ -163,7 +158,7 @@ WebEnginePageView::~WebEnginePageView() = default;
 void WebEnginePageView::navigate(const QString& address)
 {
     if (m_view == nullptr) {
-        showMessage(m_startProblem + QStringLiteral("\n\nThe page asked for: ") + address);
+        showMessage(pageViewMessageFor(m_startProblem, address));
         return;
     }
     load(pageAddress(address));
@@ -177,7 +172,7 @@ bool WebEnginePageView::busy() const
 QString WebEnginePageView::locationName() const
 {
     if (m_view == nullptr) {
-        return QStringLiteral("Help pages not available");
+        return noPagesCaption();
     }
     return m_view->title();
 }
