@@ -55,8 +55,10 @@ for page in "$source"/help/pages/*; do
 done
 gzip -t "$prefix"/share/man/man1/*.gz || fail "a manual page is no gzip file"
 check_help_found "$prefix"
-headless "$prefix/bin/varnholt-batch" --help | grep -q '^usage: varnholt-batch' ||
-    fail "the installed varnholt-batch gives no usage"
+# Read whole first: grep -q would stop reading at the first line, and the rest of the usage
+# would then meet a closed pipe.
+usage=$(headless "$prefix/bin/varnholt-batch" --help) || fail "the installed varnholt-batch --help failed"
+[[ $usage == "usage: varnholt-batch"* ]] || fail "the installed varnholt-batch gives no usage"
 
 # Moved elsewhere, as a relocated package is, the tree still finds its help.
 mv "$work/odd place" "$work/moved"
