@@ -4,6 +4,7 @@
 //   names_through_rule MODE [options] < names.txt > new-names.txt
 // So a rule is measured against a text tool doing the same to the same file of names
 // (rules_vs_perl.sh), with reading and writing on both sides.
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -29,22 +30,32 @@ int main(int argc, char** argv)
         std::cerr << options.complaint << '\n';
         return 2;
     }
-    std::ios::sync_with_stdio(false);
-    std::vector<std::string> names;
-    for (std::string line; std::getline(std::cin, line);)
-        names.push_back(std::move(line));
+    // The names are read in one piece and taken one at a time into one buffer, as a text
+    // tool reads its lines: the rule is what is measured, not a list of a million strings.
+    std::string input;
+    char chunk[1 << 16];
+    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, stdin)) > 0;)
+        input.append(chunk, got);
+    std::size_t count = 0;
+    for (const char c : input)
+        count += c == '\n' ? 1 : 0;
 
     const auto mode = options.mode->make(options.fields);
-    const FieldCheck check = mode->checkFieldTexts(static_cast<int>(names.size()));
+    const FieldCheck check = mode->checkFieldTexts(static_cast<int>(count));
     if (!check.message.empty()) {
         std::cerr << check.message << '\n';
         return 1;
     }
     FileFacts facts;
+    std::string name;
     std::string out;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        const EntryPlan plan = mode->planEntry(names[i], static_cast<int>(i), facts);
-        out += plan.kind == EntryPlan::Kind::NewName ? plan.newName : names[i];
+    std::size_t start = 0;
+    for (int ordinal = 0; start < input.size(); ++ordinal) {
+        const std::size_t end = std::min(input.find('\n', start), input.size());
+        name.assign(input, start, end - start);
+        start = end + 1;
+        const EntryPlan plan = mode->planEntry(name, ordinal, facts);
+        out += plan.kind == EntryPlan::Kind::NewName ? plan.newName : name;
         out += '\n';
         if (out.size() > (1 << 16)) {
             std::fwrite(out.data(), 1, out.size(), stdout);
