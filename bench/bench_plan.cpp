@@ -68,6 +68,17 @@ void planFillAddition(benchmark::State& state)
 }
 BENCHMARK(planFillAddition)->Unit(benchmark::kMillisecond);
 
+// A regular expression with a group, compiled once for the plan as the preview does; to be
+// within 1.5 times the prefix plan above.
+void planRegexReplace(benchmark::State& state)
+{
+    planWithModes(state, [] {
+        FindAndReplaceFields fields{"([0-9]+)", "x$1", true};
+        return makeFindAndReplace(fields);
+    });
+}
+BENCHMARK(planRegexReplace)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();
