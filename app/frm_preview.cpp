@@ -4,6 +4,10 @@
 #include <array>
 #include <memory>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -29,6 +33,15 @@ constexpr int kPlanningNoticeMilliseconds = 150;
 constexpr int kUsableWidth = 440;
 constexpr int kUsableHeight = 200;
 constexpr int kWantedWidth = 560;
+
+// A plan of a million entries leaves hundreds of megabytes of freed lookup tables behind,
+// which the allocator would otherwise keep for the process: they go back to the system.
+void giveBackFreedMemory()
+{
+#ifdef __GLIBC__
+    ::malloc_trim(0);
+#endif
+}
 
 int clampInto(int start, int length, int low, int high)
 {
@@ -154,6 +167,7 @@ void FrmPreview::updateNow()
         m_planningNotice.start();
     m_worker.start([this, job = std::move(*job), stop = m_stopPlan.get_token(), number] {
         auto plan = std::make_shared<RunPlan>(job(stop));
+        giveBackFreedMemory();
         if (plan->abandoned)
             return;
         // Handed to the window's thread; dropped there if the window is gone by then.
