@@ -1,6 +1,7 @@
 // One run over the source list, shared by every naming mode.
 #pragma once
 
+#include <cstddef>
 #include <exception>
 #include <string>
 
@@ -40,6 +41,9 @@ RunOutcome runBatch(NamingMode& mode, const RunRequest& request, RunHost& host, 
 
 // The text a trap shows for a failure: "description: path" for a FileError.
 std::string describeFailure(const std::exception& failure);
+
+// The longest name the common Linux file systems take, in bytes.
+inline constexpr std::size_t kLongestName = 255;
 
 // Throws FileError("Invalid file name", name) for a new name that could leave the target
 // directory or that no file can carry: empty, ".", "..", or holding "/" or NUL.

@@ -79,17 +79,11 @@ std::string joinCodePoints(const std::vector<std::string_view>& codePoints, std:
     return result;
 }
 
-namespace {
-
-// Every byte below 0x80 is a character of its own: in such a text bytes and characters
-// count alike, and most names are such texts.
 bool allAscii(std::string_view text)
 {
     return std::all_of(text.begin(), text.end(),
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
-
-} // namespace
 
 int firstDotPosition(std::string_view text)
 {

@@ -33,6 +33,10 @@ void decodeCodePoints(std::string_view text, std::u32string& out);
 // byte itself for a stray byte.
 void appendCodePoint(char32_t value, std::string& out);
 
+// Whether every byte is below 0x80: each byte is then a character of its own, so bytes and
+// characters count alike, and most names are such texts.
+bool allAscii(std::string_view text);
+
 // The 1-based position of the first "." among the characters, 0 when there is none.
 int firstDotPosition(const std::vector<std::string_view>& codePoints);
 

@@ -2,7 +2,6 @@
 // UTF-8 entry points, with room for a name that grows) and the shortcut for ASCII names.
 #include "convert/letter_case.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -30,12 +29,6 @@ UCaseMap* openMap(std::uint32_t options)
         throw FileError(messages::kCaseNotChanged);
     }
     return map;
-}
-
-bool isAscii(std::string_view text)
-{
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 // In plain ASCII the full mappings of the root locale are the 26 letters' own, so most names
@@ -113,7 +106,7 @@ CaseMapper::CaseMapper()
 
 void CaseMapper::append(std::string_view text, LetterCase to, std::string& out)
 {
-    if ((to == LetterCase::Lower || to == LetterCase::Upper) && isAscii(text))
+    if ((to == LetterCase::Lower || to == LetterCase::Upper) && allAscii(text))
         appendAscii(text, to, out);
     else
         appendThroughIcu(text, to, out);

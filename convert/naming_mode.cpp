@@ -64,7 +64,6 @@ void ReportingMode::reportFailure(const std::exception& failure, ModeContext& co
 
 EntryPlan checkedNewName(const std::string& name, std::string newName)
 {
-    constexpr std::size_t kLongestName = 255;
     if (newName.empty())
         return EntryPlan::problem(false, messages::emptyNewName(name));
     if (newName.size() > kLongestName)

@@ -15,9 +15,6 @@ namespace {
 // How many visible names a file that lost its own name tries before it stays where it is.
 constexpr int kKeptNameAttempts = 100;
 
-// The longest name the common file systems take, in bytes.
-constexpr std::size_t kLongestName = 255;
-
 // The name's own stem and extension (from its last dot, which is not its first character),
 // with the note between them; the stem is cut, never inside a character, where the whole
 // would be too long.

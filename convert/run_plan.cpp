@@ -15,9 +15,6 @@ namespace varnholt {
 
 namespace {
 
-// The longest name the common Linux file systems take, in bytes.
-constexpr std::size_t kLongestName = 255;
-
 // A name problem of a mode that tells it without a question is no question of the run.
 PlanStatus statusOfRule(EntryPlan::Kind kind, const NamingMode& mode)
 {

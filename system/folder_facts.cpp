@@ -33,10 +33,14 @@ std::optional<LocalTime> FolderFacts::taken(const std::string& name)
 
 std::string FolderFacts::folderName()
 {
-    const std::filesystem::path folder = m_folder.lexically_normal();
-    const std::filesystem::path name =
-        folder.has_filename() ? folder.filename() : folder.parent_path().filename();
-    return name.empty() ? folder.root_path().string() : name.string();
+    // Asked for every file a template names: worked out once.
+    if (!m_folderName) {
+        const std::filesystem::path folder = m_folder.lexically_normal();
+        const std::filesystem::path name =
+            folder.has_filename() ? folder.filename() : folder.parent_path().filename();
+        m_folderName = name.empty() ? folder.root_path().string() : name.string();
+    }
+    return *m_folderName;
 }
 
 } // namespace varnholt

@@ -26,6 +26,7 @@ private:
     std::filesystem::path m_folder;
     std::unordered_map<std::string, std::optional<std::int64_t>> m_modified;
     std::unordered_map<std::string, std::optional<LocalTime>> m_taken;
+    std::optional<std::string> m_folderName;
 };
 
 } // namespace varnholt
