@@ -10,6 +10,7 @@
 #include "app/command_line.h"
 #include "app/frm_main.h"
 #include "help/help_windows.h"
+#include "help/shared_gl_context.h"
 #include "widgets/message_box_prompter.h"
 
 namespace {
@@ -58,8 +59,9 @@ int main(int argc, char* argv[])
         return varnholt::kExitNoDisplay;
     }
 
-    // The help browser's web view needs this before the application object exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The help browser's web view needs contexts that share before the application object
+    // exists; the shared one is made when help is first opened.
+    varnholt::deferSharedOpenGLContext();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Varnholt"));
     // Lets the desktop match the windows to the menu entry and its icon.

@@ -7,6 +7,7 @@
 
 #include "help/message_page_view.h"
 #include "help/page_view_maker.h"
+#include "help/shared_gl_context.h"
 
 namespace varnholt {
 
@@ -71,6 +72,8 @@ PageViewMaker* PageViewModule::loadedMaker()
         m_problem = moduleProblem(m_path, QStringLiteral("It is not an absolute path."));
         return nullptr;
     }
+    // The web engine looks for the shared OpenGL context as its library is loaded.
+    makeSharedOpenGLContext();
     m_loader.setFileName(m_path);
     QObject* instance = m_loader.instance();
     if (instance == nullptr) {

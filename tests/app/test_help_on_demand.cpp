@@ -1,14 +1,16 @@
-// The web engine is loaded when help is first opened, not when the program starts: the real
-// main window is shown and the process's mapped files are read, before and after help is
-// opened from the Help menu. This program links only what the program links and sits beside
-// the help view module and the pages in the build tree, as the program does, so it loads
-// the module as the program does.
+// The web engine, and the OpenGL driver it draws with, are loaded when help is first opened,
+// not when the program starts: the real main window is shown and the process's mapped files
+// are read, before and after help is opened from the Help menu. This program links only what the
+// program links and sits beside the help view module and the pages in the build tree, as the
+// program does, so it loads the module as the program does.
+#include <algorithm>
 #include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QMenu>
+#include <QOpenGLContext>
 #include <QPushButton>
 #include <QTest>
 
@@ -16,6 +18,7 @@
 #include "help/frm_about.h"
 #include "help/frm_browser.h"
 #include "help/page_view.h"
+#include "help/shared_gl_context.h"
 
 using namespace varnholt;
 using namespace varnholt::test;
@@ -24,8 +27,8 @@ namespace {
 
 constexpr int loadTimeout = 20000;
 
-// The files of Qt WebEngine's libraries that this process has mapped.
-QStringList mappedWebEngineLibraries()
+// The files this process has mapped whose paths hold one of the parts.
+QStringList mappedFiles(const QStringList& parts)
 {
     QFile maps(QStringLiteral("/proc/self/maps"));
     if (!maps.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -37,10 +40,32 @@ QStringList mappedWebEngineLibraries()
         if (slash < 0)
             continue;
         const QString file = QString::fromLocal8Bit(line.mid(slash));
-        if (file.contains(QStringLiteral("/libQt6WebEngine")) && !found.contains(file))
+        const bool wanted = std::any_of(parts.begin(), parts.end(),
+                                        [&](const QString& part) { return file.contains(part); });
+        if (wanted && !found.contains(file))
             found << file;
     }
     return found;
+}
+
+QStringList mappedWebEngineLibraries()
+{
+    return mappedFiles({QStringLiteral("/libQt6WebEngine")});
+}
+
+// The system's OpenGL driver: Mesa's drivers (a software one among them, with the LLVM
+// library it compiles with) and the vendors' libraries.
+QStringList mappedOpenGLDrivers()
+{
+    return mappedFiles(
+        {QStringLiteral("/dri/"), QStringLiteral("/libLLVM"), QStringLiteral("/libnvidia-glcore")});
+}
+
+// On X11 the system's OpenGL is there, so the shared context can be made; the offscreen
+// platform offers none.
+bool platformHasOpenGL()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
 bool mapsQtWidgets()
@@ -84,16 +109,25 @@ private slots:
         fixture.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(fixture.window.get()));
         QCOMPARE(mappedWebEngineLibraries(), QStringList());
+        QCOMPARE(mappedOpenGLDrivers(), QStringList());
+        QVERIFY(QOpenGLContext::globalShareContext() != nullptr);
+        QVERIFY(!QOpenGLContext::globalShareContext()->isValid());
 
         // The About box shows no web page.
         helpItem(fixture.ui, "mnuHelpAbout")->trigger();
         QVERIFY(openWindow<FrmAbout>("frmAbout") != nullptr);
         QCOMPARE(mappedWebEngineLibraries(), QStringList());
+        QCOMPARE(mappedOpenGLDrivers(), QStringList());
 
         helpItem(fixture.ui, "mnuHelpTech")->trigger();
         const QStringList loaded = mappedWebEngineLibraries();
         QVERIFY2(loaded.filter(QStringLiteral("/libQt6WebEngineCore")).size() == 1,
                  qPrintable(loaded.join(QLatin1Char(' '))));
+        // The web engine shares its pictures through the context made now.
+        if (platformHasOpenGL()) {
+            QVERIFY(QOpenGLContext::globalShareContext()->isValid());
+            QVERIFY(!mappedOpenGLDrivers().isEmpty());
+        }
         FrmBrowser* browser = openWindow<FrmBrowser>("frmBrowser");
         QVERIFY(browser != nullptr);
         QTRY_COMPARE_WITH_TIMEOUT(browser->windowTitle(),
@@ -114,7 +148,7 @@ int main(int argc, char** argv)
 {
     // As the program's main: the web engine needs a shared OpenGL context set up before the
     // application exists, and as root it runs only with its sandbox switched off.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    deferSharedOpenGLContext();
     if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
