@@ -101,21 +101,8 @@ int compareBytes(std::string_view a, std::string_view b)
     return a.size() < b.size() ? -1 : 1;
 }
 
-} // namespace
-
-bool naturalLess(const std::string& a, const std::string& b)
-{
-    std::string primaryA, zerosA, primaryB, zerosB;
-    appendKeys(a, primaryA, zerosA);
-    appendKeys(b, primaryB, zerosB);
-    if (const int c = compareBytes(primaryA, primaryB); c != 0)
-        return c < 0;
-    if (const int c = compareBytes(zerosA, zerosB); c != 0)
-        return c < 0;
-    return compareBytes(a, b) < 0;
-}
-
-std::vector<std::size_t> naturalOrder(const std::vector<std::string>& names)
+// The natural order of `count` names, nameAt(i) giving the i-th.
+template <typename NameAt> std::vector<std::size_t> orderOf(std::size_t count, NameAt nameAt)
 {
     // All keys live in one buffer, so a name costs no allocation of its own. Each key also
     // carries its first eight bytes as one number, which settles most comparisons without
@@ -138,20 +125,20 @@ std::vector<std::size_t> naturalOrder(const std::vector<std::string>& names)
     };
     std::string buffer;
     std::size_t total = 0;
-    for (const auto& name : names)
-        total += name.size();
-    buffer.reserve(total + total / 4 + names.size() * 4);
+    for (std::size_t i = 0; i < count; ++i)
+        total += nameAt(i).size();
+    buffer.reserve(total + total / 4 + count * 4);
 
-    std::vector<Key> keys(names.size());
+    std::vector<Key> keys(count);
     std::string zeros;
-    for (std::size_t i = 0; i < names.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         zeros.clear();
         const std::size_t start = buffer.size();
-        appendKeys(names[i], buffer, zeros);
+        appendKeys(nameAt(i), buffer, zeros);
         const std::size_t zerosStart = buffer.size();
         buffer.append(zeros);
-        keys[i] = {sortHead(std::string_view(buffer).substr(start, zerosStart - start)),
-                   static_cast<std::uint32_t>(start),
+        const std::string_view primary = std::string_view(buffer).substr(start, zerosStart - start);
+        keys[i] = {sortHead(primary), static_cast<std::uint32_t>(start),
                    static_cast<std::uint16_t>(zerosStart - start),
                    static_cast<std::uint16_t>(zeros.size()), static_cast<std::uint32_t>(i)};
     }
@@ -164,7 +151,7 @@ std::vector<std::size_t> naturalOrder(const std::vector<std::string>& names)
             return c < 0;
         if (const int c = compareBytes(a.zeros(all), b.zeros(all)); c != 0)
             return c < 0;
-        return compareBytes(names[a.index], names[b.index]) < 0;
+        return compareBytes(nameAt(a.index), nameAt(b.index)) < 0;
     });
 
     std::vector<std::size_t> order;
@@ -172,6 +159,35 @@ std::vector<std::size_t> naturalOrder(const std::vector<std::string>& names)
     for (const Key& key : keys)
         order.push_back(key.index);
     return order;
+}
+
+} // namespace
+
+bool naturalLess(std::string_view a, std::string_view b)
+{
+    std::string primaryA, zerosA, primaryB, zerosB;
+    appendKeys(a, primaryA, zerosA);
+    appendKeys(b, primaryB, zerosB);
+    if (const int c = compareBytes(primaryA, primaryB); c != 0)
+        return c < 0;
+    if (const int c = compareBytes(zerosA, zerosB); c != 0)
+        return c < 0;
+    return compareBytes(a, b) < 0;
+}
+
+std::vector<std::size_t> naturalOrder(const std::vector<std::string>& names)
+{
+    return orderOf(names.size(), [&](std::size_t i) { return std::string_view(names[i]); });
+}
+
+std::vector<std::size_t> naturalOrder(const NameList& names)
+{
+    return orderOf(names.size(), [&](std::size_t i) { return names[i]; });
+}
+
+void sortNaturally(NameList& names)
+{
+    names.reorder(naturalOrder(names));
 }
 
 void sortNaturally(std::vector<std::string>& names)
