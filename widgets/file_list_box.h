@@ -19,11 +19,16 @@ namespace varnholt {
 
 class FolderChanges;
 class NamePattern;
+class NameList;
+struct FolderListing;
 
 class FileListBox : public QListView {
     Q_OBJECT
 public:
     explicit FileListBox(QWidget* parent = nullptr);
+    // Starts on the listing's directory with its files, read once for every list that
+    // shows them, rather than reading the process's current directory.
+    explicit FileListBox(const FolderListing& start, QWidget* parent = nullptr);
     ~FileListBox() override;
 
     // Shows the directory: re-reads it, clears the selection and raises pathChanged (not
@@ -73,10 +78,13 @@ signals:
 private:
     class Model;
 
+    FileListBox(const FolderListing* start, QWidget* parent);
+    void setUp();
+    void readCurrentDirectory();
     // The directory's names that pass the pattern, in natural order; throws FileError.
-    std::vector<std::string> readShownNames(const std::filesystem::path& directory) const;
+    std::shared_ptr<const NameList> readShownNames(const std::filesystem::path& directory) const;
     // Shows the names with nothing selected, without raising selectionClicked.
-    void replaceNames(std::vector<std::string> names);
+    void replaceNames(std::shared_ptr<const NameList> names);
     // Watches the folder shown for changes by other programs.
     void watchFolder();
     // Shows the name where it belongs when the folder has it as a listed file, drops it
