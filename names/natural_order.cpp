@@ -105,12 +105,14 @@ int compareBytes(std::string_view a, std::string_view b)
 template <typename NameAt> std::vector<std::size_t> orderOf(std::size_t count, NameAt nameAt)
 {
     // All keys live in one buffer, so a name costs no allocation of its own. Each key also
-    // carries its first eight bytes as one number, which settles most comparisons without
-    // a look into the buffer.
+    // carries its first sixteen bytes as two numbers, which settle most comparisons without
+    // a look into the buffer: the names of a large folder often share their first eight
+    // (IMG_0000...), and then the next eight decide.
     // Small, as a large list has one for every name: a name's keys are a few times its
     // 255 bytes at most, and the zeros key follows the primary one in the buffer.
     struct Key {
         std::uint64_t head;
+        std::uint64_t nextHead; // bytes 8 to 15, zeros past the end
         std::uint32_t primaryStart;
         std::uint16_t primaryLength, zerosLength;
         std::uint32_t index;
@@ -138,15 +140,22 @@ template <typename NameAt> std::vector<std::size_t> orderOf(std::size_t count, N
         const std::size_t zerosStart = buffer.size();
         buffer.append(zeros);
         const std::string_view primary = std::string_view(buffer).substr(start, zerosStart - start);
-        keys[i] = {sortHead(primary), static_cast<std::uint32_t>(start),
+        keys[i] = {sortHead(primary),
+                   primary.size() > sizeof(std::uint64_t)
+                       ? sortHead(primary.substr(sizeof(std::uint64_t)))
+                       : 0,
+                   static_cast<std::uint32_t>(start),
                    static_cast<std::uint16_t>(zerosStart - start),
-                   static_cast<std::uint16_t>(zeros.size()), static_cast<std::uint32_t>(i)};
+                   static_cast<std::uint16_t>(zeros.size()),
+                   static_cast<std::uint32_t>(i)};
     }
 
     const std::string_view all(buffer);
     sortByHead(keys, [&](const Key& a, const Key& b) {
         if (a.head != b.head)
             return a.head < b.head;
+        if (a.nextHead != b.nextHead)
+            return a.nextHead < b.nextHead;
         if (const int c = compareBytes(a.primary(all), b.primary(all)); c != 0)
             return c < 0;
         if (const int c = compareBytes(a.zeros(all), b.zeros(all)); c != 0)
