@@ -31,16 +31,58 @@ bool isDigit(unsigned char c)
 constexpr char digitRunMarker = '0';
 
 // A count that compares correctly as bytes: one byte below 255, else 255 and eight bytes
-// big-endian.
-void appendCount(std::string& key, std::size_t count)
+// big-endian. Returns the end of what it wrote.
+char* writeCount(char* key, std::size_t count)
 {
     if (count < 0xFF) {
-        key.push_back(static_cast<char>(count));
-        return;
+        *key++ = static_cast<char>(count);
+        return key;
     }
-    key.push_back(static_cast<char>(0xFF));
+    *key++ = static_cast<char>(0xFF);
     for (int shift = 56; shift >= 0; shift -= 8)
-        key.push_back(static_cast<char>((static_cast<std::uint64_t>(count) >> shift) & 0xFF));
+        *key++ = static_cast<char>((static_cast<std::uint64_t>(count) >> shift) & 0xFF);
+    return key;
+}
+
+void appendCount(std::string& key, std::size_t count)
+{
+    char bytes[9];
+    key.append(bytes, static_cast<std::size_t>(writeCount(bytes, count) - bytes));
+}
+
+// The most bytes the primary key of a name of so many bytes can take: a run of one digit
+// becomes three (the marker, its length, the digit), a run of 255 or more some bytes more.
+std::size_t primaryRoom(std::size_t nameBytes)
+{
+    return 3 * nameBytes + 10;
+}
+
+// Writes the primary key of a name whose letters are folded beyond ASCII, and appends its
+// leading-zero key to zeros; returns the end of the primary key.
+char* writeKeys(std::string_view name, char* primary, std::string& zeros)
+{
+    std::size_t i = 0;
+    while (i < name.size()) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (!isDigit(c)) {
+            *primary++ =
+                c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        const std::size_t start = i;
+        while (i < name.size() && isDigit(static_cast<unsigned char>(name[i])))
+            ++i;
+        std::size_t significant = start;
+        while (significant < i && name[significant] == '0')
+            ++significant;
+        *primary++ = digitRunMarker;
+        primary = writeCount(primary, i - significant);
+        primary = std::copy(name.begin() + static_cast<std::ptrdiff_t>(significant),
+                            name.begin() + static_cast<std::ptrdiff_t>(i), primary);
+        appendCount(zeros, significant - start);
+    }
+    return primary;
 }
 
 bool isAscii(std::string_view name)
@@ -62,33 +104,25 @@ std::string foldedBeyondAscii(std::string_view name)
     return folded;
 }
 
-// Appends the primary key of the name to primary and its leading-zero key to zeros.
+// Appends the primary key of the name to primary and its leading-zero key to zeros. A
+// name's key is written in one stretch, as a million names are keyed for one sort.
 void appendKeys(std::string_view original, std::string& primary, std::string& zeros)
 {
     std::string folded;
     if (!isAscii(original))
         folded = foldedBeyondAscii(original);
     const std::string_view name = folded.empty() ? original : std::string_view(folded);
-    std::size_t i = 0;
-    while (i < name.size()) {
-        const auto c = static_cast<unsigned char>(name[i]);
-        if (!isDigit(c)) {
-            primary.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a')
-                                                   : static_cast<char>(c));
-            ++i;
-            continue;
-        }
-        const std::size_t start = i;
-        while (i < name.size() && isDigit(static_cast<unsigned char>(name[i])))
-            ++i;
-        std::size_t significant = start;
-        while (significant < i && name[significant] == '0')
-            ++significant;
-        primary.push_back(digitRunMarker);
-        appendCount(primary, i - significant);
-        primary.append(name.substr(significant, i - significant));
-        appendCount(zeros, significant - start);
+    // Room for every name a folder can hold (255 bytes), on the stack.
+    constexpr std::size_t kLocalRoom = 1024;
+    if (primaryRoom(name.size()) <= kLocalRoom) {
+        char local[kLocalRoom];
+        const char* end = writeKeys(name, local, zeros);
+        primary.append(local, static_cast<std::size_t>(end - local));
+        return;
     }
+    std::string large(primaryRoom(name.size()), '\0');
+    const char* end = writeKeys(name, large.data(), zeros);
+    primary.append(large.data(), static_cast<std::size_t>(end - large.data()));
 }
 
 int compareBytes(std::string_view a, std::string_view b)
