@@ -10,13 +10,16 @@
 #include <cstdint>
 #include <cstring>
 #include <numeric>
+#include <span>
 #include <string_view>
+#include <thread>
 
 #include "convert/code_points.h"
 #include "names/case_folding.h"
 #include "names/head_sort.h"
 #include "names/in_order.h"
 #include "names/sort_head.h"
+#include "names/sort_in_parts.h"
 
 namespace varnholt {
 namespace {
@@ -135,71 +138,121 @@ int compareBytes(std::string_view a, std::string_view b)
     return a.size() < b.size() ? -1 : 1;
 }
 
-// The natural order of `count` names, nameAt(i) giving the i-th.
-template <typename NameAt> std::vector<std::size_t> orderOf(std::size_t count, NameAt nameAt)
-{
-    // All keys live in one buffer, so a name costs no allocation of its own. Each key also
-    // carries its first sixteen bytes as two numbers, which settle most comparisons without
-    // a look into the buffer: the names of a large folder often share their first eight
-    // (IMG_0000...), and then the next eight decide.
-    // Small, as a large list has one for every name: a name's keys are a few times its
-    // 255 bytes at most, and the zeros key follows the primary one in the buffer.
-    struct Key {
-        std::uint64_t head;
-        std::uint64_t nextHead; // bytes 8 to 15, zeros past the end
-        std::uint32_t primaryStart;
-        std::uint16_t primaryLength, zerosLength;
-        std::uint32_t index;
-        std::string_view primary(std::string_view all) const
-        {
-            return all.substr(primaryStart, primaryLength);
-        }
-        std::string_view zeros(std::string_view all) const
-        {
-            return all.substr(primaryStart + primaryLength, zerosLength);
-        }
-    };
-    std::string buffer;
-    std::size_t total = 0;
-    for (std::size_t i = 0; i < count; ++i)
-        total += nameAt(i).size();
-    buffer.reserve(total + total / 4 + count * 4);
+// A name's place in the sort: its keys lie in a buffer (see orderOf). Small, as a large list
+// has one for every name: a name's keys are a few times its 255 bytes at most, and the
+// zeros key follows the primary one in the buffer. Its first sixteen bytes also lie in the
+// key as two numbers, which settle most comparisons without a look into the buffer: the
+// names of a large folder often share their first eight (IMG_0000...), and then the next
+// eight decide.
+struct Key {
+    std::uint64_t head;
+    std::uint64_t nextHead; // bytes 8 to 15, zeros past the end
+    std::uint32_t primaryStart;
+    std::uint16_t primaryLength, zerosLength;
+    std::uint32_t index;
+    std::string_view primary(std::string_view all) const
+    {
+        return all.substr(primaryStart, primaryLength);
+    }
+    std::string_view zeros(std::string_view all) const
+    {
+        return all.substr(primaryStart + primaryLength, zerosLength);
+    }
+};
 
-    std::vector<Key> keys(count);
+// Room for the keys of names with so many bytes, without growing.
+std::size_t keyBytesFor(std::size_t count, std::size_t nameBytes)
+{
+    return nameBytes + nameBytes / 4 + count * 4;
+}
+
+// The keys of the names first to last - 1, written to keys[0...], their bytes to buffer.
+template <typename NameAt>
+void makeKeys(NameAt nameAt, std::size_t first, std::size_t last, std::string& buffer,
+              std::span<Key> keys)
+{
     std::string zeros;
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = first; i < last; ++i) {
         zeros.clear();
         const std::size_t start = buffer.size();
         appendKeys(nameAt(i), buffer, zeros);
         const std::size_t zerosStart = buffer.size();
         buffer.append(zeros);
         const std::string_view primary = std::string_view(buffer).substr(start, zerosStart - start);
-        keys[i] = {sortHead(primary),
-                   primary.size() > sizeof(std::uint64_t)
-                       ? sortHead(primary.substr(sizeof(std::uint64_t)))
-                       : 0,
-                   static_cast<std::uint32_t>(start),
-                   static_cast<std::uint16_t>(zerosStart - start),
-                   static_cast<std::uint16_t>(zeros.size()),
-                   static_cast<std::uint32_t>(i)};
+        keys[i - first] = {sortHead(primary),
+                           primary.size() > sizeof(std::uint64_t)
+                               ? sortHead(primary.substr(sizeof(std::uint64_t)))
+                               : 0,
+                           static_cast<std::uint32_t>(start),
+                           static_cast<std::uint16_t>(zerosStart - start),
+                           static_cast<std::uint16_t>(zeros.size()),
+                           static_cast<std::uint32_t>(i)};
     }
+}
 
-    const std::string_view all(buffer);
-    sortByHead(keys, [&](const Key& a, const Key& b) {
+// From this many names on, the keys are made and sorted in parts on several threads; a
+// million names take half a second on one.
+constexpr std::size_t kFewestSortedInParts = 100'000;
+constexpr unsigned kMostSortingThreads = 4;
+
+std::size_t sortingParts(std::size_t count)
+{
+    if (count < kFewestSortedInParts)
+        return 1;
+    return std::clamp(std::thread::hardware_concurrency(), 1U, kMostSortingThreads);
+}
+
+// The natural order of `count` names, nameAt(i) giving the i-th.
+template <typename NameAt> std::vector<std::size_t> orderOf(std::size_t count, NameAt nameAt)
+{
+    // All keys of a part live in one buffer, so a name costs no allocation of its own. The
+    // memory is taken here, before any thread starts, so that it comes from the heap
+    // of the caller, who may use it again.
+    const std::size_t parts = sortingParts(count);
+    const std::vector<std::size_t> bounds = partBounds(count, parts);
+    std::vector<std::string> buffers(parts);
+    for (std::size_t part = 0; part < parts; ++part) {
+        std::size_t total = 0;
+        for (std::size_t i = bounds[part]; i < bounds[part + 1]; ++i)
+            total += nameAt(i).size();
+        buffers[part].reserve(keyBytesFor(bounds[part + 1] - bounds[part], total));
+    }
+    std::vector<Key> keys(count);
+    std::vector<Key> spare(count < kShortestHeadSortedList ? 0 : count);
+
+    // A key's bytes are in the buffer of the part that its name is in.
+    const auto bufferOf = [&](const Key& key) -> std::string_view {
+        if (parts == 1)
+            return buffers.front();
+        const auto part = std::upper_bound(bounds.begin(), bounds.end(), key.index) - 1;
+        return buffers[static_cast<std::size_t>(part - bounds.begin())];
+    };
+    const auto less = [&](const Key& a, const Key& b) {
         if (a.head != b.head)
             return a.head < b.head;
         if (a.nextHead != b.nextHead)
             return a.nextHead < b.nextHead;
-        if (const int c = compareBytes(a.primary(all), b.primary(all)); c != 0)
+        const std::string_view bytesA = bufferOf(a), bytesB = bufferOf(b);
+        if (const int c = compareBytes(a.primary(bytesA), b.primary(bytesB)); c != 0)
             return c < 0;
-        if (const int c = compareBytes(a.zeros(all), b.zeros(all)); c != 0)
+        if (const int c = compareBytes(a.zeros(bytesA), b.zeros(bytesB)); c != 0)
             return c < 0;
         return compareBytes(nameAt(a.index), nameAt(b.index)) < 0;
-    });
+    };
+    const auto sortPart = [&](std::size_t part, std::span<Key> partKeys, std::span<Key> partSpare) {
+        makeKeys(nameAt, bounds[part], bounds[part + 1], buffers[part], partKeys);
+        sortByHead(partKeys, partSpare, less);
+    };
+
+    std::span<const Key> sorted = keys;
+    if (parts == 1)
+        sortPart(0, keys, spare);
+    else
+        sorted = sortInParts(std::span<Key>(keys), std::span<Key>(spare), parts, sortPart, less);
 
     std::vector<std::size_t> order;
-    order.reserve(keys.size());
-    for (const Key& key : keys)
+    order.reserve(count);
+    for (const Key& key : sorted)
         order.push_back(key.index);
     return order;
 }

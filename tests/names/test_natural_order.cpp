@@ -167,6 +167,9 @@ void TestNaturalOrder::nameListSortsAsPairwiseOrder_data()
         return names;
     };
     QTest::newRow("camera numbers") << family("IMG_%07d.jpg", 3000);
+    // So many that they are keyed and sorted in parts, on several threads.
+    QTest::newRow("a large folder")
+        << family("IMG_%07d.jpg", 60000) + family("holiday-photos-2024-%d.png", 60000);
     QTest::newRow("camera numbers, case differs")
         << family("img_%07d.JPG", 600) + family("IMG_%07d.jpg", 600);
     QTest::newRow("long common prefix") << family("holiday-photos-2024-%d.png", 2000);
