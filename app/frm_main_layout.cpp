@@ -8,6 +8,8 @@
 #include <optional>
 #include <system_error>
 
+#include <malloc.h>
+
 #include <QAccessible>
 #include <QCheckBox>
 #include <QFrame>
@@ -49,7 +51,11 @@ std::optional<FolderListing> startListing()
     if (error)
         return std::nullopt;
     try {
-        return readFolderListing(directory);
+        FolderListing listing = readFolderListing(directory);
+        // The sort's scratch space, some eighty bytes a file, is free again but would stay
+        // with the process; the window keeps only the names.
+        ::malloc_trim(0);
+        return listing;
     } catch (const FileError&) {
         return std::nullopt;
     }
