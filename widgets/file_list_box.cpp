@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <QAbstractListModel>
+#include <QAccessible>
 #include <QItemSelection>
 #include <QItemSelectionModel>
 #include <QSocketNotifier>
@@ -357,6 +358,33 @@ int FileListBox::selectedCount() const
     for (const QItemSelectionRange& range : selectionModel()->selection())
         count += range.height();
     return count;
+}
+
+// QListView tells assistive technology of the first row selected and the first row
+// deselected, but finds each by listing every row of the change first: a million rows for
+// a Select All over a large folder, a tenth of a second with the accessibility bus on.
+// The first row of the first range is that row, found at once; the list hides no rows,
+// so a row's place in the view is its row. The rest is the item view's own handling.
+void FileListBox::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    if (QAccessible::isActive()) {
+        tellAssistiveTechnology(selected, QAccessible::SelectionAdd);
+        tellAssistiveTechnology(deselected, QAccessible::SelectionRemove);
+    }
+    QAbstractItemView::selectionChanged(selected, deselected);
+}
+
+void FileListBox::tellAssistiveTechnology(const QItemSelection& change, int eventType)
+{
+    const auto first =
+        std::find_if(change.begin(), change.end(), [](const QItemSelectionRange& range) {
+            return range.isValid() && !range.isEmpty();
+        });
+    if (first == change.end())
+        return;
+    QAccessibleEvent event(this, static_cast<QAccessible::Event>(eventType));
+    event.setChild(first->top());
+    QAccessible::updateAccessibility(&event);
 }
 
 void FileListBox::setSingleSelection(bool single)

@@ -67,6 +67,10 @@ public:
     // Applies the changes the folder has told of and not yet shown, at once.
     void applyFolderChanges();
 
+protected:
+    void selectionChanged(const QItemSelection& selected,
+                          const QItemSelection& deselected) override;
+
 signals:
     // The file list's Click: raised whenever the selection changes, by mouse, keyboard,
     // code or accessibility, but not when the list is re-read.
@@ -92,6 +96,8 @@ private:
     bool followName(const std::string& name, const NamePattern& pattern);
     // Reads the folder again, keeping the selection of the names still there.
     void rereadKeepingSelection();
+    // Tells assistive technology of the first row of the change, as QListView does.
+    void tellAssistiveTechnology(const QItemSelection& change, int eventType);
 
     Model* m_model;
     std::unique_ptr<FolderChanges> m_changes;
