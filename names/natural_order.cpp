@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <numeric>
 #include <span>
 #include <string_view>
@@ -217,8 +218,13 @@ template <typename NameAt> std::vector<std::size_t> orderOf(std::size_t count, N
             total += nameAt(i).size();
         buffers[part].reserve(keyBytesFor(bounds[part + 1] - bounds[part], total));
     }
-    std::vector<Key> keys(count);
-    std::vector<Key> spare(count < kShortestHeadSortedList ? 0 : count);
+    // Left unwritten here: each thread is the first to touch the pages of its part, so
+    // their faults are taken side by side.
+    const std::size_t spareCount = count < kShortestHeadSortedList ? 0 : count;
+    const std::unique_ptr<Key[]> keyStore(new Key[count]);
+    const std::unique_ptr<Key[]> spareStore(new Key[spareCount]);
+    const std::span<Key> keys(keyStore.get(), count);
+    const std::span<Key> spare(spareStore.get(), spareCount);
 
     // A key's bytes are in the buffer of the part that its name is in.
     const auto bufferOf = [&](const Key& key) -> std::string_view {
@@ -248,7 +254,7 @@ template <typename NameAt> std::vector<std::size_t> orderOf(std::size_t count, N
     if (parts == 1)
         sortPart(0, keys, spare);
     else
-        sorted = sortInParts(std::span<Key>(keys), std::span<Key>(spare), parts, sortPart, less);
+        sorted = sortInParts(keys, spare, parts, sortPart, less);
 
     std::vector<std::size_t> order;
     order.reserve(count);
