@@ -6,6 +6,7 @@
 #include "app/controls.h"
 #include "convert/file_services.h"
 #include "convert/prompter.h"
+#include "names/directory_reader.h"
 #include "widgets/dir_list_box.h"
 #include "widgets/drive_list_box.h"
 #include "widgets/file_list_box.h"
@@ -37,14 +38,16 @@ std::filesystem::path nearestExistingDirectory(std::filesystem::path path)
 } // namespace
 
 DirectoryPane::DirectoryPane(const Setup& setup, std::shared_ptr<VolumeProvider> volumes,
-                             Prompter& prompter, QWidget* parent)
+                             Prompter& prompter, QWidget* parent, const FolderListing* start)
     : QGroupBox(QString::fromUtf8(setup.caption), parent), m_prompter(prompter),
       m_driveNotReady(setup.driveNotReady), m_countsSelection(setup.countsSelection)
 {
-    m_directories = place(new DirListBox(this), setup.directories, twipsRect(240, 360, 3615, 2565));
+    m_directories = place(start ? new DirListBox(*start, this) : new DirListBox(this),
+                          setup.directories, twipsRect(240, 360, 3615, 2565));
     m_drives = place(new DriveListBox(std::move(volumes), this), setup.drives,
                      twipsRect(240, 3000, 3615, 315));
-    m_files = place(new FileListBox(this), setup.files, twipsRect(3960, 360, 2055, 2040));
+    m_files = place(start ? new FileListBox(*start, this) : new FileListBox(this), setup.files,
+                    twipsRect(3960, 360, 2055, 2040));
     m_files->setSingleSelection(!m_countsSelection);
     m_total = makeLabel(this, setup.total, "Total Files:", twipsRect(3960, 2520, 2055, 255));
     m_selected = makeLabel(this, setup.selected,

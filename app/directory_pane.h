@@ -23,6 +23,7 @@ class DirListBox;
 class DriveListBox;
 class FileListBox;
 class Prompter;
+struct FolderListing;
 
 class DirectoryPane : public QGroupBox {
     Q_OBJECT
@@ -48,8 +49,10 @@ public:
         bool countsSelection;
     };
 
+    // The lists start on the process's current directory; given its listing, they show
+    // that rather than reading the directory again.
     DirectoryPane(const Setup& setup, std::shared_ptr<VolumeProvider> volumes, Prompter& prompter,
-                  QWidget* parent);
+                  QWidget* parent, const FolderListing* start = nullptr);
     ~DirectoryPane() override;
 
     DriveListBox* driveList() const { return m_drives; }

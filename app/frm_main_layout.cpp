@@ -4,6 +4,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#include <malloc.h>
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -19,7 +24,9 @@
 #include "app/controls.h"
 #include "app/directory_pane.h"
 #include "app/mode_controls.h"
+#include "convert/file_services.h"
 #include "convert/mode_catalog.h"
+#include "names/directory_reader.h"
 #include "widgets/dialog_font.h"
 #include "widgets/dir_list_box.h"
 #include "widgets/drive_list_box.h"
@@ -34,6 +41,26 @@ namespace {
 constexpr int kClientWidth = 10020;
 constexpr int kClientHeight = 7725;
 constexpr int kRightMargin = 120;
+
+// Both panes start on the process's current directory: a large folder is read once for
+// their four lists. Empty when it cannot be read; each list then meets that itself.
+std::optional<FolderListing> startListing()
+{
+    std::error_code error;
+    const auto directory = std::filesystem::current_path(error);
+    if (error)
+        return std::nullopt;
+    try {
+        FolderListing listing = readFolderListing(directory);
+        // The sort's scratch space, some eighty bytes a file, is free again but would stay
+        // with the process; the window keeps only the names.
+        ::malloc_trim(0);
+        return listing;
+    } catch (const FileError&) {
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 void FrmMain::buildControls()
@@ -52,6 +79,8 @@ void FrmMain::buildControls()
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
 
+    const std::optional<FolderListing> start = startListing();
+    const FolderListing* shared = start ? &*start : nullptr;
     m_source = place(new DirectoryPane({.caption = "Source Directory",
                                         .drives = "DriveSource",
                                         .directories = "DirSource",
@@ -63,7 +92,7 @@ void FrmMain::buildControls()
                                         .spokenAs = "Source",
                                         .driveNotReady = "Drive is not available",
                                         .countsSelection = true},
-                                       m_volumes, *m_prompter, central),
+                                       m_volumes, *m_prompter, central, shared),
                      "fraSource", twipsRect(120, 240, 6255, 3495));
     m_target = place(new DirectoryPane({.caption = "Target Directory",
                                         .drives = "DriveTarget",
@@ -76,7 +105,7 @@ void FrmMain::buildControls()
                                         .spokenAs = "Target",
                                         .driveNotReady = "Drive is not available!",
                                         .countsSelection = false},
-                                       m_volumes, *m_prompter, central),
+                                       m_volumes, *m_prompter, central, shared),
                      "fraTarget", twipsRect(120, 4080, 6255, 3495));
     buildModeControls(central);
     buildMenu();

@@ -1,5 +1,6 @@
 // How fast a large directory lists: reading names and types, the natural sort, the
-// pattern filter, and the whole file list (read, sort, model reset, layout and paint).
+// pattern filter, and the whole file list (read, sort, model reset, layout and paint),
+// also two lists on one folder, each reading it or both on one read.
 // The directory of 100,000 empty files is made once in /tmp and kept for later runs;
 // compare the figures with `ls -f DIR | wc -l` (bare readdir) and `ls DIR | wc -l`.
 #include <algorithm>
@@ -44,6 +45,24 @@ void readFileNames(benchmark::State& state)
 }
 BENCHMARK(readFileNames)->Unit(benchmark::kMillisecond);
 
+// The same names into one buffer, as the file lists keep them.
+void readFileNameList(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(varnholt::readFileNameList(largeDirectory()));
+    state.SetItemsProcessed(state.iterations() * fileCount);
+}
+BENCHMARK(readFileNameList)->Unit(benchmark::kMillisecond);
+
+// What the window reads at start: files and sub-folders in one pass, the files sorted.
+void readFolderListing(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(varnholt::readFolderListing(largeDirectory()));
+    state.SetItemsProcessed(state.iterations() * fileCount);
+}
+BENCHMARK(readFolderListing)->Unit(benchmark::kMillisecond);
+
 void sortNaturally(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -56,6 +75,22 @@ void sortNaturally(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * fileCount);
 }
 BENCHMARK(sortNaturally)->Unit(benchmark::kMillisecond);
+
+void sortNameListNaturally(benchmark::State& state)
+{
+    varnholt::NameList list;
+    for (const auto& name : largeNames())
+        list.push_back(name);
+    for (auto _ : state) {
+        state.PauseTiming();
+        varnholt::NameList names = list;
+        state.ResumeTiming();
+        varnholt::sortNaturally(names);
+        benchmark::DoNotOptimize(names.size());
+    }
+    state.SetItemsProcessed(state.iterations() * fileCount);
+}
+BENCHMARK(sortNameListNaturally)->Unit(benchmark::kMillisecond);
 
 // The floor the natural sort is measured against: std::sort on the raw bytes.
 void sortByBytes(benchmark::State& state)
@@ -94,6 +129,30 @@ void fileListSetPath(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * fileCount);
 }
 BENCHMARK(fileListSetPath)->Unit(benchmark::kMillisecond);
+
+// Two lists on one folder, as the window's panes start: each reading it, then both
+// started on one read.
+void twoFileListsReadingApart(benchmark::State& state)
+{
+    varnholt::FileListBox source, target;
+    for (auto _ : state) {
+        source.setPath(largeDirectory());
+        target.setPath(largeDirectory());
+    }
+    state.SetItemsProcessed(state.iterations() * fileCount);
+}
+BENCHMARK(twoFileListsReadingApart)->Unit(benchmark::kMillisecond);
+
+void twoFileListsOnOneRead(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const varnholt::FolderListing listing = varnholt::readFolderListing(largeDirectory());
+        varnholt::FileListBox source(listing), target(listing);
+        benchmark::DoNotOptimize(target.listCount());
+    }
+    state.SetItemsProcessed(state.iterations() * fileCount);
+}
+BENCHMARK(twoFileListsOnOneRead)->Unit(benchmark::kMillisecond);
 
 // What the user waits for: the list read, laid out and painted in a shown window.
 void fileListSetPathAndShow(benchmark::State& state)

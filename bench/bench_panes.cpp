@@ -1,5 +1,5 @@
-// The main window on a 100,000-file directory: moving the source pane there (read, sort,
-// show, both labels) and Select All (one selection, one recount).
+// The main window on a 100,000-file directory: started there, moving the source pane there
+// (read, sort, show, both labels) and Select All (one selection, one recount).
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -35,6 +35,27 @@ std::unique_ptr<varnholt::FrmMain> windowInEmptyFolder()
     window->show();
     return window;
 }
+
+// The window started in the large folder, as from a terminal there: both panes read,
+// laid out and painted.
+void startInLargeDirectory(benchmark::State& state)
+{
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(QString::fromStdString(largeDirectory().string()));
+    for (auto _ : state) {
+        varnholt::FrmMain window;
+        window.show();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        if (control<QLabel>(window, "lblTargetTotal")->text() !=
+            QStringLiteral("Total Files: %1").arg(fileCount))
+            state.SkipWithError("the target pane did not list the folder");
+        state.ResumeTiming();
+    }
+    QDir::setCurrent(previous);
+    state.SetItemsProcessed(state.iterations() * fileCount);
+}
+BENCHMARK(startInLargeDirectory)->Unit(benchmark::kMillisecond);
 
 void moveSourcePaneIntoLargeDirectory(benchmark::State& state)
 {

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include "convert/file_services.h"
+#include "names/natural_order.h"
 
 namespace varnholt {
 namespace {
@@ -40,14 +41,25 @@ bool isDotOrDotDot(const char* name)
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-bool wantedType(mode_t mode, Wanted wanted)
+// What an entry is, as far as the lists care.
+enum class Found { File, Folder, Other };
+
+Found foundType(mode_t mode)
 {
-    return wanted == Wanted::Files ? S_ISREG(mode) : S_ISDIR(mode);
+    if (S_ISREG(mode))
+        return Found::File;
+    return S_ISDIR(mode) ? Found::Folder : Found::Other;
 }
 
-// Calls take(entry, kind) for every entry of the wanted kind.
-template <typename Take>
-void readEntries(const std::filesystem::path& directory, Wanted wanted, Take take)
+Found foundType(unsigned char type)
+{
+    if (type == DT_REG)
+        return Found::File;
+    return type == DT_DIR ? Found::Folder : Found::Other;
+}
+
+// Calls take(entry, found, kind) for every file and folder of the directory.
+template <typename Take> void readEntries(const std::filesystem::path& directory, Take take)
 {
     const DirectoryHandle handle(directory);
     const int fd = ::dirfd(handle.get());
@@ -61,27 +73,29 @@ void readEntries(const std::filesystem::path& directory, Wanted wanted, Take tak
         }
         if (isDotOrDotDot(entry->d_name) || isTemporaryName(entry->d_name))
             continue;
-        switch (entry->d_type) {
-        case DT_REG:
-            if (wanted == Wanted::Files)
-                take(*entry, FileEntry::Kind::Plain);
-            break;
-        case DT_DIR:
-            if (wanted == Wanted::Folders)
-                take(*entry, FileEntry::Kind::Plain);
-            break;
-        case DT_LNK:
-        case DT_UNKNOWN: {
-            struct stat info {};
-            if (::fstatat(fd, entry->d_name, &info, 0) == 0 && wantedType(info.st_mode, wanted))
-                take(*entry,
-                     entry->d_type == DT_LNK ? FileEntry::Kind::Link : FileEntry::Kind::Unknown);
-            break;
+        if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) {
+            if (const Found found = foundType(entry->d_type); found != Found::Other)
+                take(*entry, found, FileEntry::Kind::Plain);
+            continue;
         }
-        default:
-            break;
-        }
+        struct stat info {};
+        if (::fstatat(fd, entry->d_name, &info, 0) != 0)
+            continue;
+        if (const Found found = foundType(info.st_mode); found != Found::Other)
+            take(*entry, found,
+                 entry->d_type == DT_LNK ? FileEntry::Kind::Link : FileEntry::Kind::Unknown);
     }
+}
+
+// Calls take(entry, kind) for every entry of the wanted kind.
+template <typename Take>
+void readEntries(const std::filesystem::path& directory, Wanted wanted, Take take)
+{
+    const Found kept = wanted == Wanted::Files ? Found::File : Found::Folder;
+    readEntries(directory, [&](const dirent& entry, Found found, FileEntry::Kind kind) {
+        if (found == kept)
+            take(entry, kind);
+    });
 }
 
 std::vector<std::string> readNames(const std::filesystem::path& directory, Wanted wanted)
@@ -99,6 +113,15 @@ std::vector<std::string> readFileNames(const std::filesystem::path& directory)
     return readNames(directory, Wanted::Files);
 }
 
+NameList readFileNameList(const std::filesystem::path& directory)
+{
+    NameList names;
+    readEntries(directory, Wanted::Files,
+                [&](const dirent& entry, FileEntry::Kind) { names.push_back(entry.d_name); });
+    names.shrinkToFit();
+    return names;
+}
+
 FileEntries readFileEntries(const std::filesystem::path& directory)
 {
     FileEntries files;
@@ -107,6 +130,23 @@ FileEntries readFileEntries(const std::filesystem::path& directory)
         files.entries.push_back({static_cast<std::uint64_t>(entry.d_ino), kind});
     });
     return files;
+}
+
+FolderListing readFolderListing(const std::filesystem::path& directory)
+{
+    FolderListing listing;
+    listing.directory = directory;
+    NameList files;
+    readEntries(directory, [&](const dirent& entry, Found found, FileEntry::Kind) {
+        if (found == Found::File)
+            files.push_back(entry.d_name);
+        else
+            listing.folders.emplace_back(entry.d_name);
+    });
+    files.shrinkToFit();
+    sortNaturally(files);
+    listing.files = std::make_shared<const NameList>(std::move(files));
+    return listing;
 }
 
 std::vector<std::string> readFolderNames(const std::filesystem::path& directory)

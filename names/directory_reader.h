@@ -4,8 +4,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "names/name_list.h"
 
 namespace varnholt {
 
@@ -13,6 +16,8 @@ namespace varnholt {
 // ones included, as raw bytes, in no particular order. Throws FileError when the
 // directory cannot be read.
 std::vector<std::string> readFileNames(const std::filesystem::path& directory);
+// The same names in one buffer, as a long file list keeps them.
+NameList readFileNameList(const std::filesystem::path& directory);
 
 // What the directory told of a file of the list, so that whoever moves it needs no look
 // at it first.
@@ -39,5 +44,17 @@ bool isListedFile(const std::filesystem::path& path);
 // The sub-folders of the directory (links to folders included), hidden ones included, raw
 // bytes, unordered. Throws FileError when the directory cannot be read.
 std::vector<std::string> readFolderNames(const std::filesystem::path& directory);
+
+// One read of a directory for both of its lists, the files and the sub-folders, where a
+// large folder would otherwise be read once for each.
+struct FolderListing {
+    std::filesystem::path directory;
+    // As readFileNames, in natural order; shared by the lists that show them.
+    std::shared_ptr<const NameList> files;
+    // As readFolderNames.
+    std::vector<std::string> folders;
+};
+// Throws FileError when the directory cannot be read.
+FolderListing readFolderListing(const std::filesystem::path& directory);
 
 } // namespace varnholt

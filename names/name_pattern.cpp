@@ -86,7 +86,7 @@ NamePattern::NamePattern(const std::string& pattern)
                    });
 }
 
-bool NamePattern::matches(const std::string& name) const
+bool NamePattern::matches(std::string_view name) const
 {
     if (m_everything)
         return true;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace varnholt {
@@ -11,7 +12,7 @@ namespace varnholt {
 class NamePattern {
 public:
     explicit NamePattern(const std::string& pattern = {});
-    bool matches(const std::string& name) const;
+    bool matches(std::string_view name) const;
     bool matchesEverything() const { return m_everything; }
 
 private:

@@ -5,15 +5,20 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "names/name_list.h"
 
 namespace varnholt {
 
-bool naturalLess(const std::string& a, const std::string& b);
+bool naturalLess(std::string_view a, std::string_view b);
 
 // Sorts with precomputed keys (fast on 100,000 names).
 void sortNaturally(std::vector<std::string>& names);
+void sortNaturally(NameList& names);
 // The same order as the indexes of the names, for a list whose names carry more.
 std::vector<std::size_t> naturalOrder(const std::vector<std::string>& names);
+std::vector<std::size_t> naturalOrder(const NameList& names);
 
 } // namespace varnholt

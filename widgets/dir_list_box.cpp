@@ -128,13 +128,7 @@ private:
 
 DirListBox::DirListBox(QWidget* parent) : QListView(parent), m_model(new Model(this))
 {
-    setModel(m_model);
-    setItemDelegate(new DepthDelegate(this));
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    connect(this, &QAbstractItemView::doubleClicked, this,
-            [this](const QModelIndex& index) { openEntry(index.row()); });
-
+    setUp();
     // The list starts on the process's current directory: the folder the program was
     // started in is the first one the user sees.
     std::error_code ignored;
@@ -145,6 +139,28 @@ DirListBox::DirListBox(QWidget* parent) : QListView(parent), m_model(new Model(t
     } catch (const FileError&) {
         showRows({});
     }
+}
+
+DirListBox::DirListBox(const FolderListing& start, QWidget* parent)
+    : QListView(parent), m_model(new Model(this))
+{
+    setUp();
+    try {
+        m_path = normalDirectory(start.directory);
+        showRows(start.folders);
+    } catch (const FileError&) {
+        showRows({});
+    }
+}
+
+void DirListBox::setUp()
+{
+    setModel(m_model);
+    setItemDelegate(new DepthDelegate(this));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(this, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& index) { openEntry(index.row()); });
 }
 
 DirListBox::~DirListBox() = default;

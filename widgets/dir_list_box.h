@@ -12,10 +12,15 @@
 
 namespace varnholt {
 
+struct FolderListing;
+
 class DirListBox : public QListView {
     Q_OBJECT
 public:
     explicit DirListBox(QWidget* parent = nullptr);
+    // Starts on the listing's directory with its sub-folders, read once for both lists of
+    // a pane, rather than reading the process's current directory.
+    explicit DirListBox(const FolderListing& start, QWidget* parent = nullptr);
     ~DirListBox() override;
 
     // The current directory (the open folder at the end of the chain): absolute, lexically
@@ -41,6 +46,7 @@ protected:
 private:
     class Model;
 
+    void setUp();
     // Rebuilds the rows for m_path with these sub-folders, the current folder current.
     void showRows(std::vector<std::string> folders);
     void openEntry(int row);

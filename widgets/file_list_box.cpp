@@ -1,14 +1,18 @@
-// The file list keeps its names in a light list model of raw byte strings; the text shown
-// is made from them only when the view asks, so 100,000 entries cost one string each.
+// The file list keeps its names in a light list model over one buffer of raw bytes; the
+// text shown is made from them only when the view asks, so a million entries cost their
+// bytes and a few more each. Two lists on one folder may share one buffer until either
+// changes.
 // The selection model is the one truth about the selection: every change of it, from
 // whatever source, becomes one selectionClicked, except while the list itself is rebuilt.
 #include "widgets/file_list_box.h"
 
 #include <algorithm>
+#include <ranges>
 #include <utility>
 #include <vector>
 
 #include <QAbstractListModel>
+#include <QAccessible>
 #include <QItemSelection>
 #include <QItemSelectionModel>
 #include <QSocketNotifier>
@@ -25,40 +29,46 @@ class FileListBox::Model : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
 
-    void setNames(std::vector<std::string> names)
+    void setNames(std::shared_ptr<const NameList> names)
     {
         beginResetModel();
-        m_names = std::move(names);
+        m_names = names ? std::move(names) : std::make_shared<const NameList>();
+        m_writable = nullptr;
         endResetModel();
     }
 
-    const std::vector<std::string>& names() const { return m_names; }
+    const NameList& names() const { return *m_names; }
 
     // Where the name stands in the list's natural order, and whether it is there.
-    std::pair<int, bool> find(const std::string& name) const
+    std::pair<int, bool> find(std::string_view name) const
     {
-        const auto at = std::lower_bound(m_names.begin(), m_names.end(), name, naturalLess);
-        const bool found = at != m_names.end() && *at == name;
-        return {static_cast<int>(at - m_names.begin()), found};
+        const NameList& names = *m_names;
+        const auto rows = std::views::iota(std::size_t{0}, names.size());
+        const auto at = static_cast<std::size_t>(
+            std::ranges::partition_point(
+                rows, [&](std::size_t row) { return naturalLess(names[row], name); }) -
+            rows.begin());
+        const bool found = at < names.size() && names[at] == name;
+        return {static_cast<int>(at), found};
     }
 
-    void insert(int row, const std::string& name)
+    void insert(int row, std::string_view name)
     {
         beginInsertRows({}, row, row);
-        m_names.insert(m_names.begin() + row, name);
+        ownNames().insert(static_cast<std::size_t>(row), name);
         endInsertRows();
     }
 
     void remove(int row)
     {
         beginRemoveRows({}, row, row);
-        m_names.erase(m_names.begin() + row);
+        ownNames().erase(static_cast<std::size_t>(row));
         endRemoveRows();
     }
 
     int rowCount(const QModelIndex& parent = {}) const override
     {
-        return parent.isValid() ? 0 : static_cast<int>(m_names.size());
+        return parent.isValid() ? 0 : static_cast<int>(m_names->size());
     }
 
     QVariant data(const QModelIndex& index, int role) const override
@@ -66,7 +76,7 @@ public:
         if (!index.isValid() || index.row() >= rowCount())
             return {};
         if (role == Qt::DisplayRole)
-            return displayText(m_names[static_cast<std::size_t>(index.row())]);
+            return displayText((*m_names)[static_cast<std::size_t>(index.row())]);
         return {};
     }
 
@@ -77,18 +87,50 @@ public:
         return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
     }
 
-    static QString displayText(const std::string& name)
+    static QString displayText(std::string_view name)
     {
         return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
     }
 
 private:
-    std::vector<std::string> m_names;
+    // Another list may show the same names: the first change makes them this list's own.
+    NameList& ownNames()
+    {
+        if (!m_writable || m_names.use_count() > 1) {
+            auto own = std::make_shared<NameList>(*m_names);
+            m_writable = own.get();
+            m_names = std::move(own);
+        }
+        return *m_writable;
+    }
+
+    std::shared_ptr<const NameList> m_names = std::make_shared<const NameList>();
+    NameList* m_writable = nullptr; // m_names, when this list made them and may change them
 };
 
-FileListBox::FileListBox(QWidget* parent)
+FileListBox::FileListBox(QWidget* parent) : FileListBox(nullptr, parent) {}
+
+FileListBox::FileListBox(const FolderListing& start, QWidget* parent) : FileListBox(&start, parent)
+{
+}
+
+FileListBox::FileListBox(const FolderListing* start, QWidget* parent)
     : QListView(parent), m_model(new Model(this)), m_changes(std::make_unique<FolderChanges>()),
       m_pattern(QStringLiteral("*.*"))
+{
+    setUp();
+    if (start) {
+        m_path = start->directory;
+        replaceNames(start->files);
+    } else {
+        readCurrentDirectory();
+    }
+    watchFolder();
+}
+
+FileListBox::~FileListBox() = default;
+
+void FileListBox::setUp()
 {
     setModel(m_model);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -100,7 +142,10 @@ FileListBox::FileListBox(QWidget* parent)
         if (!m_quiet)
             emit selectionClicked();
     });
+}
 
+void FileListBox::readCurrentDirectory()
+{
     // The list starts on the process's current directory, as the directory list does, so
     // a new pane shows the same folder in both lists.
     std::error_code ignored;
@@ -110,10 +155,7 @@ FileListBox::FileListBox(QWidget* parent)
     } catch (const FileError&) {
         replaceNames({});
     }
-    watchFolder();
 }
-
-FileListBox::~FileListBox() = default;
 
 // A new watch: changes told for the folder shown before are gone with the old one.
 void FileListBox::watchFolder()
@@ -180,7 +222,7 @@ void FileListBox::rereadKeepingSelection()
         if (selected(row))
             chosen.push_back(list(row));
     }
-    std::vector<std::string> names;
+    std::shared_ptr<const NameList> names;
     try {
         names = readShownNames(m_path);
     } catch (const FileError&) {
@@ -199,17 +241,18 @@ void FileListBox::rereadKeepingSelection()
     m_quiet = false;
 }
 
-std::vector<std::string> FileListBox::readShownNames(const std::filesystem::path& directory) const
+std::shared_ptr<const NameList>
+FileListBox::readShownNames(const std::filesystem::path& directory) const
 {
-    std::vector<std::string> names = readFileNames(directory);
+    NameList names = readFileNameList(directory);
     const NamePattern pattern(m_pattern.toStdString());
     if (!pattern.matchesEverything())
-        std::erase_if(names, [&](const std::string& name) { return !pattern.matches(name); });
+        names.keepIf([&](std::string_view name) { return pattern.matches(name); });
     sortNaturally(names);
-    return names;
+    return std::make_shared<const NameList>(std::move(names));
 }
 
-void FileListBox::replaceNames(std::vector<std::string> names)
+void FileListBox::replaceNames(std::shared_ptr<const NameList> names)
 {
     m_quiet = true;
     m_model->setNames(std::move(names));
@@ -263,7 +306,7 @@ std::string FileListBox::list(int index) const
 {
     if (index < 0 || index >= listCount())
         return {};
-    return m_model->names()[static_cast<std::size_t>(index)];
+    return std::string(m_model->names()[static_cast<std::size_t>(index)]);
 }
 
 bool FileListBox::selected(int index) const
@@ -315,6 +358,33 @@ int FileListBox::selectedCount() const
     for (const QItemSelectionRange& range : selectionModel()->selection())
         count += range.height();
     return count;
+}
+
+// QListView tells assistive technology of the first row selected and the first row
+// deselected, but finds each by listing every row of the change first: a million rows for
+// a Select All over a large folder, a tenth of a second with the accessibility bus on.
+// The first row of the first range is that row, found at once; the list hides no rows,
+// so a row's place in the view is its row. The rest is the item view's own handling.
+void FileListBox::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    if (QAccessible::isActive()) {
+        tellAssistiveTechnology(selected, QAccessible::SelectionAdd);
+        tellAssistiveTechnology(deselected, QAccessible::SelectionRemove);
+    }
+    QAbstractItemView::selectionChanged(selected, deselected);
+}
+
+void FileListBox::tellAssistiveTechnology(const QItemSelection& change, int eventType)
+{
+    const auto first =
+        std::find_if(change.begin(), change.end(), [](const QItemSelectionRange& range) {
+            return range.isValid() && !range.isEmpty();
+        });
+    if (first == change.end())
+        return;
+    QAccessibleEvent event(this, static_cast<QAccessible::Event>(eventType));
+    event.setChild(first->top());
+    QAccessible::updateAccessibility(&event);
 }
 
 void FileListBox::setSingleSelection(bool single)

@@ -19,11 +19,16 @@ namespace varnholt {
 
 class FolderChanges;
 class NamePattern;
+class NameList;
+struct FolderListing;
 
 class FileListBox : public QListView {
     Q_OBJECT
 public:
     explicit FileListBox(QWidget* parent = nullptr);
+    // Starts on the listing's directory with its files, read once for every list that
+    // shows them, rather than reading the process's current directory.
+    explicit FileListBox(const FolderListing& start, QWidget* parent = nullptr);
     ~FileListBox() override;
 
     // Shows the directory: re-reads it, clears the selection and raises pathChanged (not
@@ -62,6 +67,10 @@ public:
     // Applies the changes the folder has told of and not yet shown, at once.
     void applyFolderChanges();
 
+protected:
+    void selectionChanged(const QItemSelection& selected,
+                          const QItemSelection& deselected) override;
+
 signals:
     // The file list's Click: raised whenever the selection changes, by mouse, keyboard,
     // code or accessibility, but not when the list is re-read.
@@ -73,10 +82,13 @@ signals:
 private:
     class Model;
 
+    FileListBox(const FolderListing* start, QWidget* parent);
+    void setUp();
+    void readCurrentDirectory();
     // The directory's names that pass the pattern, in natural order; throws FileError.
-    std::vector<std::string> readShownNames(const std::filesystem::path& directory) const;
+    std::shared_ptr<const NameList> readShownNames(const std::filesystem::path& directory) const;
     // Shows the names with nothing selected, without raising selectionClicked.
-    void replaceNames(std::vector<std::string> names);
+    void replaceNames(std::shared_ptr<const NameList> names);
     // Watches the folder shown for changes by other programs.
     void watchFolder();
     // Shows the name where it belongs when the folder has it as a listed file, drops it
@@ -84,6 +96,8 @@ private:
     bool followName(const std::string& name, const NamePattern& pattern);
     // Reads the folder again, keeping the selection of the names still there.
     void rereadKeepingSelection();
+    // Tells assistive technology of the first row of the change, as QListView does.
+    void tellAssistiveTechnology(const QItemSelection& change, int eventType);
 
     Model* m_model;
     std::unique_ptr<FolderChanges> m_changes;

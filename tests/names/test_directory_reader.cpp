@@ -25,6 +25,7 @@ private slots:
     void readerReportsTheDirectoryThatCannotBeRead();
     void readerLeavesOutTheRunsOwnTemporaryFiles();
     void entriesAreTheFilesWithTheirInodesAndKinds();
+    void oneReadGivesFilesInOrderAndFolders();
 };
 
 void TestDirectoryReader::readerLeavesOutFoldersPipesAndDanglingLinks()
@@ -79,6 +80,13 @@ void TestDirectoryReader::readerReportsTheDirectoryThatCannotBeRead()
             QVERIFY(!error.description().empty());
         }
         QVERIFY_THROWS_EXCEPTION(FileError, readFolderNames(path));
+        QVERIFY_THROWS_EXCEPTION(FileError, readFileNameList(path));
+        try {
+            readFolderListing(path);
+            QFAIL("no FileError");
+        } catch (const FileError& error) {
+            QCOMPARE(error.path(), path);
+        }
     }
 }
 
@@ -93,6 +101,33 @@ void TestDirectoryReader::readerLeavesOutTheRunsOwnTemporaryFiles()
     std::sort(files.begin(), files.end());
     QCOMPARE(files, (std::vector<std::string>{".varnholt-AbC12", ".varnholt-AbC12.",
                                               ".varnholt-AbC1234", ".varnholt-notes", "x.txt"}));
+}
+
+// The window reads its start folder once for the file and the directory lists: what it
+// reads must be what the two readers read, the files already in natural order.
+void TestDirectoryReader::oneReadGivesFilesInOrderAndFolders()
+{
+    TestDir dir;
+    makeMixedDirectory(dir);
+    dir.write("A10.txt");
+    dir.write(".varnholt-AbC123");
+
+    const FolderListing listing = readFolderListing(dir.path());
+    QCOMPARE(listing.directory, dir.path());
+    QCOMPARE(listing.files->toStrings(),
+             (std::vector<std::string>{".hidden", "a9.txt", "A10.txt", "a10.txt", "b.txt",
+                                       "link-to-file"}));
+    auto folders = listing.folders;
+    std::sort(folders.begin(), folders.end());
+    auto expectedFolders = readFolderNames(dir.path());
+    std::sort(expectedFolders.begin(), expectedFolders.end());
+    QCOMPARE(folders, expectedFolders);
+
+    auto unordered = readFileNameList(dir.path()).toStrings();
+    std::sort(unordered.begin(), unordered.end());
+    auto expectedFiles = readFileNames(dir.path());
+    std::sort(expectedFiles.begin(), expectedFiles.end());
+    QCOMPARE(unordered, expectedFiles);
 }
 
 QTEST_APPLESS_MAIN(TestDirectoryReader)

@@ -1,6 +1,7 @@
 // The order of the file lists decides the numbering order of a run, so it must be the
 // same everywhere: total, case-insensitive, numbers by value, ties settled for good.
 #include <algorithm>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +13,17 @@
 using namespace varnholt;
 
 Q_DECLARE_METATYPE(std::string)
+Q_DECLARE_METATYPE(std::vector<std::string>)
+
+namespace {
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+} // namespace
 
 class TestNaturalOrder : public QObject {
     Q_OBJECT
@@ -22,6 +34,8 @@ private slots:
     void leadingZerosAndCaseHaveOneFixedOrder();
     void sortAgreesWithPairwiseOrderAndIsTotal();
     void sortKeepsEveryName();
+    void nameListSortsAsPairwiseOrder_data();
+    void nameListSortsAsPairwiseOrder();
 };
 
 void TestNaturalOrder::comesFirst_data()
@@ -77,6 +91,12 @@ void TestNaturalOrder::comesFirst()
     std::vector<std::string> names{second, first};
     sortNaturally(names);
     QCOMPARE(names, (std::vector<std::string>{first, second}));
+
+    NameList list;
+    list.push_back(second);
+    list.push_back(first);
+    sortNaturally(list);
+    QCOMPARE(list.toStrings(), (std::vector<std::string>{first, second}));
 }
 
 void TestNaturalOrder::equalNamesAreNotLess()
@@ -129,6 +149,49 @@ void TestNaturalOrder::sortKeepsEveryName()
     std::vector<std::string> sorted = names;
     sortNaturally(sorted);
     QCOMPARE(sorted, (std::vector<std::string>{"", "a", "B9", "b9", "b09", "b10", "b10"}));
+}
+
+// Long lists take the radix passes over the first sixteen bytes of the keys; these
+// families share them in ways that leave the decision to later bytes.
+void TestNaturalOrder::nameListSortsAsPairwiseOrder_data()
+{
+    QTest::addColumn<std::vector<std::string>>("names");
+
+    const auto family = [](const char* format, int count) {
+        std::vector<std::string> names;
+        for (int i = 0; i < count; ++i) {
+            char name[64];
+            std::snprintf(name, sizeof name, format, (i * 7919) % count);
+            names.emplace_back(name);
+        }
+        return names;
+    };
+    QTest::newRow("camera numbers") << family("IMG_%07d.jpg", 3000);
+    // So many that they are keyed and sorted in parts, on several threads.
+    QTest::newRow("a large folder")
+        << family("IMG_%07d.jpg", 60000) + family("holiday-photos-2024-%d.png", 60000);
+    QTest::newRow("camera numbers, case differs")
+        << family("img_%07d.JPG", 600) + family("IMG_%07d.jpg", 600);
+    QTest::newRow("long common prefix") << family("holiday-photos-2024-%d.png", 2000);
+    QTest::newRow("digits past the sixteenth byte") << family("abcdefghijklmnop%d", 1000);
+    QTest::newRow("leading zeros of every length")
+        << family("x%d", 300) + family("x0%d", 300) + family("x00%d", 300);
+    QTest::newRow("keys with zero bytes and ends at eight bytes")
+        << family("a%d", 400) + family("abcdefg%d", 400) + family("abcdefgh", 1) +
+               family("abcdefg0%d", 400);
+}
+
+void TestNaturalOrder::nameListSortsAsPairwiseOrder()
+{
+    QFETCH(std::vector<std::string>, names);
+    std::vector<std::string> expected = names;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const std::string& a, const std::string& b) { return naturalLess(a, b); });
+    NameList list;
+    for (const std::string& name : names)
+        list.push_back(name);
+    sortNaturally(list);
+    QCOMPARE(list.toStrings(), expected);
 }
 
 QTEST_APPLESS_MAIN(TestNaturalOrder)

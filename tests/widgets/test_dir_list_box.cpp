@@ -7,8 +7,9 @@
 #include <QTest>
 
 #include "convert/file_services.h"
-#include "widgets/dir_list_box.h"
+#include "names/directory_reader.h"
 #include "support/test_dir.h"
+#include "widgets/dir_list_box.h"
 
 using namespace varnholt;
 using varnholt::test::TestDir;
@@ -44,6 +45,7 @@ class TestDirListBox : public QObject {
 private slots:
     void showsChainThenSubFoldersInNaturalOrder();
     void startsOnTheCurrentDirectory();
+    void startsOnAListingAsOnItsOwnRead();
     void pathIsNormalAndChangedOnlyWhenItDiffers();
     void rootIsItsOwnChain();
     void enterOpensSubFolderAndParent();
@@ -78,6 +80,23 @@ void TestDirListBox::startsOnTheCurrentDirectory()
 {
     DirListBox box;
     QCOMPARE(box.path(), fs::current_path());
+}
+
+// The window reads its start folder once for a pane's two lists.
+void TestDirListBox::startsOnAListingAsOnItsOwnRead()
+{
+    TestDir dir;
+    for (const char* name : {"b", "a10", "a9"})
+        dir.mkdir(name);
+    dir.write("file.txt");
+    DirListBox read;
+    read.setPath(dir.path());
+
+    const FolderListing listing = readFolderListing(dir / "a9" / "..");
+    DirListBox started(listing);
+    QCOMPARE(started.path(), dir.path());
+    QCOMPARE(rows(started), rows(read));
+    QCOMPARE(started.currentIndex().row(), read.currentIndex().row());
 }
 
 void TestDirListBox::pathIsNormalAndChangedOnlyWhenItDiffers()

@@ -6,12 +6,13 @@
 #include <vector>
 
 #include <QAccessible>
+#include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "convert/file_services.h"
-#include "widgets/file_list_box.h"
 #include "support/test_dir.h"
+#include "widgets/file_list_box.h"
 
 using namespace varnholt;
 using varnholt::test::makeMixedDirectory;
@@ -63,6 +64,7 @@ private slots:
     void mouseSelectionRaisesClicked();
     void accessibleSelectionRaisesClicked();
     void selectAllSelectsEveryEntryWithOneClick();
+    void assistiveTechnologyHearsTheFirstRowOfAChange();
     void selectAllOnAnEmptyListRaisesNothing();
     void selectedCountFollowsMixedSelections();
     void singleSelectionKeepsOneEntry();
@@ -233,6 +235,52 @@ void TestFileListBox::selectAllSelectsEveryEntryWithOneClick()
     QCOMPARE(clicked.count(), 1);
     QCOMPARE(box.selectedCount(), 50);
     QCOMPARE(countSelectedOneByOne(box), 50);
+}
+
+namespace {
+
+struct HeardEvent {
+    QAccessible::Event type;
+    int child;
+    bool operator==(const HeardEvent&) const = default;
+};
+
+std::vector<HeardEvent> heardEvents;
+
+void hearSelectionEvents(QAccessibleEvent* event)
+{
+    if (event->type() == QAccessible::SelectionAdd || event->type() == QAccessible::SelectionRemove)
+        heardEvents.push_back({event->type(), event->child()});
+}
+
+} // namespace
+
+// A screen reader hears of the first row selected and the first deselected, as from any
+// list view, also when a Select All selects every row in one range.
+void TestFileListBox::assistiveTechnologyHearsTheFirstRowOfAChange()
+{
+    if (QGuiApplication::platformName() == QStringLiteral("offscreen"))
+        QSKIP("no accessibility on the offscreen platform; run under xcb with the at-spi bus");
+    TestDir dir;
+    for (const char* name : {"a", "b", "c", "d"})
+        dir.write(name);
+    FileListBox box;
+    box.setPath(dir.path());
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    // The bridge to the accessibility bus comes up through the event loop.
+    if (!QTest::qWaitFor([] { return QAccessible::isActive(); }, 5000))
+        QSKIP("accessibility is not on (no at-spi bus, or QT_LINUX_ACCESSIBILITY_ALWAYS_ON unset)");
+    heardEvents.clear();
+    const auto previous = QAccessible::installUpdateHandler(hearSelectionEvents);
+
+    box.setSelected(2, true);
+    box.selectAll();
+    box.setSelected(1, false);
+    QAccessible::installUpdateHandler(previous);
+    QCOMPARE(heardEvents, (std::vector<HeardEvent>{{QAccessible::SelectionAdd, 2},
+                                                   {QAccessible::SelectionAdd, 0},
+                                                   {QAccessible::SelectionRemove, 1}}));
 }
 
 void TestFileListBox::selectAllOnAnEmptyListRaisesNothing()

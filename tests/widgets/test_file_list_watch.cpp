@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "names/directory_reader.h"
 #include "support/test_dir.h"
 #include "widgets/file_list_box.h"
 
@@ -119,6 +120,59 @@ private slots:
         list.box.refresh();
         QCOMPARE(entries(list.box),
                  (std::vector<std::string>{"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"}));
+    }
+
+    // Both panes start on one read of the folder; each follows it, with its own selection.
+    void listsStartedOnOneReadBothFollowTheFolder()
+    {
+        TestDir dir;
+        for (const char* name : {"a.txt", "b.txt", "c.txt"})
+            dir.write(name, name);
+        const FolderListing listing = readFolderListing(dir.path());
+        FileListBox source(listing);
+        FileListBox target(listing);
+        target.setSingleSelection(true);
+        QSignalSpy clicks(&source, &FileListBox::selectionClicked);
+        QCOMPARE(source.path(), dir.path());
+        QCOMPARE(target.path(), dir.path());
+        QCOMPARE(entries(source), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+        QCOMPARE(entries(target), entries(source));
+        QCOMPARE(source.selectedCount(), 0);
+        QCOMPARE(clicks.count(), 0);
+        source.setSelected(1, true);
+        target.setSelected(2, true);
+
+        dir.write("a10.txt", "new");
+        dir.write("a9.txt", "new");
+        fs::remove(dir / "c.txt");
+        const std::vector<std::string> now{"a.txt", "a9.txt", "a10.txt", "b.txt"};
+        QTRY_COMPARE(entries(source), now);
+        QTRY_COMPARE(entries(target), now);
+        QCOMPARE(selectedEntries(source), std::vector<std::string>{"b.txt"});
+        QCOMPARE(target.selectedCount(), 0);
+    }
+
+    // What one list does to its names (a pattern, a re-read, a folder it alone watches)
+    // leaves the other list's names as they were.
+    void listsStartedOnOneReadChangeApart()
+    {
+        TestDir dir;
+        for (const char* name : {"a.txt", "b.jpg", "c.txt"})
+            dir.write(name, name);
+        const FolderListing listing = readFolderListing(dir.path());
+        FileListBox source(listing);
+        FileListBox target(listing);
+        source.setPattern(QStringLiteral("*.txt"));
+        QCOMPARE(entries(source), (std::vector<std::string>{"a.txt", "c.txt"}));
+        QCOMPARE(entries(target), (std::vector<std::string>{"a.txt", "b.jpg", "c.txt"}));
+
+        FileListBox other(listing);
+        other.setWatching(false);
+        dir.write("d.txt", "new");
+        QTRY_COMPARE(entries(target),
+                     (std::vector<std::string>{"a.txt", "b.jpg", "c.txt", "d.txt"}));
+        QCOMPARE(entries(other), (std::vector<std::string>{"a.txt", "b.jpg", "c.txt"}));
+        QCOMPARE(listing.files->toStrings(), (std::vector<std::string>{"a.txt", "b.jpg", "c.txt"}));
     }
 };
 
