@@ -2,11 +2,11 @@
 
 #include <exception>
 #include <memory>
-#include <unordered_set>
 
 #include <dirent.h>
 
 #include "convert/file_services.h"
+#include "convert/name_table.h"
 
 namespace varnholt {
 
@@ -24,15 +24,16 @@ std::function<bool(const std::string&)> entryLookup(const std::filesystem::path&
             }
         };
     }
-    auto names = std::make_shared<std::unordered_set<std::string>>();
+    // A folder of a million names is held in a few tens of megabytes, not a node each.
+    auto names = std::make_shared<NameTable>();
     if (!keys.ignoresCase()) {
         while (const dirent* entry = ::readdir(folder.get()))
-            names->emplace(entry->d_name);
-        return [names](const std::string& name) { return names->count(name) > 0; };
+            names->insert(entry->d_name, 0);
+        return [names](const std::string& name) { return names->contains(name); };
     }
     while (const dirent* entry = ::readdir(folder.get()))
-        names->emplace(keys.key(entry->d_name));
-    return [names, keys](const std::string& name) { return names->count(keys.key(name)) > 0; };
+        names->insert(keys.key(entry->d_name), 0);
+    return [names, keys](const std::string& name) { return names->contains(keys.key(name)); };
 }
 
 } // namespace varnholt

@@ -71,6 +71,19 @@ RunPlan RunServices::plan(NamingMode& mode, const RunRequest& request, std::stop
     return planRun(mode, request, planFolders(request), std::move(stop));
 }
 
+std::shared_ptr<const PlanFolders> RunServices::keptPlanFolders(const RunRequest& request)
+{
+    if (!m_ownFiles)
+        return std::make_shared<const PlanFolders>(planFolders(request));
+    struct Kept {
+        PosixFileServices files;
+        PlanFolders folders;
+    };
+    auto kept = std::make_shared<Kept>();
+    kept->folders = foldersSeenBy(kept->files, request);
+    return std::shared_ptr<const PlanFolders>(kept, &kept->folders);
+}
+
 RunOutcome RunServices::run(NamingMode& mode, const RunRequest& request, RunHost& host,
                             Prompter& prompter, RunTally* tally)
 {

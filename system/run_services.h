@@ -46,6 +46,9 @@ public:
     // asked); `mode` is the plan's own.
     PlanFolders planFolders(const RunRequest& request);
     RunPlan plan(NamingMode& mode, const RunRequest& request, std::stop_token stop = {});
+    // The folders as plan() sees them, through file services of their own that live as long
+    // as they do: the preview keeps them for the plans that differ only in their fields.
+    std::shared_ptr<const PlanFolders> keptPlanFolders(const RunRequest& request);
 
     RunOutcome run(NamingMode& mode, const RunRequest& request, RunHost& host, Prompter& prompter,
                    RunTally* tally = nullptr);
