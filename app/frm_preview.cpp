@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -166,24 +167,55 @@ void FrmPreview::updateNow()
     if (!m_planningNotice.isActive())
         m_planningNotice.start();
     m_worker.start([this, job = std::move(*job), stop = m_stopPlan.get_token(), number] {
-        auto plan = std::make_shared<RunPlan>(job(stop));
+        const auto send = [this, &job, number](PlanBatch made) {
+            // Handed to the window's thread; dropped there if the window is gone by then,
+            // or if a newer plan has been asked for meanwhile.
+            auto batch = std::make_shared<PlanBatch>(std::move(made));
+            QMetaObject::invokeMethod(
+                this,
+                [this, number, request = job.request, batch] {
+                    batchMade(number, request, std::move(*batch));
+                },
+                Qt::QueuedConnection);
+        };
+        // The last batch waits until the plan's lookup tables are given back, so that the
+        // plan is done when the window says so.
+        std::optional<PlanBatch> last;
+        const auto take = [&](PlanBatch made) {
+            if (stop.stop_requested())
+                return;
+            if (made.last)
+                last = std::move(made);
+            else
+                send(std::move(made));
+        };
+        job.plan(*job.request, stop, take);
         giveBackFreedMemory();
-        if (plan->abandoned)
-            return;
-        // Handed to the window's thread; dropped there if the window is gone by then.
-        QMetaObject::invokeMethod(
-            this, [this, number, plan] { planMade(number, std::move(*plan)); },
-            Qt::QueuedConnection);
+        if (last && !stop.stop_requested())
+            send(std::move(*last));
     });
 }
 
-void FrmPreview::planMade(unsigned long long number, RunPlan plan)
+void FrmPreview::batchMade(unsigned long long number,
+                           const std::shared_ptr<const RunRequest>& request, PlanBatch batch)
 {
     if (number != m_plansAsked)
         return;
+    const bool first = batch.first == 0;
+    const bool last = batch.last;
+    const std::string fieldProblem = batch.fieldProblem;
+    m_model->showBatch(request, std::move(batch));
+    if (first) {
+        m_nameWidths = {widestText(PreviewModel::OldName), widestText(PreviewModel::NewName)};
+        fitColumns();
+    }
+    if (!last)
+        return;
+    // The counts are those of the whole plan: until its last rows the summary says it is
+    // planning, once a plan takes a while.
     m_planning = false;
     m_planningNotice.stop();
-    showPlan(std::move(plan));
+    showSummary(fieldProblem);
 }
 
 void FrmPreview::showPlanning()
@@ -194,23 +226,20 @@ void FrmPreview::showPlanning()
     m_summaryIcon->setVisible(false);
 }
 
-QString FrmPreview::summaryText(const RunPlan& plan)
+QString FrmPreview::summaryText(const std::string& fieldProblem, const PlanRows& rows)
 {
-    if (!plan.fieldProblem.empty())
-        return QStringLiteral("START would stop before the first file: ") +
-               oneLine(plan.fieldProblem);
-    if (plan.rows.empty())
+    if (!fieldProblem.empty())
+        return QStringLiteral("START would stop before the first file: ") + oneLine(fieldProblem);
+    if (rows.empty())
         return QString::fromUtf8(messages::kNoFilesSelected);
-    return QString::fromStdString(plan.summary());
+    return QString::fromStdString(rows.tally().summary());
 }
 
-void FrmPreview::showPlan(RunPlan plan)
+void FrmPreview::showSummary(const std::string& fieldProblem)
 {
-    const QString summary = summaryText(plan);
-    const bool problems = plan.hasProblems() || plan.rows.empty();
-    m_model->setPlan(std::move(plan));
-    m_nameWidths = {widestText(PreviewModel::OldName), widestText(PreviewModel::NewName)};
-    fitColumns();
+    const PlanRows& rows = m_model->plannedRows();
+    const QString summary = summaryText(fieldProblem, rows);
+    const bool problems = !fieldProblem.empty() || rows.tally().problemCount() > 0 || rows.empty();
     lblSummary->setText(summary);
     lblSummary->setAccessibleName(QStringLiteral("Summary: ") + summary);
     const int side = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
@@ -289,7 +318,7 @@ void FrmPreview::showEvent(QShowEvent* event)
     // Rows planned before a change the closed window missed are not shown again.
     if (m_missedChange) {
         m_missedChange = false;
-        m_model->setPlan(RunPlan{});
+        m_model->clear();
         showPlanning();
     }
     updateNow();
