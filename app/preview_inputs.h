@@ -19,14 +19,16 @@ public:
     PreviewInputs(RunServices& runs, RunRequest request);
 
     const std::shared_ptr<const RunRequest>& request() const { return m_request; }
-    // The folders, looked at by the first plan that asks for them, on the worker thread.
+    // The folders, looked at by the first plan that asks for them, on the worker thread,
+    // with the index of the selection that plans in place look names up in.
     const PlanFolders& folders();
 
 private:
     RunServices& m_runs;
     std::shared_ptr<const RunRequest> m_request;
-    std::once_flag m_looked;
-    std::shared_ptr<const PlanFolders> m_folders;
+    std::once_flag m_lookedOnce;
+    std::shared_ptr<const PlanFolders> m_lookedAt; // owns the file services they use
+    PlanFolders m_folders;
 };
 
 } // namespace varnholt

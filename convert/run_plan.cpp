@@ -11,6 +11,7 @@
 #include "convert/messages.h"
 #include "convert/name_table.h"
 #include "convert/naming_mode.h"
+#include "convert/selection_index.h"
 
 namespace varnholt {
 
@@ -117,10 +118,10 @@ private:
     // file of the run still holds.
     void noteWaitingEntries()
     {
-        const auto& names = m_request.selectedNames;
-        m_waiting = NameTable(names.size());
-        for (std::size_t i = 0; i < names.size(); ++i)
-            m_waiting.insert(keyOf(i), static_cast<std::uint32_t>(i));
+        if (m_folders.selection)
+            m_waiting = m_folders.selection;
+        else
+            m_waiting = std::make_shared<const SelectionIndex>(m_request.selectedNames, m_names);
     }
 
     // Looked at every few thousand entries: often enough to give up within milliseconds.
@@ -130,8 +131,8 @@ private:
         return i % kEntriesBetweenLooks == 0 && m_stop.stop_requested();
     }
 
-    // The selected entry's old name as the folder compares it.
-    std::string keyOf(std::size_t i) const { return m_names.key(m_request.selectedNames[i]); }
+    // The selected entry's old name as the folder compares it (only in place).
+    std::string_view keyOf(std::size_t i) const { return m_waiting->keyOf(i); }
 
     // The rule's result for entry i, made now unless a row before asked for it already.
     EntryPlan takeEntry(std::size_t i)
@@ -201,7 +202,8 @@ private:
                        : PlanStatus::Unchanged;
         if (m_produced.contains(key))
             return replaceStatus(PlanStatus::SameNewNameAsk, PlanStatus::SameNewNameReplace);
-        if (const std::uint32_t* later = m_waiting.find(key); later && *later > i) {
+        if (const auto later = m_waiting ? m_waiting->find(key) : std::nullopt;
+            later && *later > i) {
             if (willMove(*later))
                 return PlanStatus::Chain;
             return replaceStatus(PlanStatus::SameNewNameAsk, PlanStatus::SameNewNameReplace);
@@ -242,7 +244,7 @@ private:
     const PlanBatchSink& m_take;
     // Rules' results for later entries that a row asked for, until their own turn.
     std::unordered_map<std::size_t, EntryPlan> m_ahead;
-    NameTable m_waiting; // the selected entries' old names, in place, with their places
+    std::shared_ptr<const SelectionIndex> m_waiting; // the selected old names, in place
     NameTable m_produced;
     NameTable m_freed;
     bool m_ended = false; // an entry ended the run

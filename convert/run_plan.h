@@ -15,6 +15,7 @@
 #include "convert/plan_rows.h"
 #include "convert/plan_status.h"
 #include "convert/run_request.h"
+#include "convert/selection_index.h"
 
 namespace varnholt {
 
@@ -40,6 +41,9 @@ struct PlanFolders {
     std::function<bool(const std::string&)> targetIsFolder;
     // What rules may ask of the source folder's files; none known where not given.
     std::shared_ptr<FileFacts> sourceFacts;
+    // In place, the index of the request's selected names by these folders' keys, where the
+    // caller keeps one for many plans of one request; a plan without it makes its own.
+    std::shared_ptr<const SelectionIndex> selection;
 };
 
 struct RunPlan {

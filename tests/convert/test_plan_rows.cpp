@@ -1,6 +1,7 @@
 // The small forms a plan of a million entries is kept in: the rows (new names in one
-// buffer, a byte of status, messages by number) and the table of names the planner looks
-// names up in. Each must give back exactly what was put in.
+// buffer, a byte of status, messages by number), the table of names the planner looks
+// names up in and the index of the selection. Each must give back exactly what was put in.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 
 #include "convert/name_table.h"
 #include "convert/plan_rows.h"
+#include "convert/selection_index.h"
 
 using namespace varnholt;
 
@@ -20,6 +22,8 @@ private slots:
     void tallyCountsEveryStatus();
     void nameTableKeepsTheFirstNumberOfAName();
     void nameTableFindsEveryNameAfterGrowing();
+    void selectionIndexFindsTheFirstEntryOfAName();
+    void selectionIndexComparesAsTheFolderDoes();
 };
 
 void TestPlanRows::rowsGiveBackWhatWasAdded()
@@ -109,6 +113,42 @@ void TestPlanRows::nameTableFindsEveryNameAfterGrowing()
             QFAIL(qPrintable(QStringLiteral("IMG_%1.jpg lost").arg(i)));
     }
     QVERIFY(!table.contains("IMG_100000.jpg"));
+}
+
+void TestPlanRows::selectionIndexFindsTheFirstEntryOfAName()
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 50000; ++i)
+        names.push_back(std::to_string(i) + ".txt");
+    names.push_back("7.txt");
+    const SelectionIndex index(names, NameKeys());
+    for (std::size_t i = 0; i < 50000; ++i) {
+        const auto found = index.find(names[i]);
+        if (!found || *found != i)
+            QFAIL(qPrintable(QStringLiteral("%1 not found at its place").arg(i)));
+    }
+    QCOMPARE(index.find("7.txt"), std::optional<std::size_t>(7));
+    QCOMPARE(index.find("50000.txt"), std::nullopt);
+    QCOMPARE(index.find(""), std::nullopt);
+    QCOMPARE(SelectionIndex(std::vector<std::string>{}, NameKeys()).find("a"), std::nullopt);
+}
+
+void TestPlanRows::selectionIndexComparesAsTheFolderDoes()
+{
+    const std::vector<std::string> names{"IMG_1.JPG", "b.txt", "img_1.jpg"};
+    const NameKeys caseless([](std::string_view name) {
+        std::string folded(name);
+        for (char& c : folded)
+            c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        return folded;
+    });
+    const SelectionIndex index(names, caseless);
+    QCOMPARE(index.find("img_1.jpg"), std::optional<std::size_t>(0));
+    QCOMPARE(index.keyOf(0), std::string_view("img_1.jpg"));
+    QCOMPARE(index.find("b.txt"), std::optional<std::size_t>(1));
+    const SelectionIndex exact(names, NameKeys());
+    QCOMPARE(exact.find("img_1.jpg"), std::optional<std::size_t>(2));
+    QCOMPARE(exact.find("Img_1.jpg"), std::nullopt);
 }
 
 QTEST_APPLESS_MAIN(TestPlanRows)
