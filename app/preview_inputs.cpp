@@ -11,14 +11,8 @@ PreviewInputs::PreviewInputs(RunServices& runs, RunRequest request)
 
 const PlanFolders& PreviewInputs::folders()
 {
-    std::call_once(m_lookedOnce, [this] {
-        m_lookedAt = m_runs.keptPlanFolders(*m_request);
-        m_folders = *m_lookedAt;
-        if (m_folders.sameDirectory)
-            m_folders.selection = std::make_shared<const SelectionIndex>(m_request->selectedNames,
-                                                                         m_folders.targetNames);
-    });
-    return m_folders;
+    std::call_once(m_lookedOnce, [this] { m_folders = m_runs.keptPlanFolders(*m_request); });
+    return *m_folders;
 }
 
 } // namespace varnholt

@@ -27,8 +27,7 @@ private:
     RunServices& m_runs;
     std::shared_ptr<const RunRequest> m_request;
     std::once_flag m_lookedOnce;
-    std::shared_ptr<const PlanFolders> m_lookedAt; // owns the file services they use
-    PlanFolders m_folders;
+    std::shared_ptr<const PlanFolders> m_folders;
 };
 
 } // namespace varnholt
