@@ -216,6 +216,8 @@ void FrmPreview::batchMade(unsigned long long number,
     m_planning = false;
     m_planningNotice.stop();
     showSummary(fieldProblem);
+    // The rows of the plan before were let go of here, on the window's thread.
+    giveBackFreedMemory();
 }
 
 void FrmPreview::showPlanning()
