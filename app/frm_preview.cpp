@@ -206,7 +206,7 @@ void FrmPreview::batchMade(unsigned long long number,
     const std::string fieldProblem = batch.fieldProblem;
     m_model->showBatch(request, std::move(batch));
     if (first) {
-        m_nameWidths = {widestText(PreviewModel::OldName), widestText(PreviewModel::NewName)};
+        m_nameWidths = {widestOldName(request), widestText(PreviewModel::NewName)};
         fitColumns();
     }
     if (!last)
@@ -270,6 +270,17 @@ int FrmPreview::widestText(int column) const
         widest = std::max(widest, metrics.horizontalAdvance(
                                       m_model->data(m_model->index(row, column)).toString()));
     return widest;
+}
+
+int FrmPreview::widestOldName(const std::shared_ptr<const RunRequest>& request)
+{
+    const bool measured =
+        m_model->rowCount() > 0 && request && m_oldNamesMeasured.lock() == request;
+    if (!measured) {
+        m_nameWidths[0] = widestText(PreviewModel::OldName);
+        m_oldNamesMeasured = m_model->rowCount() > 0 ? request : nullptr;
+    }
+    return m_nameWidths[0];
 }
 
 void FrmPreview::fitColumns()

@@ -86,6 +86,8 @@ private:
     // has the rest. The widths are measured once for each plan, not at every resize.
     void fitColumns();
     int widestText(int column) const;
+    // The old names are the request's: plans of one request measure them once.
+    int widestOldName(const std::shared_ptr<const RunRequest>& request);
     void placeBeside(const QWidget* window);
 
     Planner m_planner;
@@ -102,6 +104,7 @@ private:
     QTableView* grdPlan;
     bool m_placed = false;
     std::array<int, 2> m_nameWidths{}; // of the widest old and new names shown
+    std::weak_ptr<const RunRequest> m_oldNamesMeasured;
 };
 
 } // namespace varnholt
