@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #ifdef __GLIBC__
@@ -41,6 +42,22 @@ void giveBackFreedMemory()
 {
 #ifdef __GLIBC__
     ::malloc_trim(0);
+#endif
+}
+
+// A plan's rows and lookup tables are blocks of megabytes, made and let go of at every
+// plan. glibc maps such blocks apart from the heap only until the first of them is freed;
+// then it raises its threshold and takes them from the heap, where what they leave behind
+// lies between small blocks and cannot be given back (some 40 MB for a million entries).
+// A fixed threshold keeps them apart, so that each goes back to the system when freed.
+void keepLargeBlocksApart()
+{
+#ifdef __GLIBC__
+    static std::once_flag set;
+    std::call_once(set, [] {
+        constexpr int kLargeBlockBytes = 256 * 1024;
+        ::mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
+    });
 #endif
 }
 
@@ -84,6 +101,7 @@ QRect frameBeside(const QRect& available, const QRect& occupied, QSize wanted)
 FrmPreview::FrmPreview(Planner planner, QWidget* parent)
     : QWidget(parent, Qt::Window), m_planner(std::move(planner)), m_model(new PreviewModel(this))
 {
+    keepLargeBlocksApart();
     setObjectName(QStringLiteral("frmPreview"));
     setWindowTitle(QStringLiteral("Varnholt - Preview"));
     setAccessibleName(QStringLiteral("Preview"));
