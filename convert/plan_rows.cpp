@@ -6,7 +6,13 @@ void PlanRows::reserve(std::size_t rows)
 {
     m_nameEnds.reserve(rows);
     m_statuses.reserve(rows);
-    m_detailNumbers.reserve(rows);
+}
+
+void PlanRows::numberDetailsFromNowOn()
+{
+    if (!m_numbered)
+        m_detailNumbers.assign(m_statuses.size(), 0);
+    m_numbered = true;
 }
 
 std::uint32_t PlanRows::detailNumber(std::string_view detail)
@@ -26,8 +32,11 @@ void PlanRows::add(PlanStatus status, std::string_view newName, std::string_view
 {
     m_names.append(newName);
     m_nameEnds.push_back(m_names.size());
+    if (!detail.empty())
+        numberDetailsFromNowOn();
+    if (m_numbered)
+        m_detailNumbers.push_back(detailNumber(detail));
     m_statuses.push_back(status);
-    m_detailNumbers.push_back(detailNumber(detail));
     m_tally.add(status);
 }
 
@@ -41,9 +50,14 @@ void PlanRows::append(const PlanRows& more)
     m_names.append(more.m_names);
     for (const std::size_t end : more.m_nameEnds)
         m_nameEnds.push_back(offset + end);
+    if (more.m_numbered) {
+        numberDetailsFromNowOn();
+        for (const std::uint32_t number : more.m_detailNumbers)
+            m_detailNumbers.push_back(numbers[number]);
+    } else if (m_numbered) {
+        m_detailNumbers.resize(m_detailNumbers.size() + more.size(), 0);
+    }
     m_statuses.insert(m_statuses.end(), more.m_statuses.begin(), more.m_statuses.end());
-    for (const std::uint32_t number : more.m_detailNumbers)
-        m_detailNumbers.push_back(numbers[number]);
     m_tally.add(more.m_tally);
 }
 
@@ -55,6 +69,8 @@ std::string_view PlanRows::newName(std::size_t row) const
 
 std::string_view PlanRows::detail(std::size_t row) const
 {
+    if (!m_numbered)
+        return {};
     const std::uint32_t number = m_detailNumbers[row];
     return number == 0 ? std::string_view() : std::string_view(m_details[number - 1]);
 }

@@ -32,11 +32,15 @@ public:
 
 private:
     std::uint32_t detailNumber(std::string_view detail);
+    // Rows before the first message have none: their numbers are made only then.
+    void numberDetailsFromNowOn();
 
     std::string m_names;
     std::vector<std::size_t> m_nameEnds;
     std::vector<PlanStatus> m_statuses;
-    std::vector<std::uint32_t> m_detailNumbers; // 0: none; else 1 + place in m_details
+    // 0: none; else 1 + place in m_details. Made only once a row has a message.
+    std::vector<std::uint32_t> m_detailNumbers;
+    bool m_numbered = false;
     std::vector<std::string> m_details;
     std::unordered_map<std::string, std::uint32_t> m_detailIndex;
     PlanTally m_tally;

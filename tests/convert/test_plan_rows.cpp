@@ -19,6 +19,7 @@ class TestPlanRows : public QObject {
 private slots:
     void rowsGiveBackWhatWasAdded();
     void appendedRowsKeepTheirNamesAndMessages();
+    void messagesMayFirstComeLate();
     void tallyCountsEveryStatus();
     void nameTableKeepsTheFirstNumberOfAName();
     void nameTableFindsEveryNameAfterGrowing();
@@ -66,6 +67,33 @@ void TestPlanRows::appendedRowsKeepTheirNamesAndMessages()
     QCOMPARE(first.status(3), PlanStatus::Failure);
     QCOMPARE(first.tally().count(PlanStatus::Rename), 4);
     QCOMPARE(first.tally().count(PlanStatus::Failure), 1);
+}
+
+void TestPlanRows::messagesMayFirstComeLate()
+{
+    // Rows without messages keep none, also where a later row or batch brings the first.
+    PlanRows rows;
+    rows.add(PlanStatus::Rename, "1.txt", {});
+    PlanRows plain;
+    plain.add(PlanStatus::Rename, "2.txt", {});
+    rows.append(plain);
+    rows.add(PlanStatus::Failure, {}, "Overflow");
+    PlanRows told;
+    told.add(PlanStatus::Rename, "4.txt", {});
+    told.add(PlanStatus::NameProblemTold, {}, "No date");
+    rows.append(told);
+    rows.append(plain);
+    PlanRows fromTheStart;
+    fromTheStart.append(told);
+    const std::vector<std::string> details{"", "", "Overflow", "", "No date", ""};
+    QCOMPARE(rows.size(), details.size());
+    for (std::size_t i = 0; i < details.size(); ++i)
+        QCOMPARE(std::string(rows.detail(i)), details[i]);
+    QCOMPARE(std::string(fromTheStart.detail(0)), std::string());
+    QCOMPARE(std::string(fromTheStart.detail(1)), std::string("No date"));
+    PlanRows firstRow;
+    firstRow.add(PlanStatus::Failure, {}, "Overflow");
+    QCOMPARE(std::string(firstRow.detail(0)), std::string("Overflow"));
 }
 
 void TestPlanRows::tallyCountsEveryStatus()
