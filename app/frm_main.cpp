@@ -19,6 +19,7 @@
 #include "app/directory_pane.h"
 #include "app/frm_preview.h"
 #include "app/mode_controls.h"
+#include "app/preview_inputs.h"
 #include "convert/messages.h"
 #include "convert/naming_mode.h"
 #include "convert/run_request.h"
@@ -174,7 +175,7 @@ void FrmMain::connectPreview()
     // Files another program adds or removes change what START would do.
     connect(m_source->fileList(), &FileListBox::namesChanged, this, later);
     connect(m_target->fileList(), &FileListBox::namesChanged, this, later);
-    connect(m_modes, &ModeControls::changed, this, later);
+    connect(m_modes, &ModeControls::changed, this, &FrmMain::scheduleFieldPreview);
     // A new search pattern re-reads the source list without a signal of the list's own.
     connect(txtSearchPattern, &QLineEdit::textChanged, this, later);
     for (QCheckBox* box : {chkDelete, chkOverwrite})
@@ -182,6 +183,12 @@ void FrmMain::connectPreview()
 }
 
 void FrmMain::schedulePreview()
+{
+    m_previewInputs.reset();
+    scheduleFieldPreview();
+}
+
+void FrmMain::scheduleFieldPreview()
 {
     if (m_preview)
         m_preview->scheduleUpdate();
@@ -193,19 +200,34 @@ void FrmMain::showPreview()
         m_preview = std::make_unique<FrmPreview>([this]() -> std::optional<FrmPreview::PlanJob> {
             if (m_running)
                 return std::nullopt;
-            RunRequest request = runRequest();
+            const std::shared_ptr<PreviewInputs> inputs = previewInputs();
+            const std::shared_ptr<const RunRequest>& request = inputs->request();
             // The run says so before it looks at the fields.
-            if (request.selectedNames.empty())
-                return [](std::stop_token) { return RunPlan{}; };
-            // The job has a mode and a request of its own; the run services outlive the
-            // preview, which waits for its worker when it goes.
+            if (request->selectedNames.empty())
+                return FrmPreview::PlanJob{
+                    request, [](const RunRequest&, std::stop_token, const PlanBatchSink& take) {
+                        PlanBatch none;
+                        none.last = true;
+                        take(std::move(none));
+                    }};
+            // The job has a mode of its own and shares the inputs; the run services outlive
+            // the preview, which waits for its worker when it goes.
             std::shared_ptr<NamingMode> mode = currentMode();
-            return [runs = m_runs.get(), mode, request = std::move(request)](std::stop_token stop) {
-                return runs->plan(*mode, request, std::move(stop));
-            };
+            return FrmPreview::PlanJob{
+                request, [inputs, mode](const RunRequest& asked, std::stop_token stop,
+                                        const PlanBatchSink& take) {
+                    planRunInBatches(*mode, asked, inputs->folders(), take, std::move(stop));
+                }};
         });
     }
     m_preview->showBeside(this);
+}
+
+std::shared_ptr<PreviewInputs> FrmMain::previewInputs()
+{
+    if (!m_previewInputs)
+        m_previewInputs = std::make_shared<PreviewInputs>(*m_runs, runRequest());
+    return m_previewInputs;
 }
 
 // What a run reads and changes of the window outside the panes.

@@ -27,6 +27,7 @@ class FrmPreview;
 class HelpWindows;
 class ModeControls;
 class NamingMode;
+class PreviewInputs;
 class Prompter;
 class RunServices;
 struct RunRequest;
@@ -83,7 +84,12 @@ private:
     void showAbout();
 
     void runMode(NamingMode& mode);
+    // Something the run request is made from changed (the selection, the lists, a folder, a
+    // box): the preview plans again from a request read anew.
     void schedulePreview();
+    // Only the mode or its fields changed: the preview plans again with the same request.
+    void scheduleFieldPreview();
+    std::shared_ptr<PreviewInputs> previewInputs();
 
     // RunWindow
     void setProgressShown(bool shown) override;
@@ -98,6 +104,7 @@ private:
     std::shared_ptr<VolumeProvider> m_volumes;
     std::unique_ptr<HelpWindows> m_help;
     std::unique_ptr<FrmPreview> m_preview;
+    std::shared_ptr<PreviewInputs> m_previewInputs; // while only the fields change
     bool m_running = false;
     bool m_centred = false;
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -40,6 +42,22 @@ void giveBackFreedMemory()
 {
 #ifdef __GLIBC__
     ::malloc_trim(0);
+#endif
+}
+
+// A plan's rows and lookup tables are blocks of megabytes, made and let go of at every
+// plan. glibc maps such blocks apart from the heap only until the first of them is freed;
+// then it raises its threshold and takes them from the heap, where what they leave behind
+// lies between small blocks and cannot be given back (some 40 MB for a million entries).
+// A fixed threshold keeps them apart, so that each goes back to the system when freed.
+void keepLargeBlocksApart()
+{
+#ifdef __GLIBC__
+    static std::once_flag set;
+    std::call_once(set, [] {
+        constexpr int kLargeBlockBytes = 256 * 1024;
+        ::mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
+    });
 #endif
 }
 
@@ -83,6 +101,7 @@ QRect frameBeside(const QRect& available, const QRect& occupied, QSize wanted)
 FrmPreview::FrmPreview(Planner planner, QWidget* parent)
     : QWidget(parent, Qt::Window), m_planner(std::move(planner)), m_model(new PreviewModel(this))
 {
+    keepLargeBlocksApart();
     setObjectName(QStringLiteral("frmPreview"));
     setWindowTitle(QStringLiteral("Varnholt - Preview"));
     setAccessibleName(QStringLiteral("Preview"));
@@ -166,24 +185,57 @@ void FrmPreview::updateNow()
     if (!m_planningNotice.isActive())
         m_planningNotice.start();
     m_worker.start([this, job = std::move(*job), stop = m_stopPlan.get_token(), number] {
-        auto plan = std::make_shared<RunPlan>(job(stop));
+        const auto send = [this, &job, number](PlanBatch made) {
+            // Handed to the window's thread; dropped there if the window is gone by then,
+            // or if a newer plan has been asked for meanwhile.
+            auto batch = std::make_shared<PlanBatch>(std::move(made));
+            QMetaObject::invokeMethod(
+                this,
+                [this, number, request = job.request, batch] {
+                    batchMade(number, request, std::move(*batch));
+                },
+                Qt::QueuedConnection);
+        };
+        // The last batch waits until the plan's lookup tables are given back, so that the
+        // plan is done when the window says so.
+        std::optional<PlanBatch> last;
+        const auto take = [&](PlanBatch made) {
+            if (stop.stop_requested())
+                return;
+            if (made.last)
+                last = std::move(made);
+            else
+                send(std::move(made));
+        };
+        job.plan(*job.request, stop, take);
         giveBackFreedMemory();
-        if (plan->abandoned)
-            return;
-        // Handed to the window's thread; dropped there if the window is gone by then.
-        QMetaObject::invokeMethod(
-            this, [this, number, plan] { planMade(number, std::move(*plan)); },
-            Qt::QueuedConnection);
+        if (last && !stop.stop_requested())
+            send(std::move(*last));
     });
 }
 
-void FrmPreview::planMade(unsigned long long number, RunPlan plan)
+void FrmPreview::batchMade(unsigned long long number,
+                           const std::shared_ptr<const RunRequest>& request, PlanBatch batch)
 {
     if (number != m_plansAsked)
         return;
+    const bool first = batch.first == 0;
+    const bool last = batch.last;
+    const std::string fieldProblem = batch.fieldProblem;
+    m_model->showBatch(request, std::move(batch));
+    if (first) {
+        m_nameWidths = {widestOldName(request), widestText(PreviewModel::NewName)};
+        fitColumns();
+    }
+    if (!last)
+        return;
+    // The counts are those of the whole plan: until its last rows the summary says it is
+    // planning, once a plan takes a while.
     m_planning = false;
     m_planningNotice.stop();
-    showPlan(std::move(plan));
+    showSummary(fieldProblem);
+    // The rows of the plan before were let go of here, on the window's thread.
+    giveBackFreedMemory();
 }
 
 void FrmPreview::showPlanning()
@@ -194,23 +246,20 @@ void FrmPreview::showPlanning()
     m_summaryIcon->setVisible(false);
 }
 
-QString FrmPreview::summaryText(const RunPlan& plan)
+QString FrmPreview::summaryText(const std::string& fieldProblem, const PlanRows& rows)
 {
-    if (!plan.fieldProblem.empty())
-        return QStringLiteral("START would stop before the first file: ") +
-               oneLine(plan.fieldProblem);
-    if (plan.rows.empty())
+    if (!fieldProblem.empty())
+        return QStringLiteral("START would stop before the first file: ") + oneLine(fieldProblem);
+    if (rows.empty())
         return QString::fromUtf8(messages::kNoFilesSelected);
-    return QString::fromStdString(plan.summary());
+    return QString::fromStdString(rows.tally().summary());
 }
 
-void FrmPreview::showPlan(RunPlan plan)
+void FrmPreview::showSummary(const std::string& fieldProblem)
 {
-    const QString summary = summaryText(plan);
-    const bool problems = plan.hasProblems() || plan.rows.empty();
-    m_model->setPlan(std::move(plan));
-    m_nameWidths = {widestText(PreviewModel::OldName), widestText(PreviewModel::NewName)};
-    fitColumns();
+    const PlanRows& rows = m_model->plannedRows();
+    const QString summary = summaryText(fieldProblem, rows);
+    const bool problems = !fieldProblem.empty() || rows.tally().problemCount() > 0 || rows.empty();
     lblSummary->setText(summary);
     lblSummary->setAccessibleName(QStringLiteral("Summary: ") + summary);
     const int side = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
@@ -239,6 +288,17 @@ int FrmPreview::widestText(int column) const
         widest = std::max(widest, metrics.horizontalAdvance(
                                       m_model->data(m_model->index(row, column)).toString()));
     return widest;
+}
+
+int FrmPreview::widestOldName(const std::shared_ptr<const RunRequest>& request)
+{
+    const bool measured =
+        m_model->rowCount() > 0 && request && m_oldNamesMeasured.lock() == request;
+    if (!measured) {
+        m_nameWidths[0] = widestText(PreviewModel::OldName);
+        m_oldNamesMeasured = m_model->rowCount() > 0 ? request : nullptr;
+    }
+    return m_nameWidths[0];
 }
 
 void FrmPreview::fitColumns()
@@ -289,7 +349,7 @@ void FrmPreview::showEvent(QShowEvent* event)
     // Rows planned before a change the closed window missed are not shown again.
     if (m_missedChange) {
         m_missedChange = false;
-        m_model->setPlan(RunPlan{});
+        m_model->clear();
         showPlanning();
     }
     updateNow();

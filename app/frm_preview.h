@@ -8,6 +8,7 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -36,9 +37,15 @@ class FrmPreview : public QWidget {
     Q_OBJECT
 
 public:
-    // Makes the plan of what the main window asked for, on the worker thread; it may give
-    // up when `stop` is asked.
-    using PlanJob = std::function<RunPlan(std::stop_token stop)>;
+    // What the main window asked for: its request, whose selection the rows name, and how
+    // to plan it on the worker thread, handing the rows on in batches as they are made; it
+    // may give up when `stop` is asked.
+    struct PlanJob {
+        std::shared_ptr<const RunRequest> request;
+        std::function<void(const RunRequest& request, std::stop_token stop,
+                           const PlanBatchSink& take)>
+            plan;
+    };
     // On the window's thread: what is to be planned, read from the main window as it is now
     // and bound into a job, or nothing while the window cannot be read (a run is going).
     using Planner = std::function<std::optional<PlanJob>()>;
@@ -63,7 +70,7 @@ public:
 
     // "No files selected." for a plan without rows, the fields' problem when they stop the
     // run, else the counts of the rows.
-    static QString summaryText(const RunPlan& plan);
+    static QString summaryText(const std::string& fieldProblem, const PlanRows& rows);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -71,13 +78,16 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void planMade(unsigned long long number, RunPlan plan);
+    void batchMade(unsigned long long number, const std::shared_ptr<const RunRequest>& request,
+                   PlanBatch batch);
     void showPlanning();
-    void showPlan(RunPlan plan);
+    void showSummary(const std::string& fieldProblem);
     // The names take the width they need, up to two fifths of the table each; the status
     // has the rest. The widths are measured once for each plan, not at every resize.
     void fitColumns();
     int widestText(int column) const;
+    // The old names are the request's: plans of one request measure them once.
+    int widestOldName(const std::shared_ptr<const RunRequest>& request);
     void placeBeside(const QWidget* window);
 
     Planner m_planner;
@@ -94,6 +104,7 @@ private:
     QTableView* grdPlan;
     bool m_placed = false;
     std::array<int, 2> m_nameWidths{}; // of the widest old and new names shown
+    std::weak_ptr<const RunRequest> m_oldNamesMeasured;
 };
 
 } // namespace varnholt

@@ -24,14 +24,14 @@ QColor problemColour()
     return darkBase ? QColor(255, 128, 128) : QColor(176, 0, 0);
 }
 
-QString fromBytes(const std::string& name)
+QString fromBytes(std::string_view name)
 {
     return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
 }
 
 } // namespace
 
-QString oneLine(const std::string& message)
+QString oneLine(std::string_view message)
 {
     QString text = fromBytes(message);
     text.replace(QLatin1String("\r\n"), QLatin1String(" "));
@@ -40,7 +40,7 @@ QString oneLine(const std::string& message)
     return text;
 }
 
-QString asLines(const std::string& message)
+QString asLines(std::string_view message)
 {
     QString text = fromBytes(message);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -55,22 +55,46 @@ PreviewModel::PreviewModel(QObject* parent)
 {
 }
 
-void PreviewModel::setPlan(RunPlan plan)
+void PreviewModel::showBatch(std::shared_ptr<const RunRequest> request, PlanBatch batch)
 {
-    if (plan.rows.size() == m_plan.rows.size()) {
-        m_plan = std::move(plan);
-        if (!m_plan.rows.empty())
-            emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
+    if (batch.first == 0) {
+        startPlan(std::move(request), std::move(batch));
         return;
     }
-    beginResetModel();
-    m_plan = std::move(plan);
-    endResetModel();
+    if (request != m_request || batch.first != m_rows.size())
+        return;
+    m_rows.append(batch.rows);
+    m_complete = batch.last;
+    if (!batch.rows.empty())
+        emit dataChanged(index(static_cast<int>(batch.first), 0),
+                         index(static_cast<int>(m_rows.size()) - 1, ColumnCount - 1));
+}
+
+void PreviewModel::startPlan(std::shared_ptr<const RunRequest> request, PlanBatch batch)
+{
+    const bool sameRows = batch.rowCount == m_rowCount;
+    if (!sameRows)
+        beginResetModel();
+    m_request = std::move(request);
+    m_rowCount = batch.rowCount;
+    m_rows = std::move(batch.rows);
+    m_complete = batch.last;
+    if (!sameRows)
+        endResetModel();
+    else if (m_rowCount > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
+}
+
+void PreviewModel::clear()
+{
+    PlanBatch none;
+    none.last = true;
+    startPlan(nullptr, std::move(none));
 }
 
 int PreviewModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_plan.rows.size());
+    return parent.isValid() ? 0 : static_cast<int>(m_rowCount);
 }
 
 int PreviewModel::columnCount(const QModelIndex& parent) const
@@ -93,40 +117,56 @@ QVariant PreviewModel::statusIcon(PlanStatus status) const
     return {};
 }
 
+// An entry left as it is says why where the reason is not plain from the names; a renamed
+// one what its name was made from where the rule says (a date).
+QString PreviewModel::statusShown(std::size_t row) const
+{
+    const PlanStatus status = m_rows.status(row);
+    const std::string_view detail = m_rows.detail(row);
+    if ((status == PlanStatus::Unchanged || status == PlanStatus::Rename ||
+         status == PlanStatus::Chain) &&
+        !detail.empty())
+        return statusCaption(status) + QStringLiteral(": ") + oneLine(detail);
+    return statusCaption(status);
+}
+
 QVariant PreviewModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const PlanRow& row = m_plan.rows[static_cast<std::size_t>(index.row())];
+    const auto row = static_cast<std::size_t>(index.row());
+    const bool planned = row < m_rows.size();
+    if (!planned) {
+        // Not planned yet: the old name is known, the rest is still to come.
+        if (index.column() == OldName && (role == Qt::DisplayRole || role == Qt::ToolTipRole))
+            return fromBytes(m_request->selectedNames[row]);
+        return {};
+    }
+    const PlanStatus status = m_rows.status(row);
     switch (role) {
     case Qt::DisplayRole:
         switch (index.column()) {
         case OldName:
-            return fromBytes(row.oldName);
+            return fromBytes(m_request->selectedNames[row]);
         case NewName:
-            return fromBytes(row.newName);
+            return fromBytes(m_rows.newName(row));
         case Status:
-            // An entry left as it is says why where the reason is not plain from the names;
-            // a renamed one what its name was made from where the rule says (a date).
-            if ((row.status == PlanStatus::Unchanged || row.status == PlanStatus::Rename ||
-                 row.status == PlanStatus::Chain) &&
-                !row.detail.empty())
-                return statusCaption(row.status) + QStringLiteral(": ") + oneLine(row.detail);
-            return statusCaption(row.status);
+            return statusShown(row);
         }
         return {};
     case Qt::DecorationRole:
-        return index.column() == Status ? statusIcon(row.status) : QVariant();
+        return index.column() == Status ? statusIcon(status) : QVariant();
     case Qt::ForegroundRole:
-        return isProblem(row.status) ? QVariant(problemColour()) : QVariant();
+        return isProblem(status) ? QVariant(problemColour()) : QVariant();
     case Qt::ToolTipRole:
         // A long name is cut short in its column; the tip shows it whole.
         if (index.column() != Status)
             return data(index, Qt::DisplayRole);
         [[fallthrough]];
-    case Qt::AccessibleDescriptionRole:
-        return index.column() == Status && !row.detail.empty() ? QVariant(asLines(row.detail))
-                                                               : QVariant();
+    case Qt::AccessibleDescriptionRole: {
+        const std::string_view detail = m_rows.detail(row);
+        return index.column() == Status && !detail.empty() ? QVariant(asLines(detail)) : QVariant();
+    }
     }
     return {};
 }

@@ -1,7 +1,11 @@
 // The rows of a run's plan as a table a view can show: old name, new name, status. Only the
-// rows in sight are turned into text, so a plan of 100,000 entries costs no more to show
-// than a few dozen.
+// rows in sight are turned into text, so a plan of a million entries costs no more to show
+// than a few dozen. The rows are kept as the plan makes them (the new names in one buffer,
+// a byte of status each) and the old names are the request's own, not copies.
 #pragma once
+
+#include <cstddef>
+#include <memory>
 
 #include <QAbstractTableModel>
 #include <QIcon>
@@ -18,10 +22,17 @@ public:
 
     explicit PreviewModel(QObject* parent = nullptr);
 
-    // Shows the plan's rows. A plan with as many rows as the last one changes the cells in
-    // place, so the view keeps its scroll position and current row while the user types.
-    void setPlan(RunPlan plan);
-    const RunPlan& plan() const { return m_plan; }
+    // Shows a batch of the plan of `request`. A plan's first batch replaces the rows shown:
+    // a plan with as many rows as the last one changes the cells in place, so the view keeps
+    // its scroll position and current row while the user types. The rows a plan has not
+    // reached yet show their old names alone; later batches fill them in.
+    void showBatch(std::shared_ptr<const RunRequest> request, PlanBatch batch);
+    // No rows at all.
+    void clear();
+
+    // The rows planned so far, and whether the plan has handed on its last batch.
+    const PlanRows& plannedRows() const { return m_rows; }
+    bool complete() const { return m_complete; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -33,16 +44,21 @@ public:
     static QString statusCaption(PlanStatus status);
 
 private:
+    void startPlan(std::shared_ptr<const RunRequest> request, PlanBatch batch);
     QVariant statusIcon(PlanStatus status) const;
+    QString statusShown(std::size_t row) const;
 
-    RunPlan m_plan;
+    std::shared_ptr<const RunRequest> m_request;
+    std::size_t m_rowCount = 0;
+    PlanRows m_rows;
+    bool m_complete = true;
     QIcon m_problemIcon;
     QIcon m_noteIcon;
 };
 
 // A message of the run as one line or as lines of plain text: its CR and CR LF breaks
 // become blanks or line breaks.
-QString oneLine(const std::string& message);
-QString asLines(const std::string& message);
+QString oneLine(std::string_view message);
+QString asLines(std::string_view message);
 
 } // namespace varnholt

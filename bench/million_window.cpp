@@ -4,6 +4,9 @@
 //   select_all_s      the Select All click
 //   first_rows_s      from opening the Preview to its first rows
 //   change_to_rows_s  the longest time from a change of a field to the new rows shown
+//                     (the whole plan made and its summary counted)
+//   change_to_first_rows_s  the longest time from a change of a field to the first rows of
+//                     its plan in the table
 //   longest_stall_ms  the longest the event loop was held up while fields changed (a timer
 //                     every 5 ms that records how late it comes)
 //   rss_previewed_mb  resident memory with every file selected and previewed
@@ -106,14 +109,32 @@ int main(int argc, char** argv)
     ticker.start(5);
     auto* size = window.findChild<QLineEdit*>(QStringLiteral("txtPrefixSize"));
     double longestChange = 0;
+    double longestToFirstRows = 0;
+    // The model shows a plan's first rows from its top, by a reset or a change of row 0.
+    Clock::time_point typed;
+    bool firstRowsSeen = true;
+    const auto firstRows = [&] {
+        if (firstRowsSeen)
+            return;
+        firstRowsSeen = true;
+        longestToFirstRows = std::max(longestToFirstRows, secondsSince(typed));
+    };
+    const varnholt::PreviewModel& model = preview.model();
+    QObject::connect(&model, &QAbstractItemModel::modelReset, firstRows);
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, [&](const QModelIndex& topLeft) {
+        if (topLeft.row() == 0)
+            firstRows();
+    });
     for (int change = 0; change < changes; ++change) {
-        const auto typed = Clock::now();
+        typed = Clock::now();
+        firstRowsSeen = false;
         size->setText(QString::number(change % 2));
         runUntil([&] { return !preview.updatePending(); });
         longestChange = std::max(longestChange, secondsSince(typed));
     }
     ticker.stop();
     print("change_to_rows_s", longestChange);
+    print("change_to_first_rows_s", longestToFirstRows);
     print("longest_stall_ms", static_cast<double>(longestStall));
     print("rss_previewed_mb", residentMegabytes());
     return 0;

@@ -1,19 +1,26 @@
 #include "convert/run_plan.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <exception>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 #include "convert/batch_run.h"
 #include "convert/messages.h"
+#include "convert/name_table.h"
 #include "convert/naming_mode.h"
+#include "convert/selection_index.h"
 
 namespace varnholt {
 
 namespace {
+
+// The first rows go out at once, so that a view can show them while the rest are made; the
+// rest in stretches large enough that handing them on costs little.
+constexpr std::size_t kFirstBatchRows = 4096;
+constexpr std::size_t kBatchRows = 65536;
 
 // A name problem of a mode that tells it without a question is no question of the run.
 PlanStatus statusOfRule(EntryPlan::Kind kind, const NamingMode& mode)
@@ -49,107 +56,140 @@ PlanStatus checkName(PlanRow& row, const NameKeys& names)
 
 // Follows the run entry by entry: which names it has produced or kept, which old names it has
 // freed, which selected files are still to come, and whether it is still going. Names are
-// compared by the target folder's keys, as its drive compares them.
+// compared by the target folder's keys, as its drive compares them. Row i depends only on
+// the entries before it and, for a chain, on the rule's result for the one later entry whose
+// name it takes: that result is asked for when needed, so rows go out as they are made.
 class Planner {
 public:
     Planner(NamingMode& mode, const RunRequest& request, const PlanFolders& folders,
-            std::stop_token stop)
+            const PlanBatchSink& take, std::stop_token stop)
         : m_mode(mode), m_request(request), m_folders(folders), m_names(folders.targetNames),
           m_facts(folders.sourceFacts ? folders.sourceFacts : std::make_shared<FileFacts>()),
-          m_stop(std::move(stop))
+          m_take(take), m_stop(std::move(stop))
     {
     }
 
-    RunPlan plan()
+    bool plan()
     {
-        RunPlan result;
-        try {
-            const FieldCheck check = m_mode.checkFieldTexts(m_request.listSize);
-            if (!check.message.empty()) {
-                result.fieldProblem = check.message;
-                return result;
+        PlanBatch batch;
+        if (fieldsStop(batch.fieldProblem)) {
+            batch.last = true;
+            m_take(std::move(batch));
+            return true;
+        }
+        const std::size_t entries = m_request.selectedNames.size();
+        if (m_folders.sameDirectory)
+            noteWaitingEntries();
+        batch.rowCount = entries;
+        std::size_t batchEnd = std::min(entries, kFirstBatchRows);
+        batch.rows.reserve(batchEnd);
+        for (std::size_t i = 0; i < entries; ++i) {
+            if (stopAsked(i))
+                return false;
+            planRow(i, batch.rows);
+            if (i + 1 == batchEnd) {
+                batch.last = batchEnd == entries;
+                m_take(std::exchange(batch, PlanBatch{}));
+                batch.rowCount = entries;
+                batch.first = batchEnd;
+                batchEnd = std::min(entries, batchEnd + kBatchRows);
+                batch.rows.reserve(batchEnd - batch.first);
             }
-        } catch (const std::exception& failure) {
-            result.fieldProblem = describeFailure(failure);
-            return result;
         }
-        const auto& names = m_request.selectedNames;
-        m_entries.reserve(names.size());
-        if (m_names.ignoresCase())
-            m_keys.reserve(names.size());
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            if (stopAsked(i, result))
-                return result;
-            m_entries.push_back(m_mode.planEntry(names[i], static_cast<int>(i), *m_facts));
-            if (m_names.ignoresCase())
-                m_keys.push_back(m_names.key(names[i]));
-            if (m_folders.sameDirectory)
-                m_waiting.emplace(keyOf(i), i);
+        if (entries == 0) {
+            batch.last = true;
+            m_take(std::move(batch));
         }
-        result.rows.reserve(names.size());
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            if (stopAsked(i, result))
-                return result;
-            result.rows.push_back(planRow(i));
-        }
-        return result;
-    }
-
-private:
-    // Looked at every few thousand entries: often enough to give up within milliseconds.
-    bool stopAsked(std::size_t i, RunPlan& result) const
-    {
-        constexpr std::size_t kEntriesBetweenLooks = 4096;
-        if (i % kEntriesBetweenLooks != 0 || !m_stop.stop_requested())
-            return false;
-        result.abandoned = true;
         return true;
     }
 
-    // The selected entry's old name as the folder compares it.
-    std::string_view keyOf(std::size_t i) const
+private:
+    bool fieldsStop(std::string& problem) const
     {
-        return m_names.ignoresCase() ? std::string_view(m_keys[i])
-                                     : std::string_view(m_request.selectedNames[i]);
+        try {
+            problem = m_mode.checkFieldTexts(m_request.listSize).message;
+        } catch (const std::exception& failure) {
+            problem = describeFailure(failure);
+        }
+        return !problem.empty();
     }
 
-    PlanRow planRow(std::size_t i)
+    // In place, every selected file's old name, so that a row can tell a name that a later
+    // file of the run still holds.
+    void noteWaitingEntries()
     {
-        PlanRow row{m_request.selectedNames[i],
-                    {},
-                    statusOfRule(m_entries[i].kind, m_mode),
-                    m_entries[i].detail};
-        if (m_ended) {
-            row.status = PlanStatus::NotReached;
-            row.detail.clear();
-            return row;
+        if (m_folders.selection)
+            m_waiting = m_folders.selection;
+        else
+            m_waiting = std::make_shared<const SelectionIndex>(m_request.selectedNames, m_names);
+    }
+
+    // Looked at every few thousand entries: often enough to give up within milliseconds.
+    bool stopAsked(std::size_t i) const
+    {
+        constexpr std::size_t kEntriesBetweenLooks = 4096;
+        return i % kEntriesBetweenLooks == 0 && m_stop.stop_requested();
+    }
+
+    // The selected entry's old name as the folder compares it (only in place).
+    std::string_view keyOf(std::size_t i) const { return m_waiting->keyOf(i); }
+
+    // The rule's result for entry i, made now unless a row before asked for it already.
+    EntryPlan takeEntry(std::size_t i)
+    {
+        if (const auto early = m_ahead.find(i); early != m_ahead.end()) {
+            EntryPlan entry = std::move(early->second);
+            m_ahead.erase(early);
+            return entry;
         }
+        return m_mode.planEntry(m_request.selectedNames[i], static_cast<int>(i), *m_facts);
+    }
+
+    const EntryPlan& entryAhead(std::size_t j)
+    {
+        auto early = m_ahead.find(j);
+        if (early == m_ahead.end())
+            early = m_ahead
+                        .emplace(j, m_mode.planEntry(m_request.selectedNames[j],
+                                                     static_cast<int>(j), *m_facts))
+                        .first;
+        return early->second;
+    }
+
+    void planRow(std::size_t i, PlanRows& rows)
+    {
+        EntryPlan entry = takeEntry(i);
+        if (m_ended) {
+            rows.add(PlanStatus::NotReached, {}, {});
+            return;
+        }
+        PlanRow row{{}, {}, statusOfRule(entry.kind, m_mode), std::move(entry.detail)};
         if (row.status == PlanStatus::Rename) {
-            row.newName = m_entries[i].newName;
+            row.newName = std::move(entry.newName);
             row.status = checkName(row, m_names);
         }
         if (row.status == PlanStatus::Rename)
             placeRow(i, row);
         // A failure ends the run, but in a mode that reports it and goes on.
         m_ended = failsAt(row.status) && !m_mode.trapsFailures();
-        return row;
+        rows.add(row.status, row.newName, row.detail);
     }
 
     void placeRow(std::size_t i, PlanRow& row)
     {
         const std::string key = m_names.key(row.newName);
         row.status = placement(i, row.newName, key);
-        if (row.status == PlanStatus::Unchanged && row.newName != row.oldName)
+        if (row.status == PlanStatus::Unchanged && row.newName != m_request.selectedNames[i])
             row.detail = messages::kOnlyCaseDiffers;
         if (row.status == PlanStatus::SameNewNameAsk ||
             row.status == PlanStatus::SameNewNameReplace)
             row.detail = std::string(messages::kTwoFilesOneName) + ": " + row.newName;
         if (row.status == PlanStatus::Failure)
             row.detail = FileError::isDirectory(m_request.targetDirectory / row.newName).fullText();
-        m_produced.insert(key);
+        m_produced.insert(key, 0);
         if (m_folders.sameDirectory && m_request.deleteSource &&
             row.status != PlanStatus::Unchanged)
-            m_freed.insert(std::string(keyOf(i)));
+            m_freed.insert(keyOf(i), 0);
     }
 
     PlanStatus placement(std::size_t i, const std::string& newName, const std::string& key)
@@ -160,15 +200,16 @@ private:
             return newName != m_request.selectedNames[i] && m_request.deleteSource
                        ? PlanStatus::Rename
                        : PlanStatus::Unchanged;
-        if (m_produced.count(key) > 0)
+        if (m_produced.contains(key))
             return replaceStatus(PlanStatus::SameNewNameAsk, PlanStatus::SameNewNameReplace);
-        if (const auto later = m_waiting.find(key); later != m_waiting.end() && later->second > i) {
-            if (willMove(later->second))
+        if (const auto later = m_waiting ? m_waiting->find(key) : std::nullopt;
+            later && *later > i) {
+            if (willMove(*later))
                 return PlanStatus::Chain;
             return replaceStatus(PlanStatus::SameNewNameAsk, PlanStatus::SameNewNameReplace);
         }
         const bool taken =
-            m_folders.targetHas && m_folders.targetHas(newName) && m_freed.count(key) == 0;
+            m_folders.targetHas && m_folders.targetHas(newName) && !m_freed.contains(key);
         if (!taken)
             return PlanStatus::Rename;
         if (m_folders.targetIsFolder && m_folders.targetIsFolder(newName))
@@ -183,9 +224,9 @@ private:
 
     // Whether the later entry j will take a new name of its own (and so moves aside first),
     // as the run decides it: by its plan alone, before any earlier entry ended the run.
-    bool willMove(std::size_t j) const
+    bool willMove(std::size_t j)
     {
-        const EntryPlan& entry = m_entries[j];
+        const EntryPlan& entry = entryAhead(j);
         if (entry.kind != EntryPlan::Kind::NewName ||
             m_names.same(entry.newName, m_request.selectedNames[j]))
             return false;
@@ -200,69 +241,17 @@ private:
     const PlanFolders& m_folders;
     const NameKeys m_names;
     std::shared_ptr<FileFacts> m_facts;
-    std::vector<EntryPlan> m_entries;
-    std::vector<std::string> m_keys; // of the selected names, where case is ignored
-    std::unordered_map<std::string_view, std::size_t> m_waiting;
-    std::unordered_set<std::string> m_produced;
-    std::unordered_set<std::string> m_freed;
+    const PlanBatchSink& m_take;
+    // Rules' results for later entries that a row asked for, until their own turn.
+    std::unordered_map<std::size_t, EntryPlan> m_ahead;
+    std::shared_ptr<const SelectionIndex> m_waiting; // the selected old names, in place
+    NameTable m_produced;
+    NameTable m_freed;
     bool m_ended = false; // an entry ended the run
     std::stop_token m_stop;
 };
 
 } // namespace
-
-bool asksAt(PlanStatus status)
-{
-    return status == PlanStatus::NameProblemAsk || status == PlanStatus::TargetExistsAsk ||
-           status == PlanStatus::SameNewNameAsk;
-}
-
-bool failsAt(PlanStatus status)
-{
-    return status == PlanStatus::Failure || status == PlanStatus::InvalidName ||
-           status == PlanStatus::NameTooLong;
-}
-
-bool isProblem(PlanStatus status)
-{
-    return asksAt(status) || failsAt(status) || status == PlanStatus::NameProblemTold ||
-           status == PlanStatus::NotReached;
-}
-
-const char* statusText(PlanStatus status)
-{
-    switch (status) {
-    case PlanStatus::Rename:
-        return "rename";
-    case PlanStatus::Unchanged:
-        return "unchanged";
-    case PlanStatus::NameProblemAsk:
-        return "name problem, will ask";
-    case PlanStatus::NameProblemPass:
-        return "name problem, passed over";
-    case PlanStatus::NameProblemTold:
-        return "name problem, told";
-    case PlanStatus::Failure:
-        return "fails";
-    case PlanStatus::InvalidName:
-        return "invalid new name";
-    case PlanStatus::NameTooLong:
-        return "new name too long";
-    case PlanStatus::TargetExistsAsk:
-        return "target exists, will ask";
-    case PlanStatus::TargetExistsReplace:
-        return "target exists, will replace";
-    case PlanStatus::SameNewNameAsk:
-        return "same new name as another file, will ask";
-    case PlanStatus::SameNewNameReplace:
-        return "same new name as another file, will replace";
-    case PlanStatus::Chain:
-        return "rename, after the file of that name moves";
-    case PlanStatus::NotReached:
-        return "not reached";
-    }
-    return "";
-}
 
 int RunPlan::count(PlanStatus status) const
 {
@@ -284,43 +273,32 @@ std::string RunPlan::summary() const
 {
     if (!fieldProblem.empty())
         return fieldProblem;
-    int renamed = 0;
-    int unchanged = 0;
-    int asked = 0;
-    int failing = 0;
-    int told = 0;
-    int notReached = 0;
-    for (const auto& row : rows) {
-        if (asksAt(row.status))
-            ++asked;
-        else if (failsAt(row.status))
-            ++failing;
-        else if (row.status == PlanStatus::NameProblemTold)
-            ++told;
-        else if (row.status == PlanStatus::NotReached)
-            ++notReached;
-        else if (row.status == PlanStatus::Unchanged || row.status == PlanStatus::NameProblemPass)
-            ++unchanged;
-        else
-            ++renamed;
-    }
-    std::string text =
-        std::to_string(renamed) + " to rename, " + std::to_string(unchanged) + " unchanged";
-    if (asked > 0)
-        text += ", " + std::to_string(asked) + " will ask";
-    if (failing > 0)
-        text += ", " + std::to_string(failing) + " will fail";
-    if (told > 0)
-        text += ", " + std::to_string(told) + " with a name problem";
-    if (notReached > 0)
-        text += ", " + std::to_string(notReached) + " not reached";
-    return text;
+    PlanTally tally;
+    for (const auto& row : rows)
+        tally.add(row.status);
+    return tally.summary();
+}
+
+bool planRunInBatches(NamingMode& mode, const RunRequest& request, const PlanFolders& folders,
+                      const PlanBatchSink& take, std::stop_token stop)
+{
+    return Planner(mode, request, folders, take, std::move(stop)).plan();
 }
 
 RunPlan planRun(NamingMode& mode, const RunRequest& request, const PlanFolders& folders,
                 std::stop_token stop)
 {
-    return Planner(mode, request, folders, std::move(stop)).plan();
+    RunPlan result;
+    const auto take = [&](PlanBatch batch) {
+        result.fieldProblem = std::move(batch.fieldProblem);
+        result.rows.reserve(batch.rowCount);
+        for (std::size_t i = 0; i < batch.rows.size(); ++i)
+            result.rows.push_back({request.selectedNames[batch.first + i],
+                                   std::string(batch.rows.newName(i)), batch.rows.status(i),
+                                   std::string(batch.rows.detail(i))});
+    };
+    result.abandoned = !planRunInBatches(mode, request, folders, take, std::move(stop));
+    return result;
 }
 
 } // namespace varnholt

@@ -3,6 +3,7 @@
 // run. A preview shows it; `varnholt-batch --dry-run` prints it.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <stop_token>
@@ -11,28 +12,14 @@
 
 #include "convert/file_facts.h"
 #include "convert/name_keys.h"
+#include "convert/plan_rows.h"
+#include "convert/plan_status.h"
 #include "convert/run_request.h"
+#include "convert/selection_index.h"
 
 namespace varnholt {
 
 class NamingMode;
-
-enum class PlanStatus {
-    Rename,              // gets its new name
-    Unchanged,           // the new name is its own: nothing to do
-    NameProblemAsk,      // the run will say what is wrong and ask whether to go on
-    NameProblemPass,     // the run will pass it over without a word
-    NameProblemTold,     // the run will say what is wrong and go on with the next entry
-    Failure,             // the rule fails for this name (detail says how)
-    InvalidName,         // the new name cannot be a file name, or not on this drive
-    NameTooLong,         // the new name is longer than a file system allows (255 bytes)
-    TargetExistsAsk,     // a file that is not part of the run has the name: the run will ask
-    TargetExistsReplace, // ... and will replace it, the overwrite box being ticked
-    SameNewNameAsk,      // another file of the run gets or keeps that name: the run will ask
-    SameNewNameReplace,  // ... and will replace that file, the overwrite box being ticked
-    Chain,               // the name is another selected file's, which moves away first
-    NotReached           // an earlier entry ends the run before this one
-};
 
 struct PlanRow {
     std::string oldName;
@@ -54,6 +41,9 @@ struct PlanFolders {
     std::function<bool(const std::string&)> targetIsFolder;
     // What rules may ask of the source folder's files; none known where not given.
     std::shared_ptr<FileFacts> sourceFacts;
+    // In place, the index of the request's selected names by these folders' keys, where the
+    // caller keeps one for many plans of one request; a plan without it makes its own.
+    std::shared_ptr<const SelectionIndex> selection;
 };
 
 struct RunPlan {
@@ -70,14 +60,21 @@ struct RunPlan {
     std::string summary() const;
 };
 
-// A status is a problem when the run fails, stops or asks at that entry, or never gets to it.
-bool isProblem(PlanStatus status);
-// The run asks the user at that entry.
-bool asksAt(PlanStatus status);
-// The entry fails: in most modes that ends the run.
-bool failsAt(PlanStatus status);
-// A short word for a status, as a table prints it ("rename", "same new name", ...).
-const char* statusText(PlanStatus status);
+// A stretch of a plan's rows, handed on while the plan goes on, so that the first rows can
+// be shown long before the last ones are made. Row i is the request's selected entry i.
+struct PlanBatch {
+    std::string fieldProblem; // set in the one batch of a plan that the fields stop
+    std::size_t rowCount = 0; // the rows of the whole plan: one per selected entry, or none
+    std::size_t first = 0;    // the row this batch begins at
+    PlanRows rows;
+    bool last = false; // no batch of this plan follows
+};
+using PlanBatchSink = std::function<void(PlanBatch)>;
+
+// The plan of the run as batches in row order: a few thousand rows first, then larger
+// stretches. False when it gave up because `stop` was asked; no last batch comes then.
+bool planRunInBatches(NamingMode& mode, const RunRequest& request, const PlanFolders& folders,
+                      const PlanBatchSink& take, std::stop_token stop = {});
 
 // The plan of the run; a plan asked to stop gives up between entries, abandoned.
 RunPlan planRun(NamingMode& mode, const RunRequest& request, const PlanFolders& folders,

@@ -2,16 +2,17 @@
 
 #include <exception>
 #include <memory>
-#include <unordered_set>
 
 #include <dirent.h>
 
 #include "convert/file_services.h"
+#include "convert/name_table.h"
 
 namespace varnholt {
 
-std::function<bool(const std::string&)> entryLookup(const std::filesystem::path& directory,
-                                                    FileServices& files, const NameKeys& keys)
+std::function<bool(const std::string&)>
+entryLookup(const std::filesystem::path& directory, FileServices& files, const NameKeys& keys,
+            const std::function<bool(std::string_view)>& known)
 {
     std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(directory.c_str()), ::closedir);
     if (!folder) {
@@ -24,15 +25,20 @@ std::function<bool(const std::string&)> entryLookup(const std::filesystem::path&
             }
         };
     }
-    auto names = std::make_shared<std::unordered_set<std::string>>();
+    // A folder of a million names is held in a few tens of megabytes, not a node each.
+    auto names = std::make_shared<NameTable>();
+    const auto keep = [&](std::string_view key) {
+        if (!known || !known(key))
+            names->insert(key, 0);
+    };
     if (!keys.ignoresCase()) {
         while (const dirent* entry = ::readdir(folder.get()))
-            names->emplace(entry->d_name);
-        return [names](const std::string& name) { return names->count(name) > 0; };
+            keep(entry->d_name);
+        return [names](const std::string& name) { return names->contains(name); };
     }
     while (const dirent* entry = ::readdir(folder.get()))
-        names->emplace(keys.key(entry->d_name));
-    return [names, keys](const std::string& name) { return names->count(keys.key(name)) > 0; };
+        keep(keys.key(entry->d_name));
+    return [names, keys](const std::string& name) { return names->contains(keys.key(name)); };
 }
 
 } // namespace varnholt

@@ -36,7 +36,8 @@ PlanFolders RunServices::planFolders(const RunRequest& request)
     return foldersSeenBy(*m_files, request);
 }
 
-PlanFolders RunServices::foldersSeenBy(FileServices& files, const RunRequest& request)
+PlanFolders RunServices::foldersSeenBy(FileServices& files, const RunRequest& request,
+                                       bool indexSelection)
 {
     PlanFolders folders;
     try {
@@ -48,7 +49,22 @@ PlanFolders RunServices::foldersSeenBy(FileServices& files, const RunRequest& re
     }
     // A plan writes nothing, also not to find out how the drive compares names.
     folders.targetNames = namesInFolder(request.targetDirectory, false);
-    folders.targetHas = entryLookup(request.targetDirectory, files, folders.targetNames);
+    if (indexSelection && folders.sameDirectory) {
+        // The selected names are in the index already: the folder's own lookup holds only
+        // the others, which for a selection of a whole folder is next to nothing.
+        auto selection =
+            std::make_shared<const SelectionIndex>(request.selectedNames, folders.targetNames);
+        auto others = entryLookup(
+            request.targetDirectory, files, folders.targetNames,
+            [selection](std::string_view key) { return selection->find(key).has_value(); });
+        folders.targetHas = [selection, others,
+                             keys = folders.targetNames](const std::string& name) {
+            return selection->find(keys.key(name)).has_value() || others(name);
+        };
+        folders.selection = std::move(selection);
+    } else {
+        folders.targetHas = entryLookup(request.targetDirectory, files, folders.targetNames);
+    }
     folders.sourceFacts = files.factsIn(request.sourceDirectory);
     folders.targetIsFolder = [&files, folder = request.targetDirectory](const std::string& name) {
         try {
@@ -69,6 +85,19 @@ RunPlan RunServices::plan(NamingMode& mode, const RunRequest& request, std::stop
         return planRun(mode, request, foldersSeenBy(files, request), std::move(stop));
     }
     return planRun(mode, request, planFolders(request), std::move(stop));
+}
+
+std::shared_ptr<const PlanFolders> RunServices::keptPlanFolders(const RunRequest& request)
+{
+    if (!m_ownFiles)
+        return std::make_shared<const PlanFolders>(foldersSeenBy(*m_files, request, true));
+    struct Kept {
+        PosixFileServices files;
+        PlanFolders folders;
+    };
+    auto kept = std::make_shared<Kept>();
+    kept->folders = foldersSeenBy(kept->files, request, true);
+    return std::shared_ptr<const PlanFolders>(kept, &kept->folders);
 }
 
 RunOutcome RunServices::run(NamingMode& mode, const RunRequest& request, RunHost& host,

@@ -46,6 +46,11 @@ public:
     // asked); `mode` is the plan's own.
     PlanFolders planFolders(const RunRequest& request);
     RunPlan plan(NamingMode& mode, const RunRequest& request, std::stop_token stop = {});
+    // The folders as plan() sees them, through file services of their own that live as long
+    // as they do: the preview keeps them for the plans that differ only in their fields. In
+    // place they come with the index of the selection, and the folder's names that the
+    // selection holds are kept only there. `request` must outlive them.
+    std::shared_ptr<const PlanFolders> keptPlanFolders(const RunRequest& request);
 
     RunOutcome run(NamingMode& mode, const RunRequest& request, RunHost& host, Prompter& prompter,
                    RunTally* tally = nullptr);
@@ -58,7 +63,8 @@ public:
     std::filesystem::path journalFolder() const;
 
 private:
-    static PlanFolders foldersSeenBy(FileServices& files, const RunRequest& request);
+    static PlanFolders foldersSeenBy(FileServices& files, const RunRequest& request,
+                                     bool indexSelection = false);
 
     std::unique_ptr<JournalWriter> m_journal;
     std::unique_ptr<Trash> m_trash;

@@ -25,6 +25,7 @@
 #include "support/fuse_volume.h"
 #include "system/entry_lookup.h"
 #include "system/posix_file_services.h"
+#include "system/run_services.h"
 #include "widgets/dir_list_box.h"
 #include "widgets/file_list_box.h"
 
@@ -128,6 +129,7 @@ private slots:
     void placedBesideTheMainWindow_data();
     void placedBesideTheMainWindow();
     void targetLookupSeesEveryKindOfEntry();
+    void keptFoldersInPlaceSeeSelectedAndOtherEntries();
     void aTargetCardHoldsANameInAnotherCase();
     void namesShowWholeAtTheDefaultWidth();
     void filesOtherProgramsMakeShowInTheListAndThePreview();
@@ -490,6 +492,44 @@ void PreviewTest::targetLookupSeesEveryKindOfEntry()
     dir.write("later.txt");
     QVERIFY(!has("later.txt"));
     QVERIFY(entryLookup(dir.path(), files)("later.txt"));
+}
+
+// The preview keeps the folders while only the fields change; in place the selected names
+// are answered by the selection's index and only the others are kept from the folder, and
+// together they must still see every entry.
+void PreviewTest::keptFoldersInPlaceSeeSelectedAndOtherEntries()
+{
+    TestDir dir;
+    makeMixedDirectory(dir);
+    PosixFileServices files;
+    RunServices runs(files);
+    RunRequest request;
+    request.sourceDirectory = request.targetDirectory = dir.path();
+    request.selectAll({"b.txt", "link-to-file"});
+    const auto folders = runs.keptPlanFolders(request);
+    QVERIFY(folders->sameDirectory);
+    QVERIFY(folders->selection);
+    QCOMPARE(folders->selection->find("link-to-file"), std::optional<std::size_t>(1));
+    for (const char* name : {"b.txt", "link-to-file", "a10.txt", ".hidden", "folder",
+                             "link-to-folder", "dangling", "pipe"})
+        QVERIFY2(folders->targetHas(name), name);
+    for (const char* name : {"missing", "B.txt", "a10"})
+        QVERIFY2(!folders->targetHas(name), name);
+    // What the caller knows is not kept a second time.
+    const auto others =
+        entryLookup(dir.path(), files, {}, [](std::string_view name) { return name == "b.txt"; });
+    QVERIFY(!others("b.txt"));
+    QVERIFY(others("a10.txt"));
+    // Another folder is no plan in place: no index, the folder looked up whole.
+    RunRequest elsewhere = request;
+    TestDir other;
+    elsewhere.targetDirectory = other.path();
+    other.write("b.txt");
+    const auto apart = runs.keptPlanFolders(elsewhere);
+    QVERIFY(!apart->sameDirectory);
+    QVERIFY(!apart->selection);
+    QVERIFY(apart->targetHas("b.txt"));
+    QVERIFY(!apart->targetHas("link-to-file"));
 }
 
 // A card that ignores case holds "1.txt" when it holds "1.TXT": the preview asks the card

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,9 @@ private slots:
     void summarySeparatesAskingFailingAndNotReached();
     void aFolderAtTheNewNameFailsRatherThanAsks_data();
     void aFolderAtTheNewNameFailsRatherThanAsks();
+    void batchesHandOnEveryRowInOrder();
+    void aStoppedPlanHandsOnNoLastBatch();
+    void fieldsThatStopThePlanAreOneBatchWithoutRows();
 };
 
 void TestRunPlan::plansEveryEntryAsTheRunWill_data()
@@ -358,6 +362,107 @@ void TestRunPlan::aFolderAtTheNewNameFailsRatherThanAsks()
     });
     QVERIFY(failed != plan.rows.end());
     QCOMPARE(failed->detail, FileError::isDirectory("/t/" + failed->newName).fullText());
+}
+
+namespace {
+
+// "1.txt" to "<count>.txt", all of them in the one folder of the run.
+struct NumberedFolder {
+    explicit NumberedFolder(std::size_t count)
+    {
+        std::vector<std::string> names;
+        for (std::size_t i = 1; i <= count; ++i)
+            names.push_back(std::to_string(i) + ".txt");
+        held.insert(names.begin(), names.end());
+        request.selectAll(std::move(names));
+        request.deleteSource = true;
+        folders.sameDirectory = true;
+        folders.targetHas = [this](const std::string& name) { return held.count(name) > 0; };
+    }
+    RunRequest request;
+    PlanFolders folders;
+    std::set<std::string> held;
+};
+
+} // namespace
+
+void TestRunPlan::batchesHandOnEveryRowInOrder()
+{
+    // More rows than the first batch and one full batch after it, so that a third, short
+    // one follows; each entry takes the next one's name, so every row but the last is a
+    // chain that looks one entry ahead, also across the ends of batches.
+    const std::size_t count = 4096 + 65536 + 100;
+    NumberedFolder folder(count);
+    const auto naming = modeFromText("sequence||2|");
+    std::vector<PlanBatch> batches;
+    const bool ended =
+        planRunInBatches(*naming, folder.request, folder.folders,
+                         [&](PlanBatch batch) { batches.push_back(std::move(batch)); });
+    QVERIFY(ended);
+    QCOMPARE(batches.size(), std::size_t(3));
+    QCOMPARE(batches.front().rows.size(), std::size_t(4096));
+    std::size_t next = 0;
+    PlanRows all;
+    for (const PlanBatch& batch : batches) {
+        QCOMPARE(batch.rowCount, count);
+        QCOMPARE(batch.first, next);
+        QVERIFY(batch.fieldProblem.empty());
+        QCOMPARE(batch.last, &batch == &batches.back());
+        next += batch.rows.size();
+        all.append(batch.rows);
+    }
+    QCOMPARE(next, count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const PlanStatus expected = i + 1 < count ? PlanStatus::Chain : PlanStatus::Rename;
+        if (all.status(i) != expected || all.newName(i) != std::to_string(i + 2) + ".txt")
+            QFAIL(qPrintable(
+                QStringLiteral("row %1: %2 %3")
+                    .arg(i)
+                    .arg(QString::fromUtf8(all.newName(i).data(), qsizetype(all.newName(i).size())))
+                    .arg(QString::fromUtf8(statusText(all.status(i))))));
+    }
+    QCOMPARE(all.tally().count(PlanStatus::Chain), int(count - 1));
+    // The whole plan says the same, row by row.
+    const RunPlan whole = planRun(*naming, folder.request, folder.folders);
+    QCOMPARE(whole.rows.size(), count);
+    QCOMPARE(whole.rows[count - 2].oldName, std::to_string(count - 1) + ".txt");
+    QCOMPARE(whole.rows[count - 2].status, PlanStatus::Chain);
+    QCOMPARE(whole.summary(), all.tally().summary());
+}
+
+void TestRunPlan::aStoppedPlanHandsOnNoLastBatch()
+{
+    NumberedFolder folder(3 * 4096);
+    const auto naming = modeFromText("sequence||2|");
+    std::stop_source stop;
+    std::vector<PlanBatch> batches;
+    const bool ended = planRunInBatches(
+        *naming, folder.request, folder.folders,
+        [&](PlanBatch batch) {
+            // A newer plan is asked for as soon as the first rows are out.
+            stop.request_stop();
+            batches.push_back(std::move(batch));
+        },
+        stop.get_token());
+    QVERIFY(!ended);
+    QCOMPARE(batches.size(), std::size_t(1));
+    QVERIFY(!batches.front().last);
+    const RunPlan abandoned = planRun(*naming, folder.request, folder.folders, stop.get_token());
+    QVERIFY(abandoned.abandoned);
+}
+
+void TestRunPlan::fieldsThatStopThePlanAreOneBatchWithoutRows()
+{
+    RunRequest request;
+    request.selectAll({"1.txt", "2.txt"});
+    std::vector<PlanBatch> batches;
+    QVERIFY(planRunInBatches(*modeFromText("sequence|n||"), request, {},
+                             [&](PlanBatch batch) { batches.push_back(std::move(batch)); }));
+    QCOMPARE(batches.size(), std::size_t(1));
+    QCOMPARE(batches[0].fieldProblem, std::string("Sequential start cannot be null."));
+    QCOMPARE(batches[0].rowCount, std::size_t(0));
+    QVERIFY(batches[0].rows.empty());
+    QVERIFY(batches[0].last);
 }
 
 QTEST_APPLESS_MAIN(TestRunPlan)
