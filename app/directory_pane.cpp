@@ -89,6 +89,11 @@ std::string DirectoryPane::entryName(int index) const
     return m_files->list(index);
 }
 
+std::shared_ptr<const NameList> DirectoryPane::entryNames() const
+{
+    return m_files->names();
+}
+
 bool DirectoryPane::isEntrySelected(int index) const
 {
     return m_files->selected(index);

@@ -22,6 +22,7 @@ namespace varnholt {
 class DirListBox;
 class DriveListBox;
 class FileListBox;
+class NameList;
 class Prompter;
 struct FolderListing;
 
@@ -65,6 +66,8 @@ public:
     // The file list's entries as a run reads them.
     int entryCount() const;
     std::string entryName(int index) const;
+    // Every entry's name, which later changes of the list leave as they are.
+    std::shared_ptr<const NameList> entryNames() const;
     bool isEntrySelected(int index) const;
 
     // Writes "Total Files: N".

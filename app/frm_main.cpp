@@ -203,7 +203,7 @@ void FrmMain::showPreview()
             const std::shared_ptr<PreviewInputs> inputs = previewInputs();
             const std::shared_ptr<const RunRequest>& request = inputs->request();
             // The run says so before it looks at the fields.
-            if (request->selectedNames.empty())
+            if (request->noneSelected())
                 return FrmPreview::PlanJob{
                     request, [](const RunRequest&, std::stop_token, const PlanBatchSink& take) {
                         PlanBatch none;

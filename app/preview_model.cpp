@@ -139,7 +139,7 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const
     if (!planned) {
         // Not planned yet: the old name is known, the rest is still to come.
         if (index.column() == OldName && (role == Qt::DisplayRole || role == Qt::ToolTipRole))
-            return fromBytes(m_request->selectedNames[row]);
+            return fromBytes(m_request->selectedName(row));
         return {};
     }
     const PlanStatus status = m_rows.status(row);
@@ -147,7 +147,7 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         switch (index.column()) {
         case OldName:
-            return fromBytes(m_request->selectedNames[row]);
+            return fromBytes(m_request->selectedName(row));
         case NewName:
             return fromBytes(m_rows.newName(row));
         case Status:

@@ -1,6 +1,7 @@
 #include "app/window_run_host.h"
 
 #include "app/directory_pane.h"
+#include "convert/name_list.h"
 #include "widgets/file_list_box.h"
 #include "widgets/wait_cursor.h"
 
@@ -21,11 +22,15 @@ RunRequest requestFrom(const DirectoryPane& source, const DirectoryPane& target,
     request.targetDirectory = target.directory();
     request.deleteSource = deleteSource;
     request.overwrite = overwrite;
-    request.listSize = source.entryCount();
-    for (int index = 0; index < request.listSize; ++index) {
+    // The names are the list's own, shared: a preview asks for a request of a million
+    // entries at every change of the selection.
+    std::shared_ptr<const NameList> names = source.entryNames();
+    std::vector<int> selected;
+    for (int index = 0; index < static_cast<int>(names->size()); ++index) {
         if (source.isEntrySelected(index))
-            request.select(index, source.entryName(index));
+            selected.push_back(index);
     }
+    request.selectFromList(std::move(names), std::move(selected));
     return request;
 }
 

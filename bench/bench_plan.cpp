@@ -34,13 +34,13 @@ std::vector<std::string> manyNames()
 
 void planWithModes(benchmark::State& state, std::unique_ptr<NamingMode> (*make)())
 {
+    const std::vector<std::string> names = manyNames();
     RunRequest request;
-    request.selectAll(manyNames());
+    request.selectAll(names);
     request.deleteSource = true;
     PlanFolders folders;
     folders.sameDirectory = true;
-    const std::unordered_set<std::string> existing(request.selectedNames.begin(),
-                                                   request.selectedNames.end());
+    const std::unordered_set<std::string> existing(names.begin(), names.end());
     folders.targetHas = [&existing](const std::string& name) { return existing.count(name) > 0; };
     const auto mode = make();
     for (auto _ : state) {

@@ -89,9 +89,14 @@ private:
                m_request.selectedIndices[next] == m_state.fileIndex;
     }
 
+    // The current entry's name, copied once per entry into a buffer the run keeps.
     const std::string& selectedName() const
     {
-        return m_request.selectedNames[static_cast<std::size_t>(m_ordinal)];
+        if (m_nameOrdinal != m_ordinal) {
+            m_name.assign(m_request.selectedName(static_cast<std::size_t>(m_ordinal)));
+            m_nameOrdinal = m_ordinal;
+        }
+        return m_name;
     }
 
     // The file services keep the two directories open for the loop, and report long copies
@@ -403,6 +408,8 @@ private:
     OwnFiles m_ownFiles;
     NameKeys m_names;               // how the target folder compares names
     int m_ordinal = -1;             // of the selected entry at hand, from 0
+    mutable int m_nameOrdinal = -1; // whose name m_name holds
+    mutable std::string m_name;
     bool m_cancelRequested = false; // the run is finishing the files it moved aside
     bool m_cancelled = false;
     bool m_finalReplaceAgreed = false; // to replace files that no trash can keep

@@ -79,9 +79,9 @@ void OwnFiles::indexPending(int ordinal)
     if (m_pending)
         return;
     m_pending.emplace();
-    const auto& names = m_request.selectedNames;
-    for (auto later = static_cast<std::size_t>(ordinal) + 1; later < names.size(); ++later)
-        m_pending->emplace(m_names.key(names[later]), static_cast<int>(later));
+    const auto count = static_cast<std::size_t>(m_request.selectedCount());
+    for (auto later = static_cast<std::size_t>(ordinal) + 1; later < count; ++later)
+        m_pending->emplace(m_names.key(m_request.selectedName(later)), static_cast<int>(later));
 }
 
 bool OwnFiles::wasProduced(const std::string& name)
@@ -101,7 +101,7 @@ bool OwnFiles::makeRoom(int ordinal, const EntryPath& target)
     if (found == m_pending->end() || found->second <= ordinal || m_aside.count(found->second) > 0)
         return false;
     // A file the run will leave under its name keeps it: moving it aside would only strand it.
-    const std::string& name = m_request.selectedNames[static_cast<std::size_t>(found->second)];
+    const std::string name(m_request.selectedName(static_cast<std::size_t>(found->second)));
     const auto itsNewName = m_mode.plannedName(name, found->second, m_facts);
     if (!itsNewName || m_names.same(*itsNewName, name))
         return false;
@@ -149,7 +149,7 @@ std::vector<std::pair<std::string, std::filesystem::path>> OwnFiles::putBack()
 {
     std::vector<std::pair<std::string, std::filesystem::path>> kept;
     for (const auto& [ordinal, asideName] : m_aside) {
-        const std::string& name = m_request.selectedNames[static_cast<std::size_t>(ordinal)];
+        const std::string name(m_request.selectedName(static_cast<std::size_t>(ordinal)));
         const EntryPath aside = m_sourceFolder.withName(asideName);
         try {
             if (m_files.move(aside, m_sourceFolder.withName(name), false) == Placement::Done)

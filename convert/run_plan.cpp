@@ -77,7 +77,7 @@ public:
             m_take(std::move(batch));
             return true;
         }
-        const std::size_t entries = m_request.selectedNames.size();
+        const std::size_t entries = static_cast<std::size_t>(m_request.selectedCount());
         if (m_folders.sameDirectory)
             noteWaitingEntries();
         batch.rowCount = entries;
@@ -121,7 +121,7 @@ private:
         if (m_folders.selection)
             m_waiting = m_folders.selection;
         else
-            m_waiting = std::make_shared<const SelectionIndex>(m_request.selectedNames, m_names);
+            m_waiting = std::make_shared<const SelectionIndex>(m_request, m_names);
     }
 
     // Looked at every few thousand entries: often enough to give up within milliseconds.
@@ -142,7 +142,8 @@ private:
             m_ahead.erase(early);
             return entry;
         }
-        return m_mode.planEntry(m_request.selectedNames[i], static_cast<int>(i), *m_facts);
+        return m_mode.planEntry(std::string(m_request.selectedName(i)), static_cast<int>(i),
+                                *m_facts);
     }
 
     const EntryPlan& entryAhead(std::size_t j)
@@ -150,7 +151,7 @@ private:
         auto early = m_ahead.find(j);
         if (early == m_ahead.end())
             early = m_ahead
-                        .emplace(j, m_mode.planEntry(m_request.selectedNames[j],
+                        .emplace(j, m_mode.planEntry(std::string(m_request.selectedName(j)),
                                                      static_cast<int>(j), *m_facts))
                         .first;
         return early->second;
@@ -179,7 +180,7 @@ private:
     {
         const std::string key = m_names.key(row.newName);
         row.status = placement(i, row.newName, key);
-        if (row.status == PlanStatus::Unchanged && row.newName != m_request.selectedNames[i])
+        if (row.status == PlanStatus::Unchanged && row.newName != m_request.selectedName(i))
             row.detail = messages::kOnlyCaseDiffers;
         if (row.status == PlanStatus::SameNewNameAsk ||
             row.status == PlanStatus::SameNewNameReplace)
@@ -197,7 +198,7 @@ private:
         // In place, a name that differs only in case on a drive that ignores case is the
         // file's own: a move gives it the new spelling, a copy leaves it as it is.
         if (m_folders.sameDirectory && key == keyOf(i))
-            return newName != m_request.selectedNames[i] && m_request.deleteSource
+            return newName != m_request.selectedName(i) && m_request.deleteSource
                        ? PlanStatus::Rename
                        : PlanStatus::Unchanged;
         if (m_produced.contains(key))
@@ -228,7 +229,7 @@ private:
     {
         const EntryPlan& entry = entryAhead(j);
         if (entry.kind != EntryPlan::Kind::NewName ||
-            m_names.same(entry.newName, m_request.selectedNames[j]))
+            m_names.same(entry.newName, m_request.selectedName(j)))
             return false;
         // The run moves it aside whenever the name is a file name at all; a name the drive
         // refuses, or one too long for it, fails only in the entry's own turn.
@@ -293,7 +294,7 @@ RunPlan planRun(NamingMode& mode, const RunRequest& request, const PlanFolders& 
         result.fieldProblem = std::move(batch.fieldProblem);
         result.rows.reserve(batch.rowCount);
         for (std::size_t i = 0; i < batch.rows.size(); ++i)
-            result.rows.push_back({request.selectedNames[batch.first + i],
+            result.rows.push_back({std::string(request.selectedName(batch.first + i)),
                                    std::string(batch.rows.newName(i)), batch.rows.status(i),
                                    std::string(batch.rows.detail(i))});
     };

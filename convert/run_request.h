@@ -3,9 +3,14 @@
 // for. The run and its plan take the same request, so the plan shows what the run does.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "convert/name_list.h"
 
 namespace varnholt {
 
@@ -18,29 +23,53 @@ struct RunRequest {
     // Every entry of the source list, selected or not: the field checks count them, and the
     // progress caption steps once for each.
     int listSize = 0;
-    // The selected entries in list order: their names as the system gave them (raw bytes),
-    // and where each stands in the list.
-    std::vector<std::string> selectedNames;
+    // Where each selected entry stands in the list, in list order.
     std::vector<int> selectedIndices;
 
-    int selectedCount() const { return static_cast<int>(selectedNames.size()); }
+    int selectedCount() const { return static_cast<int>(selectedIndices.size()); }
+    bool noneSelected() const { return selectedIndices.empty(); }
+    // The selected entry's name as the system gave it (raw bytes), by its place among the
+    // selected entries.
+    std::string_view selectedName(std::size_t ordinal) const
+    {
+        return m_list ? (*m_list)[static_cast<std::size_t>(selectedIndices[ordinal])]
+                      : m_picked[ordinal];
+    }
 
     // Adds the entry at `index` of the list to the selection; entries come in list order.
-    void select(int index, std::string name)
+    void select(int index, std::string_view name)
     {
         selectedIndices.push_back(index);
-        selectedNames.push_back(std::move(name));
+        m_picked.push_back(name);
     }
 
     // A list whose every entry is selected.
-    void selectAll(std::vector<std::string> names)
+    void selectAll(const std::vector<std::string>& names)
     {
         listSize = static_cast<int>(names.size());
+        m_list.reset();
+        m_picked = NameList();
         selectedIndices.resize(names.size());
-        for (std::size_t i = 0; i < names.size(); ++i)
+        for (std::size_t i = 0; i < names.size(); ++i) {
             selectedIndices[i] = static_cast<int>(i);
-        selectedNames = std::move(names);
+            m_picked.push_back(names[i]);
+        }
     }
+
+    // The entries at `indices` (in list order) of the whole list's names, which the request
+    // shares rather than copies: a list of a million names is read from the window for every
+    // plan the preview makes. The names must not change while the request holds them.
+    void selectFromList(std::shared_ptr<const NameList> names, std::vector<int> indices)
+    {
+        listSize = static_cast<int>(names->size());
+        m_list = std::move(names);
+        m_picked = NameList();
+        selectedIndices = std::move(indices);
+    }
+
+private:
+    std::shared_ptr<const NameList> m_list; // the whole list's names, where shared
+    NameList m_picked;                      // else the selected names, one by one
 };
 
 } // namespace varnholt

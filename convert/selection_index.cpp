@@ -16,34 +16,35 @@ std::uint32_t hashOf(std::string_view key)
 
 } // namespace
 
-SelectionIndex::SelectionIndex(const std::vector<std::string>& names, const NameKeys& keys)
-    : m_names(&names)
+SelectionIndex::SelectionIndex(const RunRequest& request, const NameKeys& keys)
+    : m_request(&request)
 {
+    const auto count = static_cast<std::size_t>(request.selectedCount());
     if (keys.ignoresCase()) {
-        m_keys.reserve(names.size());
-        for (const auto& name : names)
-            m_keys.push_back(keys.key(name));
+        m_keys.reserve(count);
+        for (std::size_t i = 0; i < count; ++i)
+            m_keys.push_back(keys.key(request.selectedName(i)));
     }
     // About one entry a bucket.
-    const std::size_t buckets = std::bit_ceil(std::max<std::size_t>(names.size(), 1));
+    const std::size_t buckets = std::bit_ceil(std::max<std::size_t>(count, 1));
     m_shift = 32 - std::countr_zero(buckets);
-    std::vector<std::uint32_t> hashes(names.size());
+    std::vector<std::uint32_t> hashes(count);
     m_bucketStarts.assign(buckets + 1, 0);
-    for (std::size_t i = 0; i < names.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         hashes[i] = hashOf(keyOf(i));
         ++m_bucketStarts[bucketOf(hashes[i]) + 1];
     }
     for (std::size_t b = 0; b < buckets; ++b)
         m_bucketStarts[b + 1] += m_bucketStarts[b];
     std::vector<std::uint32_t> next(m_bucketStarts.begin(), m_bucketStarts.end() - 1);
-    m_entries.resize(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i)
+    m_entries.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
         m_entries[next[bucketOf(hashes[i])]++] = {hashes[i], static_cast<std::uint32_t>(i)};
 }
 
 std::string_view SelectionIndex::keyOf(std::size_t i) const
 {
-    return m_keys.empty() ? std::string_view((*m_names)[i]) : std::string_view(m_keys[i]);
+    return m_keys.empty() ? m_request->selectedName(i) : std::string_view(m_keys[i]);
 }
 
 std::optional<std::size_t> SelectionIndex::find(std::string_view key) const

@@ -12,14 +12,15 @@
 #include <vector>
 
 #include "convert/name_keys.h"
+#include "convert/run_request.h"
 
 namespace varnholt {
 
 class SelectionIndex {
 public:
     SelectionIndex() = default;
-    // `names` must outlive the index.
-    SelectionIndex(const std::vector<std::string>& names, const NameKeys& keys);
+    // Of the request's selected names; the request must outlive the index.
+    SelectionIndex(const RunRequest& request, const NameKeys& keys);
 
     // The first selected entry whose name, as the folder compares it, is `key`.
     std::optional<std::size_t> find(std::string_view key) const;
@@ -38,7 +39,7 @@ private:
         return static_cast<std::size_t>(std::uint64_t{hash} >> m_shift);
     }
 
-    const std::vector<std::string>* m_names = nullptr;
+    const RunRequest* m_request = nullptr;
     std::vector<std::string> m_keys; // only where the folder ignores case
     int m_shift = 32;
     std::vector<std::uint32_t> m_bucketStarts; // into m_entries, one more than buckets

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "names/name_list.h"
+#include "convert/name_list.h"
 
 namespace varnholt {
 

@@ -52,8 +52,7 @@ PlanFolders RunServices::foldersSeenBy(FileServices& files, const RunRequest& re
     if (indexSelection && folders.sameDirectory) {
         // The selected names are in the index already: the folder's own lookup holds only
         // the others, which for a selection of a whole folder is next to nothing.
-        auto selection =
-            std::make_shared<const SelectionIndex>(request.selectedNames, folders.targetNames);
+        auto selection = std::make_shared<const SelectionIndex>(request, folders.targetNames);
         auto others = entryLookup(
             request.targetDirectory, files, folders.targetNames,
             [selection](std::string_view key) { return selection->find(key).has_value(); });

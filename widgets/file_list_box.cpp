@@ -38,6 +38,8 @@ public:
     }
 
     const NameList& names() const { return *m_names; }
+    // Shared: the list copies its names before it next changes them.
+    std::shared_ptr<const NameList> sharedNames() const { return m_names; }
 
     // Where the name stands in the list's natural order, and whether it is there.
     std::pair<int, bool> find(std::string_view name) const
@@ -300,6 +302,11 @@ void FileListBox::refresh()
 int FileListBox::listCount() const
 {
     return m_model->rowCount();
+}
+
+std::shared_ptr<const NameList> FileListBox::names() const
+{
+    return m_model->sharedNames();
 }
 
 std::string FileListBox::list(int index) const

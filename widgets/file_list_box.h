@@ -49,6 +49,9 @@ public:
 
     int listCount() const;
     std::string list(int index) const; // the raw file name
+    // Every name of the list, shared rather than copied: they stay as they are, however the
+    // list changes later.
+    std::shared_ptr<const NameList> names() const;
 
     bool selected(int index) const;
     // Raises selectionClicked when the selection changes.

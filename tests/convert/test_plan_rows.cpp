@@ -1,12 +1,14 @@
 // The small forms a plan of a million entries is kept in: the rows (new names in one
 // buffer, a byte of status, messages by number), the table of names the planner looks
 // names up in and the index of the selection. Each must give back exactly what was put in.
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <QTest>
 
+#include "convert/name_list.h"
 #include "convert/name_table.h"
 #include "convert/plan_rows.h"
 #include "convert/selection_index.h"
@@ -25,6 +27,7 @@ private slots:
     void nameTableFindsEveryNameAfterGrowing();
     void selectionIndexFindsTheFirstEntryOfAName();
     void selectionIndexComparesAsTheFolderDoes();
+    void aRequestSharingTheListGivesTheSelectedNames();
 };
 
 void TestPlanRows::rowsGiveBackWhatWasAdded()
@@ -149,7 +152,9 @@ void TestPlanRows::selectionIndexFindsTheFirstEntryOfAName()
     for (int i = 0; i < 50000; ++i)
         names.push_back(std::to_string(i) + ".txt");
     names.push_back("7.txt");
-    const SelectionIndex index(names, NameKeys());
+    RunRequest request;
+    request.selectAll(names);
+    const SelectionIndex index(request, NameKeys());
     for (std::size_t i = 0; i < 50000; ++i) {
         const auto found = index.find(names[i]);
         if (!found || *found != i)
@@ -158,7 +163,31 @@ void TestPlanRows::selectionIndexFindsTheFirstEntryOfAName()
     QCOMPARE(index.find("7.txt"), std::optional<std::size_t>(7));
     QCOMPARE(index.find("50000.txt"), std::nullopt);
     QCOMPARE(index.find(""), std::nullopt);
-    QCOMPARE(SelectionIndex(std::vector<std::string>{}, NameKeys()).find("a"), std::nullopt);
+    QCOMPARE(SelectionIndex(RunRequest(), NameKeys()).find("a"), std::nullopt);
+}
+
+// A request that shares the whole list's names gives the selected ones by their places in
+// the list, and the index finds them by their places in the selection.
+void TestPlanRows::aRequestSharingTheListGivesTheSelectedNames()
+{
+    auto list = std::make_shared<NameList>();
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"})
+        list->push_back(name);
+    RunRequest request;
+    request.selectFromList(list, {1, 3});
+    QCOMPARE(request.listSize, 4);
+    QCOMPARE(request.selectedCount(), 2);
+    QCOMPARE(request.selectedName(0), std::string_view("b.txt"));
+    QCOMPARE(request.selectedName(1), std::string_view("d.txt"));
+    const SelectionIndex index(request, NameKeys());
+    QCOMPARE(index.find("d.txt"), std::optional<std::size_t>(1));
+    QCOMPARE(index.find("a.txt"), std::nullopt);
+
+    RunRequest picked;
+    picked.select(1, "b.txt");
+    picked.select(3, "d.txt");
+    QCOMPARE(picked.selectedName(1), std::string_view("d.txt"));
+    QCOMPARE(picked.selectedIndices, (std::vector<int>{1, 3}));
 }
 
 void TestPlanRows::selectionIndexComparesAsTheFolderDoes()
@@ -170,11 +199,13 @@ void TestPlanRows::selectionIndexComparesAsTheFolderDoes()
             c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
         return folded;
     });
-    const SelectionIndex index(names, caseless);
+    RunRequest request;
+    request.selectAll(names);
+    const SelectionIndex index(request, caseless);
     QCOMPARE(index.find("img_1.jpg"), std::optional<std::size_t>(0));
     QCOMPARE(index.keyOf(0), std::string_view("img_1.jpg"));
     QCOMPARE(index.find("b.txt"), std::optional<std::size_t>(1));
-    const SelectionIndex exact(names, NameKeys());
+    const SelectionIndex exact(request, NameKeys());
     QCOMPARE(exact.find("img_1.jpg"), std::optional<std::size_t>(2));
     QCOMPARE(exact.find("Img_1.jpg"), std::nullopt);
 }

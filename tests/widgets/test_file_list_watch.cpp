@@ -2,12 +2,14 @@
 // they belong, files that go leave, the selection of the others stays, and no click is
 // raised; while watching is off, nothing moves.
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <QSignalSpy>
 #include <QTest>
 
+#include "convert/name_list.h"
 #include "names/directory_reader.h"
 #include "support/test_dir.h"
 #include "widgets/file_list_box.h"
@@ -120,6 +122,20 @@ private slots:
         list.box.refresh();
         QCOMPARE(entries(list.box),
                  (std::vector<std::string>{"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"}));
+    }
+
+    // A run or a plan holds the list's names as they were when it was asked for, whatever the
+    // list shows of the folder's changes after that.
+    void namesHandedOutStayAsTheyWere()
+    {
+        WatchedList list;
+        const std::shared_ptr<const NameList> held = list.box.names();
+        list.dir.write("a5.txt", "new");
+        fs::remove(list.dir / "a.txt");
+        QTRY_COMPARE(entries(list.box), (std::vector<std::string>{"a5.txt", "b.txt", "c.txt"}));
+        QCOMPARE(held->toStrings(), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+        QCOMPARE(list.box.names()->toStrings(),
+                 (std::vector<std::string>{"a5.txt", "b.txt", "c.txt"}));
     }
 
     // Both panes start on one read of the folder; each follows it, with its own selection.

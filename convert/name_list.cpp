@@ -1,4 +1,4 @@
-#include "names/name_list.h"
+#include "convert/name_list.h"
 
 #include <stdexcept>
 

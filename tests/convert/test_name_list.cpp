@@ -5,7 +5,7 @@
 
 #include <QTest>
 
-#include "names/name_list.h"
+#include "convert/name_list.h"
 
 using namespace varnholt;
 
