@@ -115,6 +115,11 @@ void DirectoryPane::rereadFiles()
     m_files->refresh();
 }
 
+void DirectoryPane::rereadFilesAfter(const DirectoryPane& other)
+{
+    m_files->refreshLike(*other.m_files);
+}
+
 void DirectoryPane::focusFiles()
 {
     m_files->setFocus();

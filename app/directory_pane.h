@@ -77,6 +77,9 @@ public:
     void recountSelection();
     // Re-reads the file list; nothing is selected afterwards.
     void rereadFiles();
+    // The same, right after the other pane's files were re-read: where both show one folder
+    // alike, it is read once.
+    void rereadFilesAfter(const DirectoryPane& other);
     void focusFiles();
 
     // Selects every file in one pass (nothing happens on an empty list).

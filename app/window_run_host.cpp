@@ -1,5 +1,7 @@
 #include "app/window_run_host.h"
 
+#include <utility>
+
 #include "app/directory_pane.h"
 #include "convert/name_list.h"
 #include "widgets/file_list_box.h"
@@ -115,11 +117,15 @@ void WindowRunHost::focus(const std::string& field)
 void WindowRunHost::rereadSourceList()
 {
     m_source.rereadFiles();
+    m_sourceJustReread = true;
 }
 
 void WindowRunHost::rereadTargetList()
 {
-    m_target.rereadFiles();
+    if (std::exchange(m_sourceJustReread, false))
+        m_target.rereadFilesAfter(m_source);
+    else
+        m_target.rereadFiles();
 }
 
 void WindowRunHost::writeTotals()

@@ -66,6 +66,7 @@ private:
     RunWindow& m_window;
     QElapsedTimer m_sincePaint;
     int m_unshownSteps = 0;
+    bool m_sourceJustReread = false; // the target list may take its names
     RunProgress m_progress;
 };
 

@@ -299,6 +299,16 @@ void FileListBox::refresh()
     watchFolder();
 }
 
+void FileListBox::refreshLike(const FileListBox& other)
+{
+    if (other.m_path != m_path || other.m_pattern != m_pattern) {
+        refresh();
+        return;
+    }
+    replaceNames(other.names());
+    watchFolder();
+}
+
 int FileListBox::listCount() const
 {
     return m_model->rowCount();

@@ -46,6 +46,11 @@ public:
     // Re-reads the directory; nothing is selected afterwards and no signal is raised.
     // When the directory has gone, the list is empty and FileError is thrown.
     void refresh();
+    // The same, when `other` has just been re-read and shows the same folder through the
+    // same pattern: then it takes the other list's names rather than reading them again
+    // (each list still copies them before it changes them). A run in place re-reads both
+    // lists of one folder at its end.
+    void refreshLike(const FileListBox& other);
 
     int listCount() const;
     std::string list(int index) const; // the raw file name

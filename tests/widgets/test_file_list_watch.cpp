@@ -168,6 +168,38 @@ private slots:
         QCOMPARE(target.selectedCount(), 0);
     }
 
+    // After a run in place both lists are read again: the second takes the first one's
+    // names where it shows the same folder through the same pattern, and still follows the
+    // folder on its own; through another pattern it reads the folder itself.
+    void aListReadAgainLikeAnotherTakesItsNames()
+    {
+        WatchedList source;
+        FileListBox target;
+        target.setPath(source.dir.path());
+        source.box.setWatching(false);
+        target.setWatching(false);
+        source.dir.write("a5.txt", "made by a run");
+        source.dir.write("photo.jpg", "made by a run");
+        source.box.refresh();
+        target.refreshLike(source.box);
+        const std::vector<std::string> now{"a.txt", "a5.txt", "b.txt", "c.txt", "photo.jpg"};
+        QCOMPARE(entries(target), now);
+        QCOMPARE(target.names(), source.box.names());
+        QCOMPARE(target.selectedCount(), 0);
+
+        target.setWatching(true);
+        fs::remove(source.dir / "a.txt");
+        QTRY_COMPARE(entries(target),
+                     (std::vector<std::string>{"a5.txt", "b.txt", "c.txt", "photo.jpg"}));
+        QCOMPARE(entries(source.box), now);
+
+        source.box.setPattern(QStringLiteral("*.txt"));
+        target.refreshLike(source.box);
+        QCOMPARE(entries(target),
+                 (std::vector<std::string>{"a5.txt", "b.txt", "c.txt", "photo.jpg"}));
+        QVERIFY(target.names() != source.box.names());
+    }
+
     // What one list does to its names (a pattern, a re-read, a folder it alone watches)
     // leaves the other list's names as they were.
     void listsStartedOnOneReadChangeApart()
