@@ -2,6 +2,7 @@
 // selectionClicked and pathChanged, whoever changes the selection.
 #include <algorithm>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,19 @@ QString shownText(const FileListBox& box, int row)
 {
     return box.model()->index(row, 0).data().toString();
 }
+
+// A list of empty files with the given names, shown on the screen.
+struct ShownList {
+    explicit ShownList(std::initializer_list<const char*> names)
+    {
+        for (const char* name : names)
+            dir.write(name);
+        box.setPath(dir.path());
+        box.show();
+    }
+    TestDir dir;
+    FileListBox box;
+};
 
 int countSelectedOneByOne(const FileListBox& box)
 {
@@ -155,12 +169,8 @@ void TestFileListBox::setSelectedRaisesClickedWhenItChanges()
 
 void TestFileListBox::keyboardSelectionRaisesClicked()
 {
-    TestDir dir;
-    for (const char* name : {"a", "b", "c", "d"})
-        dir.write(name);
-    FileListBox box;
-    box.setPath(dir.path());
-    box.show();
+    ShownList shown{"a", "b", "c", "d"};
+    FileListBox& box = shown.box;
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     box.selectionModel()->setCurrentIndex(box.model()->index(0, 0), QItemSelectionModel::NoUpdate);
     QSignalSpy clicked(&box, &FileListBox::selectionClicked);
@@ -182,12 +192,8 @@ void TestFileListBox::keyboardSelectionRaisesClicked()
 
 void TestFileListBox::mouseSelectionRaisesClicked()
 {
-    TestDir dir;
-    for (const char* name : {"a", "b", "c"})
-        dir.write(name);
-    FileListBox box;
-    box.setPath(dir.path());
-    box.show();
+    ShownList shown{"a", "b", "c"};
+    FileListBox& box = shown.box;
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     QSignalSpy clicked(&box, &FileListBox::selectionClicked);
     const auto centre = [&](int row) {
@@ -204,12 +210,8 @@ void TestFileListBox::mouseSelectionRaisesClicked()
 
 void TestFileListBox::accessibleSelectionRaisesClicked()
 {
-    TestDir dir;
-    for (const char* name : {"a", "b", "c"})
-        dir.write(name);
-    FileListBox box;
-    box.setPath(dir.path());
-    box.show();
+    ShownList shown{"a", "b", "c"};
+    FileListBox& box = shown.box;
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&box);
     if (!accessible || !accessible->tableInterface())
@@ -261,12 +263,8 @@ void TestFileListBox::assistiveTechnologyHearsTheFirstRowOfAChange()
 {
     if (QGuiApplication::platformName() == QStringLiteral("offscreen"))
         QSKIP("no accessibility on the offscreen platform; run under xcb with the at-spi bus");
-    TestDir dir;
-    for (const char* name : {"a", "b", "c", "d"})
-        dir.write(name);
-    FileListBox box;
-    box.setPath(dir.path());
-    box.show();
+    ShownList shown{"a", "b", "c", "d"};
+    FileListBox& box = shown.box;
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     // The bridge to the accessibility bus comes up through the event loop.
     if (!QTest::qWaitFor([] { return QAccessible::isActive(); }, 5000))
