@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Renames COUNT empty files in place with varnholt-batch and with the bare renameat loop,
-# in pairs: each on its own fresh copy of the same files, one right after the other, so
-# that both of a pair meet the same load. Prints each pair's times and ratio, then the
-# median ratio. A second varnholt-batch (OTHER_BATCH) takes the bare loop's place, to
-# compare two builds of the program.
+# Renames COUNT empty files in place with varnholt-batch and with the bare renameat loop
+# over the sorted names, in pairs: each on its own fresh copy of the same files, one right
+# after the other, so that both of a pair meet the same load. Prints each pair's times and
+# ratio, then the median ratio. A second varnholt-batch (OTHER_BATCH) takes the bare
+# loop's place, to compare two builds of the program.
 # Usage: paired_in_place.sh BUILD_DIR [WORK_DIR] [COUNT] [PAIRS] [OTHER_BATCH]
 set -euo pipefail
 build=${1:?build directory holding batch/varnholt-batch}
@@ -37,11 +37,14 @@ baseline() {
     if [[ -n $other ]]; then
         "$other" prefix "$work/run" "$work/run" --size 0 --replacement x --delete
     else
-        "$bare" "$work/run" x
+        # The names in the order varnholt-batch renames them (its list order, which is the
+        # byte order of these names): a folder's own hash order is cheaper for the file
+        # system, and would measure the order rather than the program.
+        "$bare" --sorted "$work/run" x
     fi
 }
 
-label="bare loop"
+label="sorted loop"
 [[ -n $other ]] && label="other build"
 ratios=()
 for ((pair = 1; pair <= pairs; ++pair)); do
