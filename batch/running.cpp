@@ -20,7 +20,6 @@
 #include "convert/naming_mode.h"
 #include "convert/run_plan.h"
 #include "names/directory_reader.h"
-#include "names/in_order.h"
 #include "names/name_pattern.h"
 #include "names/natural_order.h"
 #include "system/run_services.h"
@@ -76,19 +75,20 @@ SourceRead readSource(const std::filesystem::path& folder)
 {
     FileEntries read = readFileEntries(folder);
     const std::vector<std::size_t> order = naturalOrder(read.names);
-    putInOrder(read.names, order);
-    putInOrder(read.entries, order);
     SourceRead source;
     std::size_t nameBytes = 0;
     for (const std::string& name : read.names)
         nameBytes += name.size();
     source.listing.reserve(read.names.size(), nameBytes);
-    for (std::size_t i = 0; i < read.names.size(); ++i) {
-        const FileEntry& told = read.entries[i];
+    source.names.reserve(read.names.size());
+    // Taken in order in one pass: a million names put in order where they lie cost two
+    // walks through the lists in random order.
+    for (const std::size_t from : order) {
+        const FileEntry& told = read.entries[from];
         if (told.kind != FileEntry::Kind::Unknown)
-            source.listing.add(read.names[i], told.inode, told.kind == FileEntry::Kind::Link);
+            source.listing.add(read.names[from], told.inode, told.kind == FileEntry::Kind::Link);
+        source.names.push_back(std::move(read.names[from]));
     }
-    source.names = std::move(read.names);
     return source;
 }
 
