@@ -30,8 +30,6 @@ RunProgress::RunProgress(QWidget* window) : m_window(window)
     // The dialog of the run before is kept for its last figures only until now.
     delete window->findChild<QProgressDialog*>(QString::fromLatin1(kObjectName),
                                                Qt::FindDirectChildrenOnly);
-    m_sinceStart.start();
-    m_sinceUpdate.start();
 }
 
 RunProgress::~RunProgress()
@@ -91,7 +89,7 @@ bool RunProgress::cancelled() const
 
 void RunProgress::update(bool now)
 {
-    if (!m_dialog || (!now && m_sinceUpdate.elapsed() < kFeedbackMilliseconds))
+    if (!m_dialog || (!now && m_sinceUpdate.elapsedMilliseconds() < kFeedbackMilliseconds))
         return;
     m_sinceUpdate.restart();
     QString text = QStringLiteral("%1 of %2 files")
@@ -104,7 +102,7 @@ void RunProgress::update(bool now)
     // The dialog's clicks and keys are taken by processEvents(), called as the run paints.
     m_dialog->setValue(m_done);
     // Shown once at most: a dialog the user cancelled stays hidden.
-    if (!m_shown && !m_finished && m_sinceStart.elapsed() >= g_showDelay) {
+    if (!m_shown && !m_finished && m_sinceStart.elapsedMilliseconds() >= g_showDelay) {
         m_shown = true;
         m_dialog->show();
     }

@@ -6,8 +6,9 @@
 
 #include <cstdint>
 
-#include <QElapsedTimer>
 #include <QPointer>
+
+#include "app/coarse_stopwatch.h"
 
 class QProgressDialog;
 class QWidget;
@@ -50,8 +51,8 @@ private:
 
     QWidget* m_window;
     QPointer<QProgressDialog> m_dialog;
-    QElapsedTimer m_sinceStart;
-    QElapsedTimer m_sinceUpdate;
+    CoarseStopwatch m_sinceStart;
+    CoarseStopwatch m_sinceUpdate;
     bool m_shown = false;
     bool m_finished = false;
     int m_done = 0;

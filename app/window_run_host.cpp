@@ -13,7 +13,6 @@ WindowRunHost::WindowRunHost(DirectoryPane& source, DirectoryPane& target, RunWi
                              QWidget* dialogParent)
     : m_source(source), m_target(target), m_window(window), m_progress(dialogParent)
 {
-    m_sincePaint.start();
 }
 
 RunRequest requestFrom(const DirectoryPane& source, const DirectoryPane& target, bool deleteSource,
@@ -102,7 +101,7 @@ bool WindowRunHost::cancelRequested()
 
 void WindowRunHost::paintIfDue()
 {
-    if (m_sincePaint.elapsed() >= RunProgress::kFeedbackMilliseconds)
+    if (m_sincePaint.elapsedMilliseconds() >= RunProgress::kFeedbackMilliseconds)
         repaintNow();
 }
 

@@ -5,8 +5,7 @@
 // run), so a long list is not slowed by painting and the window never looks hung.
 #pragma once
 
-#include <QElapsedTimer>
-
+#include "app/coarse_stopwatch.h"
 #include "app/run_progress.h"
 #include "convert/run_host.h"
 #include "convert/run_request.h"
@@ -64,7 +63,7 @@ private:
     DirectoryPane& m_source;
     DirectoryPane& m_target;
     RunWindow& m_window;
-    QElapsedTimer m_sincePaint;
+    CoarseStopwatch m_sincePaint;
     int m_unshownSteps = 0;
     bool m_sourceJustReread = false; // the target list may take its names
     RunProgress m_progress;
