@@ -23,14 +23,8 @@ std::size_t slotsFor(std::size_t names)
 
 NameTable::NameTable(std::size_t expected) : m_slots(slotsFor(expected))
 {
-    m_ends.reserve(expected);
+    m_names.reserve(expected);
     m_numbers.reserve(expected);
-}
-
-std::string_view NameTable::nameAt(std::size_t entry) const
-{
-    const std::size_t begin = entry == 0 ? 0 : m_ends[entry - 1];
-    return std::string_view(m_bytes).substr(begin, m_ends[entry] - begin);
 }
 
 // The slot that holds the name, or the empty one where it would go.
@@ -39,7 +33,7 @@ std::size_t NameTable::slotOf(std::string_view name, std::uint32_t hash) const
     const std::size_t mask = m_slots.size() - 1;
     for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
         const Slot& seen = m_slots[slot];
-        if (seen.entry == 0 || (seen.hash == hash && nameAt(seen.entry - 1) == name))
+        if (seen.entry == 0 || (seen.hash == hash && m_names[seen.entry - 1] == name))
             return slot;
     }
 }
@@ -52,8 +46,7 @@ void NameTable::insert(std::string_view name, std::uint32_t number)
     Slot& slot = m_slots[slotOf(name, hash)];
     if (slot.entry != 0)
         return;
-    m_bytes.append(name);
-    m_ends.push_back(m_bytes.size());
+    m_names.push_back(name);
     m_numbers.push_back(number);
     slot = {hash, static_cast<std::uint32_t>(m_numbers.size())};
 }

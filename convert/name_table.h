@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "convert/packed_names.h"
+
 namespace varnholt {
 
 class NameTable {
@@ -29,13 +31,11 @@ private:
         std::uint32_t entry = 0; // the name's place + 1; 0 for an empty slot
     };
 
-    std::string_view nameAt(std::size_t entry) const;
     std::size_t slotOf(std::string_view name, std::uint32_t hash) const;
     void grow();
 
     std::vector<Slot> m_slots; // a power of two, at most half of them taken
-    std::string m_bytes;
-    std::vector<std::size_t> m_ends;
+    PackedNames m_names;
     std::vector<std::uint32_t> m_numbers;
 };
 

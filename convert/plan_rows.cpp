@@ -4,7 +4,7 @@ namespace varnholt {
 
 void PlanRows::reserve(std::size_t rows)
 {
-    m_nameEnds.reserve(rows);
+    m_names.reserve(rows);
     m_statuses.reserve(rows);
 }
 
@@ -30,8 +30,7 @@ std::uint32_t PlanRows::detailNumber(std::string_view detail)
 
 void PlanRows::add(PlanStatus status, std::string_view newName, std::string_view detail)
 {
-    m_names.append(newName);
-    m_nameEnds.push_back(m_names.size());
+    m_names.push_back(newName);
     if (!detail.empty())
         numberDetailsFromNowOn();
     if (m_numbered)
@@ -46,10 +45,7 @@ void PlanRows::append(const PlanRows& more)
     std::vector<std::uint32_t> numbers(more.m_details.size() + 1, 0);
     for (std::size_t i = 0; i < more.m_details.size(); ++i)
         numbers[i + 1] = detailNumber(more.m_details[i]);
-    const std::size_t offset = m_names.size();
     m_names.append(more.m_names);
-    for (const std::size_t end : more.m_nameEnds)
-        m_nameEnds.push_back(offset + end);
     if (more.m_numbered) {
         numberDetailsFromNowOn();
         for (const std::uint32_t number : more.m_detailNumbers)
@@ -59,12 +55,6 @@ void PlanRows::append(const PlanRows& more)
     }
     m_statuses.insert(m_statuses.end(), more.m_statuses.begin(), more.m_statuses.end());
     m_tally.add(more.m_tally);
-}
-
-std::string_view PlanRows::newName(std::size_t row) const
-{
-    const std::size_t begin = row == 0 ? 0 : m_nameEnds[row - 1];
-    return std::string_view(m_names).substr(begin, m_nameEnds[row] - begin);
 }
 
 std::string_view PlanRows::detail(std::size_t row) const

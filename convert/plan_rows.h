@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "convert/packed_names.h"
 #include "convert/plan_status.h"
 
 namespace varnholt {
@@ -25,7 +26,7 @@ public:
     std::size_t size() const { return m_statuses.size(); }
     bool empty() const { return m_statuses.empty(); }
     PlanStatus status(std::size_t row) const { return m_statuses[row]; }
-    std::string_view newName(std::size_t row) const;
+    std::string_view newName(std::size_t row) const { return m_names[row]; }
     // The message the run will show for this entry; empty where there is none.
     std::string_view detail(std::size_t row) const;
     const PlanTally& tally() const { return m_tally; }
@@ -35,8 +36,7 @@ private:
     // Rows before the first message have none: their numbers are made only then.
     void numberDetailsFromNowOn();
 
-    std::string m_names;
-    std::vector<std::size_t> m_nameEnds;
+    PackedNames m_names;
     std::vector<PlanStatus> m_statuses;
     // 0: none; else 1 + place in m_details. Made only once a row has a message.
     std::vector<std::uint32_t> m_detailNumbers;
