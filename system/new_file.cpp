@@ -81,8 +81,8 @@ Placement NewFile::placeWithoutReplace()
     close();
     m_step.placing(temporaryEntry(), m_identity);
     const std::string temporary = pathInDirectory();
-    int error = ::renameat2(m_target.directory, temporary.c_str(), m_target.directory,
-                            m_target.name, RENAME_NOREPLACE) == 0
+    int error = m_calls.renameat2(m_target.directory, temporary.c_str(), m_target.directory,
+                                  m_target.name, RENAME_NOREPLACE) == 0
                     ? 0
                     : errno;
     if (noReplaceUnsupported(error))

@@ -409,8 +409,8 @@ Placement PosixFileServices::move(const EntryPath& source, const EntryPath& targ
         }
         const auto kept = replace ? keepReplaced(to, target.path()) : std::nullopt;
         const int result = replace ? ::renameat(from.directory, from.name, to.directory, to.name)
-                                   : ::renameat2(from.directory, from.name, to.directory, to.name,
-                                                 RENAME_NOREPLACE);
+                                   : m_calls.renameat2(from.directory, from.name, to.directory,
+                                                       to.name, RENAME_NOREPLACE);
         if (result == 0) {
             step.renamed();
             return Placement::Done;

@@ -1,6 +1,7 @@
 #include "system/system_calls.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 namespace varnholt {
@@ -24,6 +25,12 @@ int SystemCalls::linkat(int fromDirectory, const char* from, int toDirectory, co
 int SystemCalls::unlinkat(int directory, const char* name, int flags)
 {
     return ::unlinkat(directory, name, flags);
+}
+
+int SystemCalls::renameat2(int fromDirectory, const char* from, int toDirectory, const char* to,
+                           unsigned int flags)
+{
+    return ::renameat2(fromDirectory, from, toDirectory, to, flags);
 }
 
 SystemCalls& SystemCalls::real()

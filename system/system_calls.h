@@ -1,5 +1,6 @@
-// The few system calls that decide whether a copy is safe on disk before its source goes:
-// behind a small interface, so a test can watch their order or make one of them fail.
+// The few system calls that decide whether a copy is safe on disk before its source goes,
+// and the rename that must not replace: behind a small interface, so a test can watch their
+// order, make one of them fail, or play a drive whose rename cannot refuse a taken name.
 #pragma once
 
 namespace varnholt {
@@ -14,6 +15,8 @@ public:
     virtual int linkat(int fromDirectory, const char* from, int toDirectory, const char* to,
                        int flags);
     virtual int unlinkat(int directory, const char* name, int flags);
+    virtual int renameat2(int fromDirectory, const char* from, int toDirectory, const char* to,
+                          unsigned int flags);
 
     // The calls as the system makes them.
     static SystemCalls& real();
