@@ -10,6 +10,23 @@ namespace varnholt::batch {
 
 namespace {
 
+// A folder as typed ("." , "../x", a path through a link) as the system knows it: absolute,
+// with links, "." and ".." resolved, so that the run's journal names every file of the run
+// the same way, and an undo from any folder finds them. A part that does not exist stays
+// as written, for the run to report.
+std::filesystem::path folderAsTheSystemKnowsIt(const std::string& typed)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(typed, error);
+    std::filesystem::path known = std::filesystem::weakly_canonical(absolute, error);
+    if (error)
+        known = absolute.lexically_normal();
+    std::string text = known.native();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
+}
+
 const char* const kUsageHead =
     "usage: varnholt-batch MODE SOURCE_DIR TARGET_DIR [options] [--] [FILE...]\n"
     "       varnholt-batch --undo\n";
@@ -282,8 +299,8 @@ Options parseOptions(const std::vector<std::string>& args, const std::vector<Mod
         return usageError("unknown mode '" + args[0] + "'");
     options.mode = &*named;
     options.action = Options::Action::Run;
-    options.source = std::filesystem::absolute(args[1]);
-    options.target = std::filesystem::absolute(args[2]);
+    options.source = folderAsTheSystemKnowsIt(args[1]);
+    options.target = folderAsTheSystemKnowsIt(args[2]);
     options.fields = options.mode->initialValues();
     if (const std::string problem = RunLineReader(args, options).read(); !problem.empty())
         return usageError(problem);

@@ -64,6 +64,8 @@ class TestBatchDriver : public QObject {
 private slots:
     void exitStatusTellsWhetherEveryFileWasDone_data();
     void exitStatusTellsWhetherEveryFileWasDone();
+    void foldersAsTypedAreTakenBackFromAnyFolder_data();
+    void foldersAsTypedAreTakenBackFromAnyFolder();
     void dryRunPrintsThePlanAndChangesNothing_data();
     void dryRunPrintsThePlanAndChangesNothing();
     void dryRunGivesEveryFileOneLine();
@@ -383,6 +385,65 @@ void TestBatchDriver::undoTakesTheLastRunBack_data()
         << 0;
 }
 
+void TestBatchDriver::foldersAsTypedAreTakenBackFromAnyFolder_data()
+{
+    QTest::addColumn<QString>("typed");   // the folder as the user types it, twice
+    QTest::addColumn<QString>("current"); // the folder the user is in
+    QTest::addColumn<QString>("real");    // the folder the system finds
+    QTest::newRow(".") << "."
+                       << "files"
+                       << "files";
+    QTest::newRow("..") << ".."
+                        << "files/sub"
+                        << "files";
+    QTest::newRow("../x") << "../files"
+                          << "elsewhere"
+                          << "files";
+    QTest::newRow("a path through a link") << "link"
+                                           << "."
+                                           << "files";
+    // The system takes "link/.." to the folder the link's folder lies in, not to ".".
+    QTest::newRow("a link and ..") << "deep/../files"
+                                   << "."
+                                   << "far/files";
+}
+
+// The most ordinary commands: the folder typed relative to where the user is, or through a
+// link. The run is taken back from another folder, every file by the name the system gives
+// it.
+void TestBatchDriver::foldersAsTypedAreTakenBackFromAnyFolder()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, current);
+    QFETCH(QString, real);
+    TestDir dir;
+    const PrivateUserFolders user;
+    for (const char* name : {"a b.txt", "c d.txt"}) {
+        dir.write("files/" + std::string(name), name);
+        dir.write("far/files/" + std::string(name), name);
+    }
+    for (const char* folder : {"files/sub", "elsewhere", "far/inner"})
+        dir.mkdir(folder);
+    fs::create_directory_symlink("files", dir / "link");
+    fs::create_directory_symlink("far/inner", dir / "deep");
+    const fs::path folder = dir / real.toStdString();
+    const Snapshot before = snapshot(folder);
+
+    const DriverResult run = runDriver(
+        {QStringLiteral("replace"), typed, typed, QStringLiteral("--find"), QStringLiteral(" "),
+         QStringLiteral("--with"), QStringLiteral("_"), QStringLiteral("--delete")},
+        {}, text(dir / current.toStdString()));
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output + run.errors));
+    QVERIFY(fs::exists(folder / "a_b.txt"));
+
+    const DriverResult undo = runDriver({QStringLiteral("--undo")}, {}, QStringLiteral("/"));
+    QVERIFY2(undo.exitCode == 0, qPrintable(undo.output + undo.errors));
+    QVERIFY2(undo.output.endsWith(QStringLiteral(" in ") + text(fs::canonical(folder)) +
+                                  QStringLiteral(":\n2 files were taken back.\n")),
+             qPrintable(undo.output));
+    QCOMPARE(snapshot(folder), before);
+}
+
 // A run and its undo are separate processes, as a run and an undo after a restart are.
 void TestBatchDriver::undoTakesTheLastRunBack()
 {
@@ -553,8 +614,11 @@ void TestBatchDriver::aRunWhoseJournalHasNoRoomSaysItCannotBeUndone()
     QVERIFY2(noRoom.errors.contains(QStringLiteral("--undo cannot take this run back")),
              qPrintable(noRoom.errors));
 
+    // The older run's files have moved on: it is gone over, and its files listed as left.
     const DriverResult undo = runDriver({QStringLiteral("--undo")});
-    QCOMPARE(undo.exitCode, 1);
+    QCOMPARE(undo.exitCode, 2);
+    QVERIFY2(undo.output.contains(QStringLiteral("xa.txt: no longer there")),
+             qPrintable(undo.output + undo.errors));
     QCOMPARE(dir.names("src"), (std::vector<std::string>{"xxa.txt", "xxb.txt"}));
 }
 

@@ -18,12 +18,16 @@ struct DriverResult {
     QString errors;
 };
 
-// The program is the one VARNHOLT_BATCH names (ctest sets it).
-inline DriverResult runDriver(const QStringList& arguments, const QString& standardInput = {})
+// The program is the one VARNHOLT_BATCH names (ctest sets it), run in `folder` when one
+// is given.
+inline DriverResult runDriver(const QStringList& arguments, const QString& standardInput = {},
+                              const QString& folder = {})
 {
     QProcess driver;
     if (!standardInput.isEmpty())
         driver.setStandardInputFile(standardInput);
+    if (!folder.isEmpty())
+        driver.setWorkingDirectory(folder);
     driver.start(qEnvironmentVariable("VARNHOLT_BATCH"), arguments);
     if (!driver.waitForFinished(60000) || driver.exitStatus() != QProcess::NormalExit)
         return {};
