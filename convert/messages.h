@@ -205,10 +205,47 @@ inline std::string cancelledRun(int done, int selected, int renamed, int unchang
                   "done.";
 }
 
-// A journal that names files outside its run's folders is not followed at all.
-inline std::string journalDamaged(const std::string& journal)
+// A journal an undo cannot follow is set aside, under a name no undo reads, and the undo
+// goes on to the run before it.
+inline std::string journalSetAside(const std::string& journal, const std::string& reason,
+                                   const std::string& aside)
 {
-    return "The journal of the last run is damaged: " + journal + ". Nothing was taken back.";
+    return "The journal " + journal + " is damaged: " + reason + ". Nothing in it was taken " +
+           "back; it was set aside as " + aside + ".";
+}
+inline constexpr char kJournalOutsideFolders[] = "it names a file outside its run's folders";
+inline constexpr char kJournalNoHead[] = "it does not begin as a journal does";
+
+// A run whose folder is not there now, or is another folder than the run's, is passed over:
+// nothing of it is touched, and the undo takes back the run before it.
+inline std::string runPassedOver(const std::string& when, const std::string& folders,
+                                 const std::string& reason)
+{
+    return "The run of " + when + " in " + folders + " was passed over: " + reason + ".";
+}
+inline std::string folderUnreachable(const std::string& folder)
+{
+    return "its folder " + folder + " cannot be reached";
+}
+inline std::string folderReplaced(const std::string& folder)
+{
+    return "its folder " + folder + " is no longer the folder the run worked in";
+}
+
+// A run an undo went over and could not take back whole stays within reach, after the runs
+// before it.
+inline std::string runLeftUnfinished(const std::string& when, const std::string& folders, long left)
+{
+    return "The run of " + when + " in " + folders +
+           " could not be taken back whole: " + fileCount(static_cast<int>(left)) +
+           (left == 1 ? " was" : " were") +
+           " left as they are. Undo last run comes back to it after the runs before it.";
+}
+
+// A file of the run whose old name is taken keeps a visible name rather than a hidden one.
+inline std::string undoKeptAs(const std::string& kept)
+{
+    return std::string("its old name is taken; it was kept as ") + kept;
 }
 
 // Why a step of the last run could not be taken back.

@@ -10,11 +10,6 @@
 
 namespace varnholt {
 
-namespace {
-
-// How many visible names a file that lost its own name tries before it stays where it is.
-constexpr int kKeptNameAttempts = 100;
-
 // The name's own stem and extension (from its last dot, which is not its first character),
 // with the note between them; the stem is cut, never inside a character, where the whole
 // would be too long.
@@ -39,8 +34,6 @@ std::string keptFileName(const std::string& name, int attempt)
     }
     return stem + note + extension;
 }
-
-} // namespace
 
 OwnFiles::OwnFiles(const RunRequest& request, FileServices& files, NamingMode& mode,
                    FileFacts& facts)

@@ -23,6 +23,14 @@ class FileServices;
 class NamingMode;
 struct RunRequest;
 
+// The visible name a file of a run keeps when its own name is taken: "2.txt" becomes
+// "2 (kept by Varnholt).txt" at the first attempt, "2 (kept by Varnholt 2).txt" at the
+// second, and so on; never longer than a name may be.
+std::string keptFileName(const std::string& name, int attempt);
+
+// How many of those names are tried before a file stays where it is.
+inline constexpr int kKeptNameAttempts = 100;
+
 class OwnFiles {
 public:
     OwnFiles(const RunRequest& request, FileServices& files, NamingMode& mode, FileFacts& facts);

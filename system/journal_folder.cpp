@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -105,24 +106,72 @@ std::optional<JournalLock> JournalLock::take(const fs::path& file)
         return std::nullopt;
     // A killed run leaves zeros, and perhaps a record cut short, after its last whole
     // record: marks go where the whole records end.
-    const std::string text = journal_file::journalText(file);
-    const auto lastLineEnd = text.rfind('\n');
-    const std::size_t whole = lastLineEnd == std::string::npos ? 0 : lastLineEnd + 1;
+    const std::size_t whole = journal_file::wholeRecordsEnd(fd.get());
     if (::ftruncate(fd.get(), static_cast<off_t>(whole)) != 0)
         return std::nullopt;
-    return JournalLock(std::move(fd), JournalFolder::parseJournal(file, text));
+    RunJournal journal = journal_file::readJournal(fd.get(), file, false);
+    return JournalLock(std::move(fd), std::move(journal));
+}
+
+JournalLock::~JournalLock()
+{
+    writeMarks();
+}
+
+const RunJournal& JournalLock::readSteps()
+{
+    if (!m_stepsRead && m_fd.valid()) {
+        writeMarks();
+        m_journal = journal_file::readJournal(m_fd.get(), m_journal.file, true);
+        m_stepsRead = true;
+    }
+    return m_journal;
 }
 
 void JournalLock::settled(int number)
 {
-    std::string buffer;
-    journal_file::RecordWriter record(buffer, 0);
+    constexpr std::size_t kBatch = 64 << 10;
+    journal_file::RecordWriter record(m_record, 0);
     record.put('U');
     record.putNumber(number);
     record.put('\n');
-    // Opened to append: each mark goes after the last, in one call.
-    const std::string_view text = record.text();
-    [[maybe_unused]] const auto written = ::write(m_fd.get(), text.data(), text.size());
+    m_marks += record.text();
+    if (m_marks.size() >= kBatch)
+        writeMarks();
+}
+
+void JournalLock::passEnded(const UndoPass& pass)
+{
+    journal_file::RecordWriter record(m_record, 0);
+    record.put('R');
+    record.putNumber(pass.notReached);
+    record.putNumber(pass.left);
+    record.put('\n');
+    m_marks += record.text();
+    writeMarks();
+    m_journal.lastUndo = pass;
+}
+
+// Opened to append: each batch goes after the last, in one call.
+void JournalLock::writeMarks()
+{
+    if (m_marks.empty() || !m_fd.valid())
+        return;
+    [[maybe_unused]] const auto written = ::write(m_fd.get(), m_marks.data(), m_marks.size());
+    m_marks.clear();
+}
+
+fs::path JournalLock::setAside()
+{
+    writeMarks();
+    fs::path aside = m_journal.file;
+    aside += journal_file::kSetAsideEnding;
+    // Never over another file of that name: a second damaged journal of the same name
+    // cannot be, as journal names are unique, but the folder is the user's.
+    if (::renameat2(AT_FDCWD, m_journal.file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) !=
+        0)
+        return {};
+    return aside;
 }
 
 } // namespace varnholt

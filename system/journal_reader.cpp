@@ -2,18 +2,18 @@
 #include "system/journal_reader.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "system/journal_records.h"
 #include "system/run_journal.h"
+#include "system/unique_fd.h"
 
 namespace varnholt {
 
@@ -23,10 +23,12 @@ namespace journal_file {
 
 namespace {
 
-// Reads the records of one journal into steps.
+// Reads the records of one journal: its head, and its steps where asked for.
 class JournalReader {
 public:
-    explicit JournalReader(RunJournal& journal) : m_journal(journal) {}
+    JournalReader(RunJournal& journal, bool withSteps) : m_journal(journal), m_withSteps(withSteps)
+    {
+    }
 
     void line(std::string_view text)
     {
@@ -37,9 +39,19 @@ public:
         if (tag == "W" && fields.size() == 2)
             parseNumber(fields[1], m_journal.started);
         else if (tag == "S" && fields.size() == 2)
-            m_journal.source = m_source = unescape(fields[1]);
+            m_journal.source = m_source = normal(unescape(fields[1]));
         else if (tag == "T" && fields.size() == 2)
-            m_journal.target = m_target = unescape(fields[1]);
+            m_journal.target = m_target = normal(unescape(fields[1]));
+        else if (tag == "F" && fields.size() == 5)
+            folders(fields);
+        else if (tag == "C" && fields.size() == 2)
+            parseNumber(fields[1], m_journal.changed);
+        else if (tag == "R" && fields.size() == 3)
+            undoPass(fields);
+        else if (tag == "E")
+            m_journal.ended = true;
+        else if (!m_withSteps)
+            return;
         else if (tag == "I")
             intent(fields);
         else if (tag == "P")
@@ -52,11 +64,20 @@ public:
             outcome(fields, StepState::NotDone);
         else if (tag == "U")
             settled(fields);
-        else if (tag == "E")
-            m_journal.ended = true;
     }
 
 private:
+    // Paths as the system knows them: older journals may name a file "/a/./b".
+    static std::string normal(std::string path)
+    {
+        if (path.empty() || path.front() != '/')
+            return path;
+        std::string text = fs::path(path).lexically_normal().native();
+        while (text.size() > 1 && text.back() == '/')
+            text.pop_back();
+        return text;
+    }
+
     fs::path decode(std::string_view field) const
     {
         if (field.empty())
@@ -68,18 +89,48 @@ private:
         case 't':
             return fs::path(m_target) / rest;
         default:
-            return fs::path(rest);
+            return fs::path(normal(rest));
         }
     }
 
+    // A step by its number: numbers count up from 1 in the order steps are written.
     JournalStep* step(std::string_view number)
     {
         int value = 0;
-        if (!parseNumber(number, value))
+        if (!parseNumber(number, value) || value <= 0 ||
+            static_cast<std::size_t>(value) > m_placeOf.size())
             return nullptr;
-        const auto found = std::find_if(m_journal.steps.begin(), m_journal.steps.end(),
-                                        [&](const JournalStep& s) { return s.number == value; });
-        return found == m_journal.steps.end() ? nullptr : &*found;
+        const int place = m_placeOf[static_cast<std::size_t>(value) - 1];
+        return place < 0 ? nullptr : &m_journal.steps[static_cast<std::size_t>(place)];
+    }
+
+    void add(JournalStep&& step)
+    {
+        const auto number = static_cast<std::size_t>(step.number);
+        if (number == 0 || (number <= m_placeOf.size() && m_placeOf[number - 1] >= 0))
+            return;
+        if (m_placeOf.size() < number)
+            m_placeOf.resize(number, -1);
+        m_placeOf[number - 1] = static_cast<int>(m_journal.steps.size());
+        m_journal.steps.push_back(std::move(step));
+    }
+
+    void folders(const std::vector<std::string_view>& fields)
+    {
+        std::uint64_t numbers[4] = {};
+        for (std::size_t i = 0; i < 4; ++i) {
+            if (!parseNumber(fields[i + 1], numbers[i]))
+                return;
+        }
+        m_journal.sourceFolder = FileIdentity::fileOnly(numbers[0], numbers[1]);
+        m_journal.targetFolder = FileIdentity::fileOnly(numbers[2], numbers[3]);
+    }
+
+    void undoPass(const std::vector<std::string_view>& fields)
+    {
+        UndoPass pass;
+        if (parseNumber(fields[1], pass.notReached) && parseNumber(fields[2], pass.left))
+            m_journal.lastUndo = pass;
     }
 
     void intent(const std::vector<std::string_view>& fields)
@@ -93,7 +144,7 @@ private:
         step.to = decode(fields[4]);
         if (fields.size() >= 10)
             step.linkText = unescape(fields[9]);
-        m_journal.steps.push_back(std::move(step));
+        add(std::move(step));
     }
 
     void keep(const std::vector<std::string_view>& fields)
@@ -108,7 +159,7 @@ private:
         step.info = decode(fields[4]);
         step.after = step.before;
         step.state = StepState::Done;
-        m_journal.steps.push_back(std::move(step));
+        add(std::move(step));
     }
 
     void placing(const std::vector<std::string_view>& fields)
@@ -140,50 +191,98 @@ private:
     }
 
     RunJournal& m_journal;
+    bool m_withSteps;
     std::string m_source;
     std::string m_target;
+    std::vector<int> m_placeOf; // each step number's place in the steps, or -1
 };
 
 } // namespace
 
-std::string journalText(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto end = text.find('\0');
-    if (end != std::string::npos)
-        text.resize(end);
-    return text;
-}
-
-// Read from the end backwards, as a journal may be megabytes long and only its last
-// records matter here.
-bool endedRun(int fd)
+std::size_t wholeRecordsEnd(int fd)
 {
     struct stat status {};
-    if (::fstat(fd, &status) != 0)
-        return false;
-    constexpr off_t kChunk = 64 << 10;
+    if (::fstat(fd, &status) != 0 || status.st_size <= 0)
+        return 0;
+    // The records are text, and a killed run leaves only zeros after them: the first zero
+    // is found by halving, a byte read each time.
+    std::size_t low = 0;
+    auto high = static_cast<std::size_t>(status.st_size);
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        char byte = 0;
+        if (::pread(fd, &byte, 1, static_cast<off_t>(middle)) != 1)
+            return 0;
+        if (byte == '\0')
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    // Back to the end of the last whole line: a record cut short by a kill says nothing.
+    constexpr std::size_t kChunk = 4096;
+    std::size_t end = low;
+    while (end > 0) {
+        const std::size_t from = end > kChunk ? end - kChunk : 0;
+        std::string chunk(end - from, '\0');
+        if (::pread(fd, chunk.data(), chunk.size(), static_cast<off_t>(from)) !=
+            static_cast<ssize_t>(chunk.size()))
+            return 0;
+        const auto newline = chunk.rfind('\n');
+        if (newline != std::string::npos)
+            return from + newline + 1;
+        end = from;
+    }
+    return 0;
+}
+
+namespace {
+
+// Calls `line` with each line of the journal open at `fd` from `from` to `end` (which ends
+// a line), read a large piece at a time.
+template <typename Line> void forEachLine(int fd, std::size_t from, std::size_t end, Line line)
+{
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    std::string buffer;
+    std::size_t offset = from;
+    while (offset < end) {
+        const std::size_t size = std::min(kPiece, end - offset);
+        const std::size_t kept = buffer.size();
+        buffer.resize(kept + size);
+        const ssize_t got = ::pread(fd, buffer.data() + kept, size, static_cast<off_t>(offset));
+        if (got <= 0)
+            return;
+        buffer.resize(kept + static_cast<std::size_t>(got));
+        offset += static_cast<std::size_t>(got);
+        std::string_view rest(buffer);
+        for (auto newline = rest.find('\n'); newline != std::string_view::npos;
+             newline = rest.find('\n')) {
+            if (!line(rest.substr(0, newline)))
+                return;
+            rest.remove_prefix(newline + 1);
+        }
+        buffer.erase(0, buffer.size() - rest.size());
+    }
+}
+
+// The last lines of a journal, from its end back to its last step or end record: the
+// marks of undos after it. A pass's end is told by an "R" line.
+void readTail(int fd, std::size_t end, RunJournal& journal)
+{
+    constexpr std::size_t kChunk = 64 << 10;
     std::string tail;
-    off_t start = status.st_size;
+    std::size_t start = end;
+    bool passFound = false;
     while (start > 0) {
-        const off_t from = std::max<off_t>(start - kChunk, 0);
-        std::string chunk(static_cast<std::size_t>(start - from), '\0');
-        if (::pread(fd, chunk.data(), chunk.size(), from) != static_cast<ssize_t>(chunk.size()))
-            return false;
+        const std::size_t from = start > kChunk ? start - kChunk : 0;
+        std::string chunk(start - from, '\0');
+        if (::pread(fd, chunk.data(), chunk.size(), static_cast<off_t>(from)) !=
+            static_cast<ssize_t>(chunk.size()))
+            return;
         tail.insert(0, chunk);
         start = from;
-        // A killed run leaves zeros after its records, and perhaps a record cut short.
-        const auto data = tail.find_last_not_of('\0');
-        if (data == std::string::npos) {
-            tail.clear();
-            continue;
-        }
-        std::string_view text(tail.data(), data + 1);
-        const auto lastEnd = text.rfind('\n');
-        if (lastEnd == std::string_view::npos)
-            continue;
-        text = text.substr(0, lastEnd);
+        std::string_view text(tail);
+        if (!text.empty() && text.back() == '\n')
+            text.remove_suffix(1);
         // The whole lines in the text, from the last.
         for (;;) {
             const auto lineStart = text.rfind('\n');
@@ -191,41 +290,81 @@ bool endedRun(int fd)
                 break; // the line may begin in the chunk before
             const std::string_view line =
                 lineStart == std::string_view::npos ? text : text.substr(lineStart + 1);
-            if (!line.starts_with("U "))
-                return line == "E";
+            if (line.starts_with("R ") && !passFound) {
+                RunJournal marks;
+                JournalReader(marks, false).line(line);
+                journal.lastUndo = marks.lastUndo;
+                passFound = true;
+            } else if (!line.starts_with("U ") && !line.starts_with("R ")) {
+                journal.ended = line == "E";
+                return;
+            }
             if (lineStart == std::string_view::npos)
-                return false;
+                return;
             text = text.substr(0, lineStart);
         }
+        tail.resize(text.size() + 1);
     }
-    return false;
+}
+
+bool readHead(int fd, std::size_t end, RunJournal& journal)
+{
+    char header[kHeader.size()];
+    if (end < kHeader.size() || ::pread(fd, header, sizeof header, 0) != sizeof header ||
+        std::string_view(header, sizeof header) != kHeader)
+        return false;
+    JournalReader reader(journal, false);
+    // The head is the lines before the first step's.
+    forEachLine(fd, kHeader.size(), end, [&](std::string_view line) {
+        if (line.empty() || std::string_view("WSTFC").find(line.front()) == std::string_view::npos)
+            return false;
+        reader.line(line);
+        return true;
+    });
+    return true;
+}
+
+} // namespace
+
+RunJournal readJournal(int fd, const fs::path& file, bool withSteps)
+{
+    RunJournal journal;
+    journal.file = file;
+    const std::size_t end = wholeRecordsEnd(fd);
+    journal.blank = end == 0;
+    journal.wellFormed = readHead(fd, end, journal);
+    if (!journal.wellFormed)
+        return journal;
+    if (!withSteps) {
+        readTail(fd, end, journal);
+        return journal;
+    }
+    JournalReader reader(journal, true);
+    forEachLine(fd, kHeader.size(), end, [&](std::string_view line) {
+        reader.line(line);
+        return true;
+    });
+    return journal;
+}
+
+bool endedRun(int fd)
+{
+    RunJournal journal;
+    readTail(fd, wholeRecordsEnd(fd), journal);
+    return journal.ended;
 }
 
 } // namespace journal_file
 
 RunJournal JournalFolder::read(const fs::path& file)
 {
-    return parseJournal(file, journal_file::journalText(file));
-}
-
-RunJournal JournalFolder::parseJournal(const fs::path& file, std::string_view text)
-{
-    RunJournal journal;
-    journal.file = file;
-    if (!text.starts_with(journal_file::kHeader))
+    const UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid()) {
+        RunJournal journal;
+        journal.file = file;
         return journal;
-    journal_file::JournalReader reader(journal);
-    std::string_view rest = text;
-    rest.remove_prefix(journal_file::kHeader.size());
-    while (!rest.empty()) {
-        const auto end = rest.find('\n');
-        // A last line without its end was cut short by a kill: it says nothing.
-        if (end == std::string_view::npos)
-            break;
-        reader.line(rest.substr(0, end));
-        rest.remove_prefix(end + 1);
     }
-    return journal;
+    return journal_file::readJournal(fd.get(), file, true);
 }
 
 } // namespace varnholt

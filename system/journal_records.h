@@ -21,6 +21,13 @@ namespace varnholt::journal_file {
 // The first line of every journal, and the ending of its file name.
 constexpr std::string_view kHeader = "varnholt-journal 1\n";
 constexpr std::string_view kEnding = ".journal";
+// A journal an undo found damaged is set aside under its name with this added.
+constexpr std::string_view kSetAsideEnding = ".damaged";
+
+// The head of a journal holds the count of files its run changed so far, in digits of a
+// fixed width that the run rewrites in place.
+constexpr std::string_view kCountTag = "C ";
+constexpr std::string_view kZeroCount = "000000000000";
 
 // Names hold any byte but "/" and NUL: blanks, line ends and "%" are escaped so that a
 // record is one line of blank-separated fields.

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "convert/file_services.h"
@@ -46,13 +47,25 @@ std::int64_t nanosecondsNow()
     return nanosecondsOf(CLOCK_REALTIME);
 }
 
-// A directory path as records compare it: without a trailing separator.
-std::string directoryText(const fs::path& directory)
+// A path as records compare it: absolute, without "." or ".." and without a trailing
+// separator, whatever the caller's current folder and spelling.
+std::string normalText(const fs::path& path)
 {
-    std::string text = fs::absolute(directory).lexically_normal().native();
+    std::string text = fs::absolute(path).lexically_normal().native();
     while (text.size() > 1 && text.back() == '/')
         text.pop_back();
     return text;
+}
+
+// The device and inode of a run's folder, so that an undo can tell when another folder has
+// taken its path since; zeros where it cannot be looked at.
+FileIdentity folderIdentity(const std::string& folder)
+{
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0)
+        return FileIdentity::fileOnly(0, 0);
+    return FileIdentity::fileOnly(static_cast<std::uint64_t>(status.st_dev),
+                                  static_cast<std::uint64_t>(status.st_ino));
 }
 
 // The name of `path` when it lies directly in `directory`.
@@ -102,8 +115,8 @@ JournalWriter::~JournalWriter()
 void JournalWriter::begin(const fs::path& sourceDirectory, const fs::path& targetDirectory)
 {
     end();
-    m_source = directoryText(sourceDirectory);
-    m_target = directoryText(targetDirectory);
+    m_source = normalText(sourceDirectory);
+    m_target = normalText(targetDirectory);
     m_started = nanosecondsNow();
     m_running = true;
     m_broken = false;
@@ -162,8 +175,19 @@ bool JournalWriter::open()
     header.putEscaped(m_source);
     header.put("\nT ");
     header.putEscaped(m_target);
+    header.put("\nF");
+    for (const std::string* folder : {&m_source, &m_target}) {
+        const FileIdentity identity = folderIdentity(*folder);
+        header.putNumber(identity.device);
+        header.putNumber(identity.inode);
+    }
+    header.put('\n');
+    header.put(journal_file::kCountTag);
+    m_countAt = m_used + header.text().size();
+    header.put(journal_file::kZeroCount);
     header.put('\n');
     append(header.text());
+    writeCount();
     flushToDisk();
     m_flusher = std::make_unique<PeriodicTask>(kTimeBetweenFlushes, [this] { flushToDisk(); });
     return true;
@@ -245,6 +269,7 @@ void JournalWriter::close()
     m_fd = UniqueFd();
     m_capacity = 0;
     m_used = 0;
+    m_countAt = 0;
     m_written.store(0, std::memory_order_relaxed);
 }
 
@@ -269,7 +294,12 @@ JournalWriter::Place JournalWriter::placeOf(const EntryPath& path, std::string& 
         return {'t', *name};
     if (const auto name = nameIn(m_source, whole.native()))
         return {'s', *name};
-    absolute = whole.is_absolute() ? whole.native() : fs::absolute(whole).native();
+    // Spelt another way ("./a", "x/../a", relative): named as the system knows it.
+    absolute = normalText(whole);
+    if (const auto name = nameIn(m_target, absolute))
+        return {'t', *name};
+    if (const auto name = nameIn(m_source, absolute))
+        return {'s', *name};
     return {'a', absolute};
 }
 
@@ -357,6 +387,23 @@ void JournalWriter::countIntent(int number, StepKind kind, const EntryPath& from
     }
     m_shares.push_back(share);
     m_changes += share;
+    if (share != 0)
+        writeCount();
+}
+
+// The count of changes stands in the journal's head, rewritten in place as it changes, so
+// that an undo can tell how many files a run changed, also after a kill, without reading
+// all of its records.
+void JournalWriter::writeCount()
+{
+    if (!m_map || m_countAt == 0)
+        return;
+    char* digits = m_map + m_countAt;
+    long value = std::max(m_changes, 0L);
+    for (std::size_t i = journal_file::kZeroCount.size(); i-- > 0;) {
+        digits[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
 }
 
 void JournalWriter::placing(int number, const EntryPath& at, const FileIdentity& copy)
@@ -392,6 +439,7 @@ void JournalWriter::notDone(int number)
         return;
     if (static_cast<std::size_t>(number) <= m_shares.size()) {
         m_changes -= std::exchange(m_shares[static_cast<std::size_t>(number) - 1], 0);
+        writeCount();
         if (const auto aside = m_asideSteps.find(number); aside != m_asideSteps.end()) {
             if (aside->second.movedAside)
                 m_aside.erase(aside->second.hidden);

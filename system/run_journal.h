@@ -58,13 +58,27 @@ struct JournalStep {
     bool settled = false; // an undo has taken it back, or found nothing to take back
 };
 
+// What an undo's pass over a journal left of its run: the files it did not reach, as it was
+// cancelled, and those it found changed or in the way and left as they are.
+struct UndoPass {
+    long notReached = 0;
+    long left = 0;
+};
+
 struct RunJournal {
     std::filesystem::path file;
+    bool wellFormed = false;      // it begins as a journal does
+    bool blank = false;           // it holds no whole record: its run could not write one
     std::int64_t started = 0;     // nanoseconds since the epoch
     std::filesystem::path source; // the run's folders, as its records name files in them
     std::filesystem::path target;
-    std::vector<JournalStep> steps;
-    bool ended = false; // the run reached its end; false for a killed run
+    // The folders' devices and inodes as the run began; zeros where the journal has none.
+    FileIdentity sourceFolder = FileIdentity::fileOnly(0, 0);
+    FileIdentity targetFolder = FileIdentity::fileOnly(0, 0);
+    long changed = -1; // the files the run changed, by its own count; -1 where not kept
+    std::optional<UndoPass> lastUndo; // the last undo's pass over it, if any ended
+    std::vector<JournalStep> steps;   // read only where asked for
+    bool ended = false;               // the run reached its end; false for a killed run
 };
 
 // The recorder of a run's steps that the file services tell (system/step_recorder.h).
@@ -104,6 +118,7 @@ private:
     // until it is moved on; one moved back to its own name undoes it.
     void countIntent(int number, StepKind kind, const EntryPath& from, const EntryPath& to);
     void discard();
+    void writeCount();
     bool open();
     void append(std::string_view record);
     bool grow(std::size_t needed);
@@ -128,6 +143,7 @@ private:
     std::size_t m_capacity = 0;
     std::size_t m_used = 0;
     std::size_t m_prepared = 0; // the map's first bytes that are ready to be written
+    std::size_t m_countAt = 0;  // where the digits of the count of changes stand
     int m_steps = 0;
     // The changes the run made so far, each step's share of them, and the files it moved
     // aside by their hidden path, with the path they came from. A step moving a file on from
@@ -167,13 +183,12 @@ public:
     // undo of it brings them back, however many runs came after it.
     void prune(int kept) const;
 
+    // The whole journal, its steps too.
     static RunJournal read(const std::filesystem::path& file);
 
 private:
     friend class JournalLock;
     static bool unsettledKilledRun(const std::filesystem::path& file);
-    // The journal in `text`, the contents of `file` up to its first NUL.
-    static RunJournal parseJournal(const std::filesystem::path& file, std::string_view text);
 
     std::filesystem::path m_folder;
 };
@@ -181,22 +196,39 @@ private:
 // A journal held by an undo: no run can still be writing it, and the undo's marks go in.
 class JournalLock {
 public:
-    // Nothing when another program holds the journal (its run is still going on).
+    // Nothing when another program holds the journal (its run is still going on). Only the
+    // journal's head and its last records are read: its folders, when its run began, how
+    // many files it changed and what the last undo left of it.
     static std::optional<JournalLock> take(const std::filesystem::path& file);
+    ~JournalLock();
+    JournalLock(JournalLock&&) = default;
+    JournalLock& operator=(JournalLock&&) = default;
 
-    // The journal as it stood when it was taken, read once.
     const RunJournal& journal() const { return m_journal; }
+    // Reads the steps in, once.
+    const RunJournal& readSteps();
 
-    // Marks a step as taken back (or as having nothing to take back).
+    // Marks a step as taken back (or as having nothing to take back). Marks are written a
+    // batch at a time: a mark lost to a kill costs nothing, as the next undo finds the step
+    // taken back by a look at its files.
     void settled(int number);
+    // Marks the end of an undo's pass over the journal, with what it left.
+    void passEnded(const UndoPass& pass);
+    // Renames the journal so that it is never read as a run's again; nothing is deleted.
+    // The new path, or an empty one when it could not be renamed.
+    std::filesystem::path setAside();
 
 private:
     JournalLock(UniqueFd fd, RunJournal journal)
         : m_fd(std::move(fd)), m_journal(std::move(journal))
     {
     }
+    void writeMarks();
     UniqueFd m_fd;
     RunJournal m_journal;
+    bool m_stepsRead = false;
+    std::string m_marks;
+    std::string m_record;
 };
 
 } // namespace varnholt

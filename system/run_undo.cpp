@@ -2,22 +2,29 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <exception>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include "convert/batch_run.h"
 #include "convert/file_services.h"
 #include "convert/messages.h"
+#include "convert/own_files.h"
 #include "convert/prompter.h"
 #include "convert/run_host.h"
-#include "system/fuse_drives.h"
+#include "system/folder_names.h"
 #include "system/run_journal.h"
 #include "system/trash.h"
+#include "system/unique_fd.h"
 
 namespace varnholt {
 
@@ -34,18 +41,85 @@ struct Look {
     bool taken = false;
 };
 
-Look lookAt(const fs::path& path)
-{
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) == 0) {
-        // One look at the drive's type; the listing is read only on a FUSE drive.
-        const bool stable = inodesStableAt(path);
-        if (!stable && onlyLooksTaken(path))
+// What an undo knows of the folders it works in, each looked at once: whether the drive
+// keeps a file's inode number (FUSE drives do not), and, on a FUSE drive that ignores case,
+// its listing, read once and kept up to date by the undo's own changes. There a name looked
+// up in another case may look taken for a while after the file left it.
+class FolderLooks {
+public:
+    Look lookAt(const fs::path& path)
+    {
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) != 0)
+            return {std::nullopt, errno != ENOENT && errno != ENOTDIR};
+        Folder& folder = folderOf(path.parent_path());
+        if (folder.caseBlindFuse && !listed(folder, path.filename().native()))
             return {std::nullopt, false};
-        return {FileIdentity::of(status, stable), true};
+        return {FileIdentity::of(status, folder.stableInodes), true};
     }
-    return {std::nullopt, errno != ENOENT && errno != ENOTDIR};
-}
+
+    bool stableInodes(const fs::path& path) { return folderOf(path.parent_path()).stableInodes; }
+
+    // The undo's own changes, so that a listing read before them stays true.
+    void arrived(const fs::path& path) { note(path, true); }
+    void left(const fs::path& path) { note(path, false); }
+
+private:
+    struct Folder {
+        bool stableInodes = true;
+        bool caseBlindFuse = false;
+        bool read = false;
+        fs::path path;
+        NameKeys keys;
+        std::unordered_set<std::string> names; // by key
+    };
+
+    Folder& folderOf(const fs::path& path)
+    {
+        const auto found = m_folders.find(path.native());
+        if (found != m_folders.end())
+            return found->second;
+        Folder folder;
+        folder.path = path;
+        struct statfs system {};
+        if (::statfs(path.c_str(), &system) == 0 && system.f_type == FUSE_SUPER_MAGIC) {
+            folder.stableInodes = false;
+            folder.keys = namesInFolder(path, false);
+            folder.caseBlindFuse = folder.keys.ignoresCase();
+        }
+        return m_folders.emplace(path.native(), std::move(folder)).first->second;
+    }
+
+    bool listed(Folder& folder, const std::string& name)
+    {
+        if (!folder.read) {
+            folder.read = true;
+            readListing(folder);
+        }
+        return folder.names.count(folder.keys.key(name)) > 0;
+    }
+
+    static void readListing(Folder& folder)
+    {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(folder.path, error))
+            folder.names.insert(folder.keys.key(entry.path().filename().native()));
+    }
+
+    void note(const fs::path& path, bool there)
+    {
+        const auto found = m_folders.find(path.parent_path().native());
+        if (found == m_folders.end() || !found->second.read)
+            return;
+        const std::string key = found->second.keys.key(path.filename().native());
+        if (there)
+            found->second.names.insert(key);
+        else
+            found->second.names.erase(key);
+    }
+
+    std::unordered_map<std::string, Folder> m_folders;
+};
 
 // A path a journal may name for a file of its run: a file directly in one of the run's
 // folders, spelt without "." or "..".
@@ -76,32 +150,36 @@ bool inTrash(const fs::path& file, const fs::path& info)
     return trashFolder && info == trash / "info" / (file.filename().native() + ".trashinfo");
 }
 
-// Whether a journal names a file where no step of its run could have put one: then it was
-// not written by a run of this program, and nothing in it is followed.
-bool damaged(const RunJournal& journal)
+// Why a journal cannot be followed, or nothing: a journal that names a file where no step
+// of its run could have put one was not written by a run of this program.
+const char* damage(const RunJournal& journal)
 {
+    if (!journal.wellFormed)
+        return kJournalNoHead;
     if (journal.steps.empty())
-        return false;
+        return nullptr;
     if (!plainPath(journal.source) || !plainPath(journal.target))
-        return true;
+        return kJournalOutsideFolders;
     const auto ofRun = [&](const fs::path& path) {
         return inFolder(path, journal.source) || inFolder(path, journal.target);
     };
-    return std::any_of(journal.steps.begin(), journal.steps.end(), [&](const JournalStep& step) {
-        if (!ofRun(step.from))
-            return true;
-        if (!step.temporary.empty() &&
-            (!ofRun(step.temporary) || !isTemporaryName(step.temporary.filename().native())))
-            return true;
-        switch (step.kind) {
-        case StepKind::Keep:
-            return !inTrash(step.to, step.info);
-        case StepKind::Remove:
-            return !step.to.empty();
-        default:
-            return !ofRun(step.to);
-        }
-    });
+    const bool outside =
+        std::any_of(journal.steps.begin(), journal.steps.end(), [&](const JournalStep& step) {
+            if (!ofRun(step.from))
+                return true;
+            if (!step.temporary.empty() &&
+                (!ofRun(step.temporary) || !isTemporaryName(step.temporary.filename().native())))
+                return true;
+            switch (step.kind) {
+            case StepKind::Keep:
+                return !inTrash(step.to, step.info);
+            case StepKind::Remove:
+                return !step.to.empty();
+            default:
+                return !ofRun(step.to);
+            }
+        });
+    return outside ? kJournalOutsideFolders : nullptr;
 }
 
 // A step and the replaced files kept for it: the replaced files come back only once the
@@ -117,6 +195,9 @@ struct StepGroup {
 std::vector<StepGroup> groupSteps(const RunJournal& journal)
 {
     std::vector<StepGroup> groups;
+    groups.reserve(journal.steps.size());
+    // The moves aside so far, by the hidden name they gave: few runs make any.
+    std::unordered_map<std::string, std::size_t> asideTo;
     for (const JournalStep& step : journal.steps) {
         if (step.kind == StepKind::Keep && !groups.empty()) {
             groups.back().kept.push_back(&step);
@@ -124,27 +205,50 @@ std::vector<StepGroup> groupSteps(const RunJournal& journal)
         }
         StepGroup group{&step, {}, groups.size(), nullptr};
         if (isTemporaryName(step.from.filename().native())) {
-            for (auto earlier = groups.rbegin(); earlier != groups.rend(); ++earlier) {
-                if (earlier->step->kind == StepKind::Move && earlier->step->to == step.from) {
-                    group.journey = earlier->journey;
-                    group.aside = earlier->step;
-                    break;
-                }
+            const auto earlier = asideTo.find(step.from.native());
+            if (earlier != asideTo.end()) {
+                group.journey = groups[earlier->second].journey;
+                group.aside = groups[earlier->second].step;
             }
         }
+        if (step.kind == StepKind::Move && isTemporaryName(step.to.filename().native()))
+            asideTo[step.to.native()] = groups.size();
         groups.push_back(std::move(group));
     }
     return groups;
 }
 
-// What an undo would find of a step.
-enum class Finding {
-    Nothing,   // the step changed nothing, or left nothing that is still there
-    Something, // the run's file is there to take back
-    Left       // the run's file changed or went since: reported, and left as it is
-};
+// Whether two files hold the same bytes.
+bool sameBytes(const fs::path& a, const fs::path& b)
+{
+    const UniqueFd first(::open(a.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    const UniqueFd second(::open(b.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!first.valid() || !second.valid())
+        return false;
+    std::string one(1 << 16, '\0');
+    std::string other(1 << 16, '\0');
+    for (;;) {
+        const ssize_t got = ::read(first.get(), one.data(), one.size());
+        if (got < 0)
+            return false;
+        std::size_t have = 0;
+        while (have < static_cast<std::size_t>(got)) {
+            const ssize_t more =
+                ::read(second.get(), other.data() + have, static_cast<std::size_t>(got) - have);
+            if (more <= 0)
+                return false;
+            have += static_cast<std::size_t>(more);
+        }
+        if (std::memcmp(one.data(), other.data(), have) != 0)
+            return false;
+        if (got == 0) {
+            char extra = 0;
+            return ::read(second.get(), &extra, 1) == 0;
+        }
+    }
+}
 
-// Takes back the steps of one journal, the last first.
+// Takes back the steps of one journal, the last first, each with one look at its names.
 class StepUndo {
 public:
     StepUndo(FileServices& files, Trash& trash, std::int64_t runStarted, UndoResult& result)
@@ -158,32 +262,6 @@ public:
         Skipped      // reported; a later undo may try it again
     };
 
-    // A look only, changing nothing.
-    Finding find(const JournalStep& step) const
-    {
-        if (step.state == StepState::NotDone || step.kind == StepKind::Remove)
-            return Finding::Nothing;
-        if (step.kind == StepKind::Keep) {
-            const auto inTrash = lookAt(step.to).identity;
-            if (inTrash && unchanged(*inTrash, step.before))
-                return Finding::Something;
-            const auto atName = lookAt(step.from).identity;
-            const bool replaceHappened = !atName || !atName->sameFile(step.before);
-            return replaceHappened ? Finding::Left : Finding::Nothing;
-        }
-        if (leftoverCopy(step))
-            return Finding::Something;
-        const Look atNewName = lookAt(step.to);
-        const auto left = leftAtNewName(step, atNewName.identity);
-        if (!left) {
-            return renamedAway(step, atNewName, lookAt(step.from)) ? Finding::Left
-                                                                   : Finding::Nothing;
-        }
-        if (!atNewName.identity || !unchanged(*atNewName.identity, *left))
-            return Finding::Left;
-        return Finding::Something;
-    }
-
     Outcome undo(const JournalStep& step)
     {
         // A removal the run made was of a duplicate of its own: its content lives on under
@@ -192,12 +270,24 @@ public:
             return Outcome::NothingToDo;
         try {
             if (step.kind == StepKind::Keep)
-                return undoKeep(step) ? Outcome::TakenBack : Outcome::Skipped;
+                return undoKeep(step);
             return undoTransfer(step);
         } catch (const std::exception& failure) {
             m_result.skipped.push_back(describeFailure(failure));
             return Outcome::Skipped;
         }
+    }
+
+    // A move aside that the run itself took back (the file moved on to its own name again):
+    // the file is at its name, and nothing is left to do.
+    bool putBackByRun(const StepGroup& group)
+    {
+        const JournalStep& step = *group.step;
+        if (!group.aside || step.kind != StepKind::Move || step.to != group.aside->from ||
+            step.state == StepState::NotDone)
+            return false;
+        const auto atName = m_looks.lookAt(step.to).identity;
+        return atName && atName->sameFile(group.aside->before);
     }
 
 private:
@@ -210,10 +300,10 @@ private:
         return left.contentKnown() ? now.sameContent(left) : now.modified < m_runStarted;
     }
 
-    bool skip(const fs::path& path, const char* reason)
+    Outcome skipped(const fs::path& path, const std::string& reason)
     {
         m_result.skipped.push_back(undoSkipLine(path.string(), reason));
-        return false;
+        return Outcome::Skipped;
     }
 
     // The file a step left at its new name, `now` being what is there: a copy's record
@@ -234,13 +324,34 @@ private:
         return std::nullopt;
     }
 
-    // A copy a killed run left under its hidden name: the run's own file, whole or not.
-    static bool leftoverCopy(const JournalStep& step)
+    // A copy a killed run left under its hidden name: the run's own file, whole or not. On a
+    // drive that keeps no inode number the copy was recorded as it was made, when it had no
+    // size yet: a hidden name the run made is then enough, as it made that name to be new.
+    bool leftoverCopy(const JournalStep& step)
     {
-        if (step.temporary.empty() || !step.copyRecorded)
+        if (step.temporary.empty() || !step.copyRecorded || step.state == StepState::Done)
             return false;
-        const auto there = lookAt(step.temporary).identity;
-        return there && there->sameFile(step.copy);
+        const auto there = m_looks.lookAt(step.temporary).identity;
+        if (!there)
+            return false;
+        if (there->sameFile(step.copy))
+            return true;
+        return step.copy.inode == FileIdentity::kUnknownInode &&
+               step.copy.size == FileIdentity::kUnknownSize && there->device == step.copy.device;
+    }
+
+    // A rename where a rename cannot refuse a taken name is a second name, then the first
+    // one gone: a run killed between the two left one file under both names. The new name
+    // goes; no content is lost, as the old name holds the same file.
+    bool secondName(const JournalStep& step, const Look& atNewName, const Look& atOldName)
+    {
+        if (step.kind != StepKind::Move || step.state != StepState::Begun || !atNewName.identity ||
+            !atOldName.identity || !atOldName.identity->sameFile(step.before))
+            return false;
+        if (m_looks.stableInodes(step.to))
+            return atNewName.identity->sameFile(step.before);
+        return atNewName.identity->size == atOldName.identity->size &&
+               sameBytes(step.to, step.from);
     }
 
     // Each of the step's two names is looked at once.
@@ -249,16 +360,20 @@ private:
         bool removedLeftover = false;
         if (leftoverCopy(step)) {
             m_files.remove(step.temporary);
+            m_looks.left(step.temporary);
             removedLeftover = true;
         }
-        const Look atNewName = lookAt(step.to);
-        const Look atOldName = lookAt(step.from);
+        const Look atNewName = m_looks.lookAt(step.to);
+        const Look atOldName = m_looks.lookAt(step.from);
+        if (secondName(step, atNewName, atOldName)) {
+            m_files.remove(step.to);
+            m_looks.left(step.to);
+            return Outcome::TakenBack;
+        }
         const auto left = leftAtNewName(step, atNewName.identity);
         if (!left) {
-            if (renamedAway(step, atNewName, atOldName)) {
-                skip(step.to, atNewName.identity ? kUndoChanged : kUndoGone);
-                return Outcome::Skipped;
-            }
+            if (renamedAway(step, atNewName, atOldName))
+                return skipped(step.to, atNewName.identity ? kUndoChanged : kUndoGone);
             return removedLeftover ? Outcome::TakenBack : Outcome::NothingToDo;
         }
         if (!atNewName.identity)
@@ -267,21 +382,38 @@ private:
             return skipped(step.to, kUndoChanged);
         if (isDuplicate(step, *atNewName.identity, atOldName)) {
             m_files.remove(step.to);
+            m_looks.left(step.to);
             return Outcome::TakenBack;
         }
         if (atOldName.taken)
-            return skipped(step.from, kUndoNameTaken);
+            return nameTaken(step);
         if (step.kind == StepKind::MoveLink)
-            return makeLinkAgain(step) ? Outcome::TakenBack : Outcome::Skipped;
+            return makeLinkAgain(step);
         if (m_files.move(step.to, step.from, false) == Placement::NameTaken)
-            return skipped(step.from, kUndoNameTaken);
+            return nameTaken(step);
+        m_looks.left(step.to);
+        m_looks.arrived(step.from);
         return Outcome::TakenBack;
     }
 
-    Outcome skipped(const fs::path& path, const char* reason)
+    // The old name is taken. A file of the run under one of its hidden names is not left
+    // there: it gets a visible name beside its old one that says whose it is.
+    Outcome nameTaken(const JournalStep& step)
     {
-        skip(path, reason);
-        return Outcome::Skipped;
+        if (!isTemporaryName(step.to.filename().native()))
+            return skipped(step.from, kUndoNameTaken);
+        const std::string name = step.from.filename().native();
+        for (int attempt = 1; attempt <= kKeptNameAttempts; ++attempt) {
+            const fs::path kept = step.from.parent_path() / keptFileName(name, attempt);
+            if (m_looks.lookAt(kept).taken)
+                continue;
+            if (m_files.move(step.to, kept, false) == Placement::Done) {
+                m_looks.left(step.to);
+                m_looks.arrived(kept);
+                return skipped(step.from, undoKeptAs(kept.filename().string()));
+            }
+        }
+        return skipped(step.from, kUndoNameTaken);
     }
 
     // A rename whose file is neither under its new name nor under its old one: it was
@@ -308,75 +440,46 @@ private:
                !atNewName.sameFile(step.before);
     }
 
-    bool makeLinkAgain(const JournalStep& step)
+    Outcome makeLinkAgain(const JournalStep& step)
     {
         if (::symlink(step.linkText.c_str(), step.from.c_str()) != 0) {
             if (errno == EEXIST)
-                return skip(step.from, kUndoNameTaken);
+                return skipped(step.from, kUndoNameTaken);
             throw FileError::fromErrno(errno, step.from);
         }
+        m_looks.arrived(step.from);
         m_files.remove(step.to);
-        return true;
+        m_looks.left(step.to);
+        return Outcome::TakenBack;
     }
 
-    bool undoKeep(const JournalStep& step)
+    Outcome undoKeep(const JournalStep& step)
     {
         const TrashEntry entry{step.to, step.info};
-        const auto inTrash = lookAt(entry.file).identity;
-        const Look atName = lookAt(step.from);
+        const auto inTrash = m_looks.lookAt(entry.file).identity;
+        const Look atName = m_looks.lookAt(step.from);
         const bool replaceHappened = !atName.identity || !atName.identity->sameFile(step.before);
         if (!inTrash || !unchanged(*inTrash, step.before)) {
             // Without its replace the file never left its name: nothing to bring back.
-            return replaceHappened ? skip(step.from, kUndoNotInTrash) : true;
+            return replaceHappened ? skipped(step.from, kUndoNotInTrash) : Outcome::NothingToDo;
         }
         if (!replaceHappened) {
             // The run ended between keeping the file and replacing it.
             m_trash.discard(entry);
-            return true;
+            return Outcome::TakenBack;
         }
         if (atName.taken || !m_trash.restore(entry, step.from))
-            return skip(step.from, kUndoNameTaken);
-        return true;
+            return skipped(step.from, kUndoNameTaken);
+        m_looks.arrived(step.from);
+        return Outcome::TakenBack;
     }
 
     FileServices& m_files;
     Trash& m_trash;
     std::int64_t m_runStarted;
     UndoResult& m_result;
+    FolderLooks m_looks;
 };
-
-// A journal as an undo sees it: its steps grouped, and what is left of each.
-struct JournalLook {
-    std::vector<StepGroup> groups;
-    // Files the run moved aside and put back itself, by step: nothing to take back.
-    std::vector<int> putBack;
-    int files = 0; // the journeys with something to take back
-};
-
-JournalLook lookOver(const RunJournal& journal, const StepUndo& undo)
-{
-    JournalLook look{groupSteps(journal), {}, 0};
-    std::vector<bool> counted(look.groups.size());
-    for (const StepGroup& group : look.groups) {
-        const JournalStep& step = *group.step;
-        if (group.aside && step.kind == StepKind::Move && step.to == group.aside->from &&
-            step.state != StepState::NotDone) {
-            const auto atName = lookAt(step.to).identity;
-            if (atName && atName->sameFile(group.aside->before)) {
-                look.putBack.push_back(step.number);
-                look.putBack.push_back(group.aside->number);
-                continue;
-            }
-        }
-        const auto something = [&](const JournalStep* one) {
-            return !one->settled && undo.find(*one) == Finding::Something;
-        };
-        if (something(group.step) || std::any_of(group.kept.begin(), group.kept.end(), something))
-            counted[group.journey] = true;
-    }
-    look.files = static_cast<int>(std::count(counted.begin(), counted.end(), true));
-    return look;
-}
 
 // The undo as a run of the window: wait cursor and progress around it, both lists re-read
 // after it.
@@ -420,10 +523,12 @@ private:
     RunHost& m_host;
 };
 
-void undoJournal(const JournalLook& look, JournalLock& lock, StepUndo& undo, RunHost& host,
+// One pass over the journal, its last step first: each step is looked at and taken back
+// at once, and marked in the journal as settled.
+void undoJournal(const RunJournal& journal, JournalLock& lock, StepUndo& undo, UndoRun& run,
                  UndoResult& result)
 {
-    const auto& groups = look.groups;
+    const std::vector<StepGroup> groups = groupSteps(journal);
     // The count the user sees is of the files the run changed: a placement the run only
     // tried (its name was taken, say) is no file to take back.
     const auto changedSomething = [](const StepGroup& group) {
@@ -431,34 +536,37 @@ void undoJournal(const JournalLook& look, JournalLock& lock, StepUndo& undo, Run
     };
     const int total =
         static_cast<int>(std::count_if(groups.begin(), groups.end(), changedSomething));
-    UndoRun run(host);
-    for (const int number : look.putBack)
-        lock.settled(number);
-    const auto isPutBack = [&](const JournalStep& step) {
-        return std::find(look.putBack.begin(), look.putBack.end(), step.number) !=
-               look.putBack.end();
-    };
+    const JournalStep* const first = journal.steps.data();
+    // Steps a later group settled already: the move aside of a file the run put back.
+    std::vector<bool> handled(journal.steps.size());
     // Taken back last first, but listed in the run's order, so that a long list read from
     // the top begins where the run began.
     std::vector<std::vector<std::string>> skippedByStep;
-    const auto listInRunOrder = [&] {
-        for (auto lines = skippedByStep.rbegin(); lines != skippedByStep.rend(); ++lines)
-            result.skipped.insert(result.skipped.end(), lines->begin(), lines->end());
-    };
     std::vector<bool> takenBack(groups.size());
+    std::vector<bool> leftJourney(groups.size());
     int done = 0;
     for (auto group = groups.rbegin(); group != groups.rend(); ++group) {
         const auto undoStep = [&](const JournalStep& step) {
-            if (step.settled || isPutBack(step))
+            if (step.settled || handled[static_cast<std::size_t>(&step - first)])
                 return;
             const auto outcome = undo.undo(step);
-            if (outcome == StepUndo::Outcome::Skipped)
+            if (outcome == StepUndo::Outcome::Skipped) {
+                leftJourney[group->journey] = true;
                 return;
+            }
             lock.settled(step.number);
             if (outcome == StepUndo::Outcome::TakenBack)
                 takenBack[group->journey] = true;
         };
-        undoStep(*group->step);
+        if (!handled[static_cast<std::size_t>(group->step - first)] && !group->step->settled &&
+            undo.putBackByRun(*group)) {
+            for (const JournalStep* step : {group->step, group->aside}) {
+                handled[static_cast<std::size_t>(step - first)] = true;
+                lock.settled(step->number);
+            }
+        } else {
+            undoStep(*group->step);
+        }
         for (auto kept = group->kept.rbegin(); kept != group->kept.rend(); ++kept)
             undoStep(**kept);
         if (!result.skipped.empty())
@@ -471,89 +579,214 @@ void undoJournal(const JournalLook& look, JournalLock& lock, StepUndo& undo, Run
         }
     }
     result.undone = static_cast<int>(std::count(takenBack.begin(), takenBack.end(), true));
-    listInRunOrder();
+    for (auto lines = skippedByStep.rbegin(); lines != skippedByStep.rend(); ++lines)
+        result.skipped.insert(result.skipped.end(), lines->begin(), lines->end());
+    UndoPass pass;
+    pass.notReached = result.cancelled ? total - done : 0;
+    pass.left = static_cast<long>(std::count(leftJourney.begin(), leftJourney.end(), true));
+    lock.passEnded(pass);
 }
 
-// Settles the steps of a journal that have nothing left to take back, so that a killed
-// run's journal with nothing more to take back is no longer kept for it.
-void settleFinished(const JournalLook& look, JournalLock& lock, const StepUndo& undo)
+// The files a journal still has to take back, as far as its records tell: a journal of an
+// older version keeps no count, and is counted by its steps not yet settled.
+long filesToTakeBack(JournalLock& lock)
 {
-    for (const int number : look.putBack)
-        lock.settled(number);
-    for (const StepGroup& group : look.groups) {
-        const auto settle = [&](const JournalStep* step) {
-            if (!step->settled && step->state != StepState::NotDone &&
-                step->kind != StepKind::Remove &&
-                std::find(look.putBack.begin(), look.putBack.end(), step->number) ==
-                    look.putBack.end() &&
-                undo.find(*step) == Finding::Nothing)
-                lock.settled(step->number);
+    const RunJournal& head = lock.journal();
+    if (head.lastUndo)
+        return head.lastUndo->notReached + head.lastUndo->left;
+    if (head.changed >= 0)
+        return head.changed;
+    const RunJournal& journal = lock.readSteps();
+    const std::vector<StepGroup> groups = groupSteps(journal);
+    std::vector<bool> counted(groups.size());
+    for (const StepGroup& group : groups) {
+        const auto open = [](const JournalStep* step) {
+            return !step->settled && step->state != StepState::NotDone &&
+                   step->kind != StepKind::Remove;
         };
-        settle(group.step);
-        std::for_each(group.kept.begin(), group.kept.end(), settle);
+        if (open(group.step) || std::any_of(group.kept.begin(), group.kept.end(), open))
+            counted[group.journey] = true;
     }
+    return static_cast<long>(std::count(counted.begin(), counted.end(), true));
+}
+
+// Why a run's folders are not the ones it worked in now, or nothing.
+std::optional<std::string> foldersMoved(const RunJournal& journal)
+{
+    const std::pair<const fs::path*, const FileIdentity*> folders[] = {
+        {&journal.source, &journal.sourceFolder}, {&journal.target, &journal.targetFolder}};
+    for (const auto& [path, recorded] : folders) {
+        struct stat status {};
+        if (::stat(path->c_str(), &status) != 0)
+            return folderUnreachable(path->string());
+        // Kept only where the drive keeps inode numbers.
+        if (recorded->inode != 0 &&
+            (static_cast<std::uint64_t>(status.st_dev) != recorded->device ||
+             static_cast<std::uint64_t>(status.st_ino) != recorded->inode))
+            return folderReplaced(path->string());
+    }
+    return std::nullopt;
 }
 
 void showReport(Prompter& prompter, const UndoResult& result)
 {
-    const MessageStyle style =
-        result.kind == UndoResult::Kind::Undone && result.skipped.empty() && !result.cancelled
-            ? MessageStyle::OkOnly
-            : MessageStyle::Exclamation;
+    const MessageStyle style = result.kind == UndoResult::Kind::Undone && result.skipped.empty() &&
+                                       !result.cancelled && result.notes.empty()
+                                   ? MessageStyle::OkOnly
+                                   : MessageStyle::Exclamation;
     try {
         prompter.show(undoReport(result, 20), style);
     } catch (const std::exception&) {
     }
 }
 
+// Picks the run to take back and takes it back. Journals are looked at from the newest
+// down: each is read only as far as its head and last marks until one is chosen.
+class LastRunUndo {
+public:
+    LastRunUndo(FileServices& files, Trash& trash, RunHost& host, Prompter& prompter,
+                const UndoOptions& options)
+        : m_files(files), m_trash(trash), m_host(host), m_prompter(prompter), m_options(options)
+    {
+    }
+
+    UndoResult operator()(const JournalFolder& folder)
+    {
+        const auto journals = folder.journals();
+        // Runs an earlier undo could not take back whole wait until the runs before them
+        // are taken back; then they are offered again, the newest first.
+        std::vector<fs::path> unfinished;
+        for (auto file = journals.rbegin(); file != journals.rend(); ++file) {
+            if (const auto ended = tryJournal(*file, false, unfinished))
+                return finish(*ended);
+        }
+        for (const fs::path& file : unfinished) {
+            std::vector<fs::path> none;
+            if (const auto ended = tryJournal(file, true, none))
+                return finish(*ended);
+        }
+        return finish(UndoResult::Kind::NothingToUndo);
+    }
+
+private:
+    UndoResult finish(UndoResult::Kind kind)
+    {
+        m_result.kind = kind;
+        if (kind != UndoResult::Kind::Declined)
+            showReport(m_prompter, m_result);
+        return std::move(m_result);
+    }
+
+    // The undo's end when this journal ends it; nothing when the undo goes on to the next.
+    std::optional<UndoResult::Kind> tryJournal(const fs::path& file, bool again,
+                                               std::vector<fs::path>& unfinished)
+    {
+        auto lock = JournalLock::take(file);
+        if (!lock)
+            return UndoResult::Kind::StillRunning;
+        const RunJournal& head = lock->journal();
+        if (head.blank)
+            return std::nullopt;
+        if (!head.wellFormed)
+            return setAside(*lock, kJournalNoHead);
+        if (head.lastUndo && head.lastUndo->notReached == 0) {
+            if (head.lastUndo->left > 0 && !again) {
+                unfinished.push_back(file);
+                m_unfinishedNotes.emplace_back(file,
+                                               runLeftUnfinishedNote(head, head.lastUndo->left));
+            }
+            if (!again)
+                return std::nullopt;
+        }
+        const long files = filesToTakeBack(*lock);
+        if (files <= 0)
+            return std::nullopt;
+        if (const auto reason = foldersMoved(head)) {
+            m_result.notes.push_back(
+                runPassedOver(when(head), runFolders(head.source, head.target), *reason));
+            return std::nullopt;
+        }
+        m_result.journal = file;
+        m_result.started = head.started;
+        m_result.source = head.source;
+        m_result.target = head.target;
+        m_result.files = static_cast<int>(files);
+        if (m_options.ask && !asked(head, files))
+            return UndoResult::Kind::Declined;
+        // The wait cursor and progress show from here: a large journal takes a moment to
+        // read.
+        UndoRun run(m_host);
+        const RunJournal& journal = lock->readSteps();
+        if (const char* reason = damage(journal)) {
+            const auto end = setAside(*lock, reason);
+            if (end || !m_options.ask)
+                return end;
+            // The window goes on to the run before, in a question that names the journal.
+            return std::nullopt;
+        }
+        StepUndo undo(m_files, m_trash, journal.started, m_result);
+        undoJournal(journal, *lock, undo, run, m_result);
+        // A run killed before its first change, or whose files were all put back by hand,
+        // had nothing left: the undo goes on to the run before.
+        if (m_result.undone == 0 && m_result.skipped.empty() && !m_result.cancelled)
+            return std::nullopt;
+        for (const auto& [other, note] : m_unfinishedNotes) {
+            if (other != file)
+                m_result.notes.push_back(note);
+        }
+        return UndoResult::Kind::Undone;
+    }
+
+    std::string when(const RunJournal& journal) const
+    {
+        return m_options.formatTime ? m_options.formatTime(journal.started)
+                                    : runTime(journal.started);
+    }
+
+    std::string runLeftUnfinishedNote(const RunJournal& journal, long left) const
+    {
+        return runLeftUnfinished(when(journal), runFolders(journal.source, journal.target), left);
+    }
+
+    bool asked(const RunJournal& journal, long files)
+    {
+        std::string question;
+        for (const std::string& note : m_result.notes)
+            question += note + "\r\n";
+        question += undoQuestion(when(journal), runFolders(journal.source, journal.target),
+                                 static_cast<int>(files));
+        return m_prompter.show(question, MessageStyle::Question) == Answer::Yes;
+    }
+
+    // A damaged journal is told once and set aside. The terminal's undo ends there; the
+    // window's goes on to the run before.
+    std::optional<UndoResult::Kind> setAside(JournalLock& lock, const char* reason)
+    {
+        const fs::path aside = lock.setAside();
+        const std::string file = lock.journal().file.string();
+        m_result.notes.push_back(
+            journalSetAside(file, reason, aside.empty() ? file : aside.string()));
+        m_result.journal = lock.journal().file;
+        if (m_options.ask)
+            return std::nullopt;
+        return UndoResult::Kind::Damaged;
+    }
+
+    FileServices& m_files;
+    Trash& m_trash;
+    RunHost& m_host;
+    Prompter& m_prompter;
+    const UndoOptions& m_options;
+    UndoResult m_result;
+    std::vector<std::pair<fs::path, std::string>> m_unfinishedNotes;
+};
+
 } // namespace
 
 UndoResult undoLastRun(const JournalFolder& folder, FileServices& files, Trash& trash,
                        RunHost& host, Prompter& prompter, const UndoOptions& options)
 {
-    UndoResult result;
-    const auto journals = folder.journals();
-    // From the newest down to the first run with something left to take back.
-    for (auto file = journals.rbegin(); file != journals.rend(); ++file) {
-        auto lock = JournalLock::take(*file);
-        if (!lock) {
-            result.kind = UndoResult::Kind::StillRunning;
-            break;
-        }
-        const RunJournal& journal = lock->journal();
-        if (damaged(journal)) {
-            result.kind = UndoResult::Kind::Damaged;
-            result.journal = *file;
-            break;
-        }
-        StepUndo undo(files, trash, journal.started, result);
-        const JournalLook look = lookOver(journal, undo);
-        if (look.files == 0) {
-            settleFinished(look, *lock, undo);
-            continue;
-        }
-        result.journal = *file;
-        result.started = journal.started;
-        result.source = journal.source;
-        result.target = journal.target;
-        result.files = look.files;
-        if (options.ask) {
-            const std::string when =
-                options.formatTime ? options.formatTime(journal.started) : runTime(journal.started);
-            if (prompter.show(
-                    undoQuestion(when, runFolders(journal.source, journal.target), look.files),
-                    MessageStyle::Question) != Answer::Yes) {
-                result.kind = UndoResult::Kind::Declined;
-                return result;
-            }
-        }
-        result.kind = UndoResult::Kind::Undone;
-        undoJournal(look, *lock, undo, host, result);
-        break;
-    }
-    if (result.kind != UndoResult::Kind::Declined)
-        showReport(prompter, result);
-    return result;
+    return LastRunUndo(files, trash, host, prompter, options)(folder);
 }
 
 } // namespace varnholt

@@ -24,7 +24,7 @@ struct UndoResult {
     enum class Kind {
         NothingToUndo, // no kept journal has anything left to take back
         StillRunning,  // another program is still writing a run's journal
-        Damaged,       // the journal names files outside its run's folders: nothing done
+        Damaged,       // the journal cannot be followed: set aside, nothing done
         Declined,      // the user chose not to take the run back
         Undone         // the steps were taken back, but for those skipped
     };
@@ -40,6 +40,9 @@ struct UndoResult {
     bool cancelled = false;
     // "path: reason" for every step left as it is.
     std::vector<std::string> skipped;
+    // What the undo passed over on its way to the run it took back: journals set aside as
+    // damaged, runs whose folders are gone or replaced, runs an earlier undo left unfinished.
+    std::vector<std::string> notes;
 };
 
 struct UndoOptions {

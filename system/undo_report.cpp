@@ -26,7 +26,9 @@ std::string runFolders(const std::filesystem::path& source, const std::filesyste
     return source.string() + " -> " + target.string();
 }
 
-std::string undoReport(const UndoResult& result, std::size_t listed)
+namespace {
+
+std::string outcomeText(const UndoResult& result, std::size_t listed)
 {
     switch (result.kind) {
     case UndoResult::Kind::NothingToUndo:
@@ -35,7 +37,8 @@ std::string undoReport(const UndoResult& result, std::size_t listed)
     case UndoResult::Kind::StillRunning:
         return kRunStillGoing;
     case UndoResult::Kind::Damaged:
-        return journalDamaged(result.journal.string());
+        // The note that set the journal aside says it all.
+        return {};
     case UndoResult::Kind::Undone:
         break;
     }
@@ -48,6 +51,19 @@ std::string undoReport(const UndoResult& result, std::size_t listed)
         text += "\r\n" + result.skipped[i];
     if (result.skipped.size() > listed)
         text += "\r\n… and " + std::to_string(result.skipped.size() - listed) + " more";
+    return text;
+}
+
+} // namespace
+
+std::string undoReport(const UndoResult& result, std::size_t listed)
+{
+    std::string text;
+    for (const std::string& note : result.notes)
+        text += (text.empty() ? "" : "\r\n") + note;
+    const std::string outcome = outcomeText(result, listed);
+    if (!outcome.empty())
+        text += (text.empty() ? "" : "\r\n") + outcome;
     return text;
 }
 

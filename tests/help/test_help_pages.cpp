@@ -53,7 +53,7 @@ QStringList programMessages()
         texts.push_back(undoCount(3) + "\r\n" + kUndoLeftIntro + "\r\n" +
                         undoSkipLine(kVaries, reason));
     }
-    texts.push_back(journalDamaged(kVaries));
+    texts.push_back(journalSetAside(kVaries, kJournalOutsideFolders, kVaries + ".damaged"));
     texts.push_back(keptAsideMessage("2.txt", kVaries));
     // The modes that tell a problem with one file and go on with the next.
     for (const std::string& text : {emptyNewName(kVaries),

@@ -74,14 +74,17 @@ public:
     }
 
     // The undo as after a restart: nothing shared with the run but the folders.
-    UndoResult undo(std::string* report = nullptr)
+    // The window's undo asks first; the terminal's (`ask` false) does not.
+    UndoResult undo(std::string* report = nullptr, bool ask = true)
     {
         PosixFileServices files;
         Trash trash(homeTrash(), ::geteuid());
         FakeRunHost host(src(), dst());
         AgreeingPrompter prompter;
+        UndoOptions options;
+        options.ask = ask;
         const UndoResult result =
-            undoLastRun(JournalFolder(journals()), files, trash, host, prompter);
+            undoLastRun(JournalFolder(journals()), files, trash, host, prompter, options);
         if (report && !prompter.shown.empty())
             *report = prompter.shown.back();
         m_undoCalls = host.calls;

@@ -9,9 +9,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "system/run_journal.h"
 #include "support/test_dir.h"
 #include "support/tmpfs_mount.h"
+#include "system/run_journal.h"
 
 using namespace varnholt;
 using varnholt::test::fillUp;
@@ -169,8 +169,9 @@ void TestRunJournal::aKilledRunsJournalEndsAtItsLastWholeRecord()
 
     auto lock = JournalLock::take(file);
     QVERIFY(lock);
-    lock->settled(2);
     QCOMPARE(readFile(file).find('\0'), std::string::npos);
+    lock->settled(2);
+    lock.reset(); // marks are written a batch at a time, and when the undo lets go
     run = JournalFolder::read(file);
     QCOMPARE(run.steps.size(), std::size_t(2));
     QVERIFY(!run.steps[0].settled);

@@ -1,6 +1,7 @@
 // Runs on real folders with their journal and trash, then taken back: the folders must end
 // as they began, byte for byte, replaced files must come back out of the trash, and what
 // can no longer be taken back must be reported and left as it is.
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -43,8 +44,12 @@ private slots:
     void aRunIsTakenBackOnce();
     void aRunStillGoingIsLeftAlone();
     void undoGoesBackThroughTheRuns();
-    void aDamagedJournalIsNotFollowed_data();
-    void aDamagedJournalIsNotFollowed();
+    void aDamagedJournalIsSetAsideAndTheRunBeforeIsTakenBack_data();
+    void aDamagedJournalIsSetAsideAndTheRunBeforeIsTakenBack();
+    void oldJournalsSpellingPathsWithDotsAreReadNormalised();
+    void aRunWhoseFolderWasReplacedIsPassedOver();
+    void anUnfinishedRunDoesNotHideTheRunsBefore();
+    void aFileWhoseOldNameIsTakenIsNotLeftHidden();
 };
 
 void TestRunUndo::everyModesRunIsTakenBack_data()
@@ -287,24 +292,41 @@ void TestRunUndo::undoGoesBackThroughTheRuns()
     QCOMPARE(folders.undo().kind, UndoResult::Kind::NothingToUndo);
 }
 
-void TestRunUndo::aDamagedJournalIsNotFollowed_data()
+void TestRunUndo::aDamagedJournalIsSetAsideAndTheRunBeforeIsTakenBack_data()
 {
     QTest::addColumn<QString>("damage");
-    QTest::newRow("a name with ..") << QStringLiteral("dots");
-    QTest::newRow("a file outside the run's folders") << QStringLiteral("outside");
-    QTest::newRow("a kept file outside the trash") << QStringLiteral("trash");
+    QTest::addColumn<bool>("window");
+    for (const bool window : {true, false}) {
+        const char* where = window ? "window" : "terminal";
+        QTest::addRow("%s: a name with ..", where) << QStringLiteral("dots") << window;
+        QTest::addRow("%s: a file outside the run's folders", where)
+            << QStringLiteral("outside") << window;
+        QTest::addRow("%s: a kept file outside the trash", where)
+            << QStringLiteral("trash") << window;
+        QTest::addRow("%s: no journal's head", where) << QStringLiteral("head") << window;
+    }
 }
 
-// A journal whose steps, if followed, would move a file outside the run's folders: the undo
-// says that it is damaged and changes nothing, the journal included.
-void TestRunUndo::aDamagedJournalIsNotFollowed()
+// A journal whose steps, if followed, would move a file outside the run's folders: it is
+// told once, by its path and what is wrong, and set aside untouched. The terminal's undo
+// ends there and the next one takes back the run before; the window's goes on to the run
+// before in one question that names the set-aside journal.
+void TestRunUndo::aDamagedJournalIsSetAsideAndTheRunBeforeIsTakenBack()
 {
     QFETCH(QString, damage);
+    QFETCH(bool, window);
     UndoFolders folders;
     const fs::path outside = folders.root() / "outside";
     fs::create_directories(outside);
+    writeFile(folders.src() / "x1.txt", "the earlier run's file");
     writeFile(folders.dst() / "g.txt", "a file of the target folder");
     writeFile(outside / "stolen.txt", "a file elsewhere");
+    {
+        FakeRunHost host(folders.src(), folders.src());
+        host.setEntries({"x1.txt"});
+        host.deleteSource = true;
+        QCOMPARE(folders.run(*makeMode("prefix"), host), RunOutcome::Completed);
+    }
     const auto identityOf = [](const fs::path& path) {
         struct stat status {};
         ::lstat(path.c_str(), &status);
@@ -316,7 +338,7 @@ void TestRunUndo::aDamagedJournalIsNotFollowed()
         if (damage == QLatin1String("dots")) {
             journal.intend(StepKind::Move, folders.src() / "../outside/f.txt",
                            folders.dst() / "g.txt", identityOf(folders.dst() / "g.txt"));
-        } else if (damage == QLatin1String("outside")) {
+        } else if (damage == QLatin1String("outside") || damage == QLatin1String("head")) {
             journal.intend(StepKind::Move, outside / "f.txt", folders.dst() / "g.txt",
                            identityOf(folders.dst() / "g.txt"));
         } else {
@@ -329,21 +351,203 @@ void TestRunUndo::aDamagedJournalIsNotFollowed()
         }
         journal.end();
     }
-    const auto latest = JournalFolder(folders.journals()).latest();
-    QVERIFY(latest);
-    const fs::path file = *latest;
+    const auto journals = JournalFolder(folders.journals()).journals();
+    QCOMPARE(journals.size(), std::size_t(2));
+    const fs::path file = journals.back();
+    if (damage == QLatin1String("head")) {
+        std::string text = readFile(file);
+        text.replace(0, text.find('\n'), "not a journal");
+        writeFile(file, text);
+    }
     const std::string journalBefore = readFile(file);
     const Snapshot targetBefore = snapshot(folders.dst());
     const Snapshot outsideBefore = snapshot(outside);
+    const fs::path aside = file.string() + ".damaged";
+    const std::string reason = damage == QLatin1String("head") ? messages::kJournalNoHead
+                                                               : messages::kJournalOutsideFolders;
+    const std::string note = messages::journalSetAside(file.string(), reason, aside.string());
+
+    std::string report;
+    const UndoResult result = folders.undo(&report, window);
+    QCOMPARE(snapshot(folders.dst()), targetBefore);
+    QCOMPARE(snapshot(outside), outsideBefore);
+    QVERIFY(!fs::exists(file));
+    QCOMPARE(readFile(aside), journalBefore);
+    if (window) {
+        QCOMPARE(result.kind, UndoResult::Kind::Undone);
+        const std::string question =
+            messages::undoQuestion(runTime(result.started), folders.src().string(), 1);
+        QCOMPARE(folders.shown().back(), note + "\r\n" + messages::undoCount(1));
+        QVERIFY2(std::find(folders.shown().begin(), folders.shown().end(),
+                           note + "\r\n" + question) != folders.shown().end(),
+                 joined(folders.shown()).constData());
+    } else {
+        QCOMPARE(result.kind, UndoResult::Kind::Damaged);
+        QCOMPARE(report, note);
+        QCOMPARE(folders.shown().size(), std::size_t(1)); // no question first
+        QVERIFY(fs::exists(folders.src() / "b1.txt"));
+        // Told once: the next undo takes back the run before.
+        QCOMPARE(folders.undo(&report, false).kind, UndoResult::Kind::Undone);
+        QCOMPARE(report, messages::undoCount(1));
+    }
+    QCOMPARE(readFile(folders.src() / "x1.txt"), std::string("the earlier run's file"));
+    QVERIFY(!fs::exists(folders.src() / "b1.txt"));
+    QCOMPARE(folders.undo(nullptr, window).kind, UndoResult::Kind::NothingToUndo);
+}
+
+// A journal of an older version named a file as its terminal tool spelt it: "/a/./x.txt".
+// It is read as the system knows the path, so the run is taken back.
+void TestRunUndo::oldJournalsSpellingPathsWithDotsAreReadNormalised()
+{
+    UndoFolders folders;
+    writeFile(folders.src() / "b1.txt", "renamed by the run");
+    struct stat status {};
+    QCOMPARE(::lstat((folders.src() / "b1.txt").c_str(), &status), 0);
+    const FileIdentity file = FileIdentity::of(status);
+    const auto escaped = [](const fs::path& path) {
+        std::string text;
+        for (const char c : path.native())
+            text += c == ' ' ? std::string("%20") : std::string(1, c);
+        return text;
+    };
+    fs::create_directories(folders.journals());
+    const fs::path journal = folders.journals() / "20200101-000000-000000000-1.journal";
+    // Begun after the file was last written, as the run that renamed it was.
+    const auto started = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count() +
+                         1000000000;
+    writeFile(journal, "varnholt-journal 1\nW " + std::to_string(started) + "\nS " +
+                           escaped(folders.src()) + "\nT " + escaped(folders.src()) +
+                           "\nI 1 move a" + escaped(folders.src() / "." / "x1.txt") + " a" +
+                           escaped(folders.src() / "sub" / ".." / "b1.txt") + " " +
+                           std::to_string(file.device) + " " + std::to_string(file.inode) +
+                           " - -\nE\n");
+    const RunJournal read = JournalFolder::read(journal);
+    QCOMPARE(read.steps.size(), std::size_t(1));
+    QCOMPARE(read.steps[0].from, folders.src() / "x1.txt");
+    QCOMPARE(read.steps[0].to, folders.src() / "b1.txt");
 
     std::string report;
     const UndoResult result = folders.undo(&report);
-    QCOMPARE(result.kind, UndoResult::Kind::Damaged);
-    QCOMPARE(report, messages::journalDamaged(file.string()));
-    QCOMPARE(folders.shown().size(), std::size_t(1)); // no question first
-    QCOMPARE(snapshot(folders.dst()), targetBefore);
-    QCOMPARE(snapshot(outside), outsideBefore);
-    QCOMPARE(readFile(file), journalBefore);
+    QCOMPARE(result.kind, UndoResult::Kind::Undone);
+    QCOMPARE(report, messages::undoCount(1));
+    QCOMPARE(readFile(folders.src() / "x1.txt"), std::string("renamed by the run"));
+}
+
+// The run's folder moved away and another took its path, holding the same names: nothing
+// of it is touched, the run is passed over with the reason, and the run before is taken
+// back.
+void TestRunUndo::aRunWhoseFolderWasReplacedIsPassedOver()
+{
+    UndoFolders folders;
+    const auto mode = makeMode("prefix");
+    writeFile(folders.dst() / "x1.txt", "in the first run's folder");
+    {
+        FakeRunHost host(folders.dst(), folders.dst());
+        host.setEntries({"x1.txt"});
+        host.deleteSource = true;
+        QCOMPARE(folders.run(*mode, host), RunOutcome::Completed);
+    }
+    writeFile(folders.src() / "x1.txt", "in the second run's folder");
+    {
+        FakeRunHost host(folders.src(), folders.src());
+        host.setEntries({"x1.txt"});
+        host.deleteSource = true;
+        QCOMPARE(folders.run(*mode, host), RunOutcome::Completed);
+    }
+    const fs::path moved = folders.root() / "moved";
+    fs::rename(folders.src(), moved);
+    fs::create_directories(folders.src());
+    writeFile(folders.src() / "b1.txt", "another folder's file");
+
+    std::string report;
+    const UndoResult result = folders.undo(&report);
+    QCOMPARE(result.kind, UndoResult::Kind::Undone);
+    QCOMPARE(result.target, folders.dst());
+    QCOMPARE(readFile(folders.dst() / "x1.txt"), std::string("in the first run's folder"));
+    QCOMPARE(readFile(folders.src() / "b1.txt"), std::string("another folder's file"));
+    QVERIFY(!fs::exists(folders.src() / "x1.txt"));
+    QCOMPARE(readFile(moved / "b1.txt"), std::string("in the second run's folder"));
+    QVERIFY2(report.starts_with("The run of ") &&
+                 report.find(messages::folderReplaced(folders.src().string())) != std::string::npos,
+             report.c_str());
+}
+
+// An undo that found a file of the newest run in the way leaves that run unfinished: the
+// next undo takes back the run before it, naming the unfinished one, and once none is left
+// before it, the unfinished run is offered again.
+void TestRunUndo::anUnfinishedRunDoesNotHideTheRunsBefore()
+{
+    UndoFolders folders;
+    const auto mode = makeMode("prefix");
+    writeFile(folders.dst() / "x1.txt", "first run");
+    writeFile(folders.src() / "x1.txt", "second run");
+    for (const fs::path& folder : {folders.dst(), folders.src()}) {
+        FakeRunHost host(folder, folder);
+        host.setEntries({"x1.txt"});
+        host.deleteSource = true;
+        QCOMPARE(folders.run(*mode, host), RunOutcome::Completed);
+    }
+    writeFile(folders.src() / "x1.txt", "the user's new file");
+
+    std::string report;
+    UndoResult result = folders.undo(&report, false);
+    QCOMPARE(result.target, folders.src());
+    QCOMPARE(result.skipped.size(), std::size_t(1));
+
+    result = folders.undo(&report, false);
+    QCOMPARE(result.kind, UndoResult::Kind::Undone);
+    QCOMPARE(result.target, folders.dst());
+    QVERIFY(result.skipped.empty());
+    QCOMPARE(readFile(folders.dst() / "x1.txt"), std::string("first run"));
+    QCOMPARE(result.notes.size(), std::size_t(1));
+    QVERIFY2(result.notes[0].find(" could not be taken back whole: 1 file was left") !=
+                 std::string::npos,
+             result.notes[0].c_str());
+
+    fs::rename(folders.src() / "x1.txt", folders.src() / "mine.txt");
+    result = folders.undo(&report, false);
+    QCOMPARE(result.kind, UndoResult::Kind::Undone);
+    QCOMPARE(result.target, folders.src());
+    QVERIFY(result.skipped.empty());
+    QVERIFY(result.notes.empty());
+    QCOMPARE(readFile(folders.src() / "x1.txt"), std::string("second run"));
+    QCOMPARE(folders.undo(&report, false).kind, UndoResult::Kind::NothingToUndo);
+}
+
+// A chain in place moves files aside under hidden names. When an old name is taken by
+// the time of the undo, the file that should get it back is not left hidden: it keeps a
+// visible name that says whose it is, and the undo lists it.
+void TestRunUndo::aFileWhoseOldNameIsTakenIsNotLeftHidden()
+{
+    UndoFolders folders;
+    for (const char* name : {"2.txt", "3.txt", "4.txt"})
+        writeFile(folders.src() / name, std::string("content of ") + name);
+    FakeRunHost host(folders.src(), folders.src());
+    host.setEntries({"2.txt", "3.txt", "4.txt"});
+    host.deleteSource = true;
+    QCOMPARE(folders.run(*makeSequentialNumbering("", "3", ""), host), RunOutcome::Completed);
+    QCOMPARE(readFile(folders.src() / "3.txt"), std::string("content of 2.txt"));
+    writeFile(folders.src() / "2.txt", "the user's new file");
+
+    std::string report;
+    const UndoResult result = folders.undo(&report, false);
+    QCOMPARE(result.kind, UndoResult::Kind::Undone);
+    const Snapshot after = snapshot(folders.src());
+    for (const auto& [name, content] : after)
+        QVERIFY2(!isTemporaryName(name), name.c_str());
+    const Snapshot expected{{"2.txt", "the user's new file"},
+                            {"3.txt", "content of 2.txt"},
+                            {"3 (kept by Varnholt).txt", "content of 3.txt"},
+                            {"4.txt", "content of 4.txt"}};
+    QCOMPARE(after, expected);
+    // In the run's order: 3.txt went aside before 2.txt took its name.
+    const std::vector<std::string> skipped{
+        messages::undoSkipLine((folders.src() / "3.txt").string(),
+                               messages::undoKeptAs("3 (kept by Varnholt).txt")),
+        messages::undoSkipLine((folders.src() / "2.txt").string(), messages::kUndoNameTaken)};
+    QCOMPARE(result.skipped, skipped);
 }
 
 QTEST_APPLESS_MAIN(TestRunUndo)

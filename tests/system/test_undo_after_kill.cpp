@@ -9,6 +9,9 @@
 
 #include <QTest>
 
+#include <cerrno>
+
+#include <stdio.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +23,7 @@
 #include "convert/naming_modes.h"
 #include "support/agreeing_prompter.h"
 #include "support/fake_run_host.h"
+#include "support/fuse_volume.h"
 #include "support/killed_runs.h"
 #include "support/test_dir.h"
 #include "support/tmpfs_mount.h"
@@ -42,6 +46,7 @@ private slots:
     void aKillAtEveryStepBetweenFileSystemsIsTakenBack();
     void aKilledChainStaysWithinReach_data();
     void aKilledChainStaysWithinReach();
+    void aKillAtEveryCallOfAChainWithoutNoReplaceRenameIsTakenBack();
 };
 
 namespace {
@@ -126,10 +131,25 @@ namespace {
 
 constexpr int kKilledExit = 9;
 
-// System calls that end the program, as a kill would, just before the `at`-th of them.
+// System calls that end the program, as a kill would, just before the `at`-th of them. As
+// on a drive whose rename cannot refuse a taken name (network and FUSE drives), a rename
+// that must not replace may be refused, so that a link and an unlink stand in for it.
 class KillingCalls : public SystemCalls {
 public:
-    explicit KillingCalls(int at) : m_at(at) {}
+    explicit KillingCalls(int at, bool refuseNoReplace = false)
+        : m_at(at), m_refuseNoReplace(refuseNoReplace)
+    {
+    }
+    int renameat2(int fromDirectory, const char* from, int toDirectory, const char* to,
+                  unsigned int flags) override
+    {
+        stop();
+        if (m_refuseNoReplace && (flags & RENAME_NOREPLACE) != 0) {
+            errno = EINVAL;
+            return -1;
+        }
+        return SystemCalls::renameat2(fromDirectory, from, toDirectory, to, flags);
+    }
     int fsync(int fd) override { return stop(), SystemCalls::fsync(fd); }
     int close(int fd) override { return stop(), SystemCalls::close(fd); }
     int linkat(int fromDirectory, const char* from, int toDirectory, const char* to,
@@ -149,6 +169,7 @@ private:
             ::_exit(kKilledExit);
     }
     int m_at;
+    bool m_refuseNoReplace;
     int m_calls = 0;
 };
 
@@ -175,10 +196,15 @@ void TestUndoAfterKill::aKillAtEveryStepBetweenFileSystemsIsTakenBack_data()
 {
     QTest::addColumn<bool>("move");
     QTest::addColumn<bool>("replace");
-    QTest::newRow("a move to a free name") << true << false;
-    QTest::newRow("a move replacing a file") << true << true;
-    QTest::newRow("a copy to a free name") << false << false;
-    QTest::newRow("a copy replacing a file") << false << true;
+    QTest::addColumn<bool>("exfat");
+    QTest::newRow("a move to a free name") << true << false << false;
+    QTest::newRow("a move replacing a file") << true << true << false;
+    QTest::newRow("a copy to a free name") << false << false << false;
+    QTest::newRow("a copy replacing a file") << false << true << false;
+    // exFAT keeps no inode numbers, and has no unnamed files: the copy is written under a
+    // hidden name from its start. It has no trash either, so nothing is replaced there.
+    QTest::newRow("a move to a free name on exFAT") << true << false << true;
+    QTest::newRow("a copy to a free name on exFAT") << false << false << true;
 }
 
 // A file moved or copied to a tmpfs of the test's own, the program ended just before each
@@ -188,11 +214,21 @@ void TestUndoAfterKill::aKillAtEveryStepBetweenFileSystemsIsTakenBack()
 {
     QFETCH(bool, move);
     QFETCH(bool, replace);
+    QFETCH(bool, exfat);
     UndoFolders folders;
-    const fs::path other = folders.root() / "other";
-    TmpfsMount mount(other, "size=4m");
-    if (!mount.mounted())
-        QSKIP(mount.skipReason());
+    std::unique_ptr<FuseVolume> volume;
+    std::unique_ptr<TmpfsMount> mount;
+    fs::path other = folders.root() / "other";
+    if (exfat) {
+        volume = std::make_unique<FuseVolume>(FuseVolume::Kind::Exfat);
+        if (!volume->mounted())
+            QSKIP(volume->skipReason());
+        other = volume->root();
+    } else {
+        mount = std::make_unique<TmpfsMount>(other, "size=4m");
+        if (!mount->mounted())
+            QSKIP(mount->skipReason());
+    }
     const auto prepare = [&] {
         for (const fs::path& folder : {folders.journals(), folders.homeTrash()})
             fs::remove_all(folder);
@@ -322,6 +358,50 @@ void TestUndoAfterKill::aKilledChainStaysWithinReach()
     QCOMPARE(snapshot(folders.src()), (Snapshot{{"1.txt", "one"}, {"2.txt", "two"}}));
     QCOMPARE(snapshot(folders.dst()), (Snapshot{{laterName, "the other folder's file"}}));
     QCOMPARE(folders.undo().kind, UndoResult::Kind::NothingToUndo);
+}
+
+// A chain in place (1 -> 2, 2 -> 3, 3 -> 4) on a drive whose rename cannot refuse a taken
+// name, ended just before each system call in turn, then taken back: every file is under
+// its own name again, none under a hidden one, and nothing is left for a later undo.
+void TestUndoAfterKill::aKillAtEveryCallOfAChainWithoutNoReplaceRenameIsTakenBack()
+{
+    UndoFolders folders;
+    bool completed = false;
+    for (int at = 1; !completed && at < 60; ++at) {
+        for (const fs::path& folder : {folders.journals(), folders.homeTrash()})
+            fs::remove_all(folder);
+        emptyFolder(folders.src());
+        for (const char* name : {"1.txt", "2.txt", "3.txt"})
+            writeFile(folders.src() / name, std::string("content of ") + name);
+        const Snapshot before = snapshot(folders.src());
+        const int status = inChild([&] {
+            JournalWriter journal(folders.journals());
+            Trash trash(folders.homeTrash(), ::geteuid());
+            KillingCalls calls(at, true);
+            PosixFileServices files(calls);
+            files.keepRecords(&journal, &trash);
+            FakeRunHost host(folders.src(), folders.src());
+            host.setEntries({"1.txt", "2.txt", "3.txt"});
+            host.deleteSource = true;
+            AgreeingPrompter prompter;
+            const auto mode = makeSequentialNumbering("", "2", "");
+            return runBatch(*mode, host.request(), host, files, prompter) == RunOutcome::Completed;
+        });
+        QVERIFY2(status == 0 || status == kKilledExit, QByteArray::number(status).constData());
+        completed = status == 0;
+        if (completed)
+            QCOMPARE(readFile(folders.src() / "4.txt"), std::string("content of 3.txt"));
+
+        std::string report;
+        const UndoResult result = folders.undo(&report, false);
+        const QByteArray where = "killed before call " + QByteArray::number(at) + ": " +
+                                 QByteArray::fromStdString(report);
+        QVERIFY2(result.skipped.empty(), where.constData());
+        QVERIFY2(snapshot(folders.src()) == before, where.constData());
+        QVERIFY2(folders.undo(nullptr, false).kind == UndoResult::Kind::NothingToUndo,
+                 where.constData());
+    }
+    QVERIFY(completed);
 }
 
 QTEST_APPLESS_MAIN(TestUndoAfterKill)
