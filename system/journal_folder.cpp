@@ -94,9 +94,13 @@ bool JournalFolder::unsettledKilledRun(const fs::path& file)
         journal_file::endedRun(fd.get()))
         return false;
     const RunJournal journal = read(file);
-    return std::any_of(journal.steps.begin(), journal.steps.end(), [](const JournalStep& step) {
-        return !step.settled && step.state != StepState::NotDone && step.kind != StepKind::Remove;
-    });
+    const JournalSteps& steps = journal.steps;
+    for (std::size_t index = 0; index < steps.size(); ++index) {
+        if (!steps.settled(index) && steps.state(index) != StepState::NotDone &&
+            steps.kind(index) != StepKind::Remove)
+            return true;
+    }
+    return false;
 }
 
 std::optional<JournalLock> JournalLock::take(const fs::path& file)

@@ -39,9 +39,9 @@ public:
         if (tag == "W" && fields.size() == 2)
             parseNumber(fields[1], m_journal.started);
         else if (tag == "S" && fields.size() == 2)
-            m_journal.source = m_source = normal(unescape(fields[1]));
+            m_journal.source = normal(unescape(fields[1]));
         else if (tag == "T" && fields.size() == 2)
-            m_journal.target = m_target = normal(unescape(fields[1]));
+            m_journal.target = normal(unescape(fields[1]));
         else if (tag == "F" && fields.size() == 5)
             folders(fields);
         else if (tag == "C" && fields.size() == 2)
@@ -78,41 +78,27 @@ private:
         return text;
     }
 
-    fs::path decode(std::string_view field) const
+    // A field's side letter and its name, or its whole path as the system knows it.
+    struct Place {
+        char side = 'a';
+        std::string text;
+    };
+    static Place place(std::string_view field)
     {
         if (field.empty())
             return {};
-        const std::string rest = unescape(field.substr(1));
-        switch (field.front()) {
-        case 's':
-            return fs::path(m_source) / rest;
-        case 't':
-            return fs::path(m_target) / rest;
-        default:
-            return fs::path(normal(rest));
+        Place decoded{field.front(), unescape(field.substr(1))};
+        if (decoded.side != 's' && decoded.side != 't') {
+            decoded.side = 'a';
+            decoded.text = normal(std::move(decoded.text));
         }
+        return decoded;
     }
 
-    // A step by its number: numbers count up from 1 in the order steps are written.
-    JournalStep* step(std::string_view number)
+    static int numberOf(std::string_view field)
     {
         int value = 0;
-        if (!parseNumber(number, value) || value <= 0 ||
-            static_cast<std::size_t>(value) > m_placeOf.size())
-            return nullptr;
-        const int place = m_placeOf[static_cast<std::size_t>(value) - 1];
-        return place < 0 ? nullptr : &m_journal.steps[static_cast<std::size_t>(place)];
-    }
-
-    void add(JournalStep&& step)
-    {
-        const auto number = static_cast<std::size_t>(step.number);
-        if (number == 0 || (number <= m_placeOf.size() && m_placeOf[number - 1] >= 0))
-            return;
-        if (m_placeOf.size() < number)
-            m_placeOf.resize(number, -1);
-        m_placeOf[number - 1] = static_cast<int>(m_journal.steps.size());
-        m_journal.steps.push_back(std::move(step));
+        return parseNumber(field, value) ? value : 0;
     }
 
     void folders(const std::vector<std::string_view>& fields)
@@ -135,66 +121,60 @@ private:
 
     void intent(const std::vector<std::string_view>& fields)
     {
-        JournalStep step;
+        FileIdentity before;
         const auto kind = fields.size() >= 9 ? kindOf(fields[2]) : std::nullopt;
-        if (!kind || !parseNumber(fields[1], step.number) || !parseIdentity(fields, 5, step.before))
+        const int number = fields.size() >= 9 ? numberOf(fields[1]) : 0;
+        if (!kind || number == 0 || !parseIdentity(fields, 5, before))
             return;
-        step.kind = *kind;
-        step.from = decode(fields[3]);
-        step.to = decode(fields[4]);
-        if (fields.size() >= 10)
-            step.linkText = unescape(fields[9]);
-        add(std::move(step));
+        const Place from = place(fields[3]);
+        const Place to = place(fields[4]);
+        if (m_steps.add(number, *kind, from.side, from.text, to.side, to.text, before) &&
+            fields.size() >= 10)
+            m_steps.linkText(number, unescape(fields[9]));
     }
 
     void keep(const std::vector<std::string_view>& fields)
     {
-        JournalStep step;
-        if (fields.size() < 9 || !parseNumber(fields[1], step.number) ||
-            !parseIdentity(fields, 5, step.before))
+        FileIdentity kept;
+        const int number = fields.size() >= 9 ? numberOf(fields[1]) : 0;
+        if (number == 0 || !parseIdentity(fields, 5, kept))
             return;
-        step.kind = StepKind::Keep;
-        step.from = decode(fields[2]);
-        step.to = decode(fields[3]);
-        step.info = decode(fields[4]);
-        step.after = step.before;
-        step.state = StepState::Done;
-        add(std::move(step));
+        const Place from = place(fields[2]);
+        const Place file = place(fields[3]);
+        const Place info = place(fields[4]);
+        m_steps.addKeep(number, from.side, from.text, file.side, file.text, info.side, info.text,
+                        kept);
     }
 
     void placing(const std::vector<std::string_view>& fields)
     {
-        JournalStep* found = fields.size() >= 7 ? step(fields[1]) : nullptr;
         FileIdentity copy;
-        if (!found || !parseIdentity(fields, 3, copy))
+        if (fields.size() < 7 || !parseIdentity(fields, 3, copy))
             return;
-        found->copy = copy;
-        found->copyRecorded = true;
-        if (fs::path at = decode(fields[2]); at != found->to)
-            found->temporary = std::move(at);
+        const Place at = place(fields[2]);
+        m_steps.placing(numberOf(fields[1]), at.side, at.text, copy);
     }
 
     void outcome(const std::vector<std::string_view>& fields, StepState state)
     {
-        JournalStep* found = fields.size() >= 2 ? step(fields[1]) : nullptr;
-        if (!found)
+        if (fields.size() < 2)
             return;
-        if (state == StepState::Done && !parseIdentity(fields, 2, found->after))
-            return;
-        found->state = state;
+        FileIdentity after;
+        if (state == StepState::NotDone)
+            m_steps.notDone(numberOf(fields[1]));
+        else if (parseIdentity(fields, 2, after))
+            m_steps.done(numberOf(fields[1]), after);
     }
 
     void settled(const std::vector<std::string_view>& fields)
     {
-        if (JournalStep* found = fields.size() >= 2 ? step(fields[1]) : nullptr)
-            found->settled = true;
+        if (fields.size() >= 2)
+            m_steps.settled(numberOf(fields[1]));
     }
 
     RunJournal& m_journal;
     bool m_withSteps;
-    std::string m_source;
-    std::string m_target;
-    std::vector<int> m_placeOf; // each step number's place in the steps, or -1
+    JournalStepsWriter m_steps{m_journal.steps};
 };
 
 } // namespace

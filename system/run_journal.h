@@ -65,6 +65,78 @@ struct UndoPass {
     long left = 0;
 };
 
+// A journal's steps as an undo holds them: a million of them must fit in a few tens of
+// megabytes. Names are kept once, in one buffer, as the records give them (a side and a
+// name, or a whole path); what few steps have (a copy, a kept file, a link) is kept apart.
+class JournalSteps {
+public:
+    std::size_t size() const { return m_steps.size(); }
+    bool empty() const { return m_steps.empty(); }
+    // The step in full, its paths spelt out; `source` and `target` are the run's folders.
+    JournalStep at(std::size_t index, const std::string& source, const std::string& target) const;
+    // What a look over the steps needs, without spelling out their paths.
+    StepKind kind(std::size_t index) const { return m_steps[index].kind; }
+    StepState state(std::size_t index) const { return m_steps[index].state; }
+    bool settled(std::size_t index) const { return m_steps[index].settled; }
+    int number(std::size_t index) const { return m_steps[index].number; }
+    // The file name a step's path ends in: for the look for the run's hidden names.
+    std::string_view fromName(std::size_t index) const { return fileName(m_steps[index].from); }
+    std::string_view toName(std::size_t index) const { return fileName(m_steps[index].to); }
+
+private:
+    friend class JournalStepsWriter;
+    static constexpr std::uint32_t kNone = UINT32_MAX;
+    struct Packed {
+        std::int32_t number = 0;
+        std::uint32_t from = kNone; // offsets of a side letter and a NUL-ended name or path
+        std::uint32_t to = kNone;
+        std::uint32_t extra = kNone; // its place in m_extras, if it has one
+        FileIdentity before;
+        StepKind kind = StepKind::Move;
+        StepState state = StepState::Begun;
+        bool settled = false;
+    };
+    struct Extra {
+        FileIdentity after;
+        FileIdentity copy;
+        bool copyRecorded = false;
+        std::uint32_t temporary = kNone;
+        std::uint32_t info = kNone;
+        std::uint32_t linkText = kNone; // a NUL-ended text, with no side letter
+    };
+    std::string_view fileName(std::uint32_t offset) const;
+    std::filesystem::path pathAt(std::uint32_t offset, const std::string& source,
+                                 const std::string& target) const;
+
+    std::vector<Packed> m_steps;
+    std::vector<Extra> m_extras;
+    std::string m_names;
+};
+
+// What a reader of a journal fills in.
+class JournalStepsWriter {
+public:
+    explicit JournalStepsWriter(JournalSteps& steps) : m_steps(steps) {}
+    // Each false when the step is not there, or its name does not fit.
+    bool add(int number, StepKind kind, char fromSide, std::string_view from, char toSide,
+             std::string_view to, const FileIdentity& before);
+    bool addKeep(int number, char fromSide, std::string_view from, char fileSide,
+                 std::string_view file, char infoSide, std::string_view info,
+                 const FileIdentity& kept);
+    bool linkText(int number, std::string_view text);
+    bool placing(int number, char side, std::string_view at, const FileIdentity& copy);
+    bool done(int number, const FileIdentity& after);
+    bool notDone(int number);
+    bool settled(int number);
+
+private:
+    JournalSteps::Packed* find(int number);
+    JournalSteps::Extra& extraOf(JournalSteps::Packed& step);
+    std::uint32_t keep(char side, std::string_view text);
+    JournalSteps& m_steps;
+    std::vector<std::uint32_t> m_placeOf; // each step number's place, or kNone
+};
+
 struct RunJournal {
     std::filesystem::path file;
     bool wellFormed = false;      // it begins as a journal does
@@ -77,8 +149,13 @@ struct RunJournal {
     FileIdentity targetFolder = FileIdentity::fileOnly(0, 0);
     long changed = -1; // the files the run changed, by its own count; -1 where not kept
     std::optional<UndoPass> lastUndo; // the last undo's pass over it, if any ended
-    std::vector<JournalStep> steps;   // read only where asked for
+    JournalSteps steps;               // read only where asked for
     bool ended = false;               // the run reached its end; false for a killed run
+
+    JournalStep step(std::size_t index) const
+    {
+        return steps.at(index, source.native(), target.native());
+    }
 };
 
 // The recorder of a run's steps that the file services tell (system/step_recorder.h).

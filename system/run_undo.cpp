@@ -163,60 +163,77 @@ const char* damage(const RunJournal& journal)
     const auto ofRun = [&](const fs::path& path) {
         return inFolder(path, journal.source) || inFolder(path, journal.target);
     };
-    const bool outside =
-        std::any_of(journal.steps.begin(), journal.steps.end(), [&](const JournalStep& step) {
-            if (!ofRun(step.from))
-                return true;
-            if (!step.temporary.empty() &&
-                (!ofRun(step.temporary) || !isTemporaryName(step.temporary.filename().native())))
-                return true;
-            switch (step.kind) {
-            case StepKind::Keep:
-                return !inTrash(step.to, step.info);
-            case StepKind::Remove:
-                return !step.to.empty();
-            default:
-                return !ofRun(step.to);
-            }
-        });
-    return outside ? kJournalOutsideFolders : nullptr;
-}
-
-// A step and the replaced files kept for it: the replaced files come back only once the
-// step's own file has left their names. Steps of one file are one journey: moved aside to a
-// hidden name, then on to its new name (or back to its own).
-struct StepGroup {
-    const JournalStep* step;
-    std::vector<const JournalStep*> kept;
-    std::size_t journey = 0;
-    const JournalStep* aside = nullptr; // the move aside this step takes the file on from
-};
-
-std::vector<StepGroup> groupSteps(const RunJournal& journal)
-{
-    std::vector<StepGroup> groups;
-    groups.reserve(journal.steps.size());
-    // The moves aside so far, by the hidden name they gave: few runs make any.
-    std::unordered_map<std::string, std::size_t> asideTo;
-    for (const JournalStep& step : journal.steps) {
-        if (step.kind == StepKind::Keep && !groups.empty()) {
-            groups.back().kept.push_back(&step);
-            continue;
+    const auto outside = [&](const JournalStep& step) {
+        if (!ofRun(step.from))
+            return true;
+        if (!step.temporary.empty() &&
+            (!ofRun(step.temporary) || !isTemporaryName(step.temporary.filename().native())))
+            return true;
+        switch (step.kind) {
+        case StepKind::Keep:
+            return !inTrash(step.to, step.info);
+        case StepKind::Remove:
+            return !step.to.empty();
+        default:
+            return !ofRun(step.to);
         }
-        StepGroup group{&step, {}, groups.size(), nullptr};
-        if (isTemporaryName(step.from.filename().native())) {
-            const auto earlier = asideTo.find(step.from.native());
-            if (earlier != asideTo.end()) {
-                group.journey = groups[earlier->second].journey;
-                group.aside = groups[earlier->second].step;
-            }
-        }
-        if (step.kind == StepKind::Move && isTemporaryName(step.to.filename().native()))
-            asideTo[step.to.native()] = groups.size();
-        groups.push_back(std::move(group));
+    };
+    for (std::size_t index = 0; index < journal.steps.size(); ++index) {
+        if (outside(journal.step(index)))
+            return kJournalOutsideFolders;
     }
-    return groups;
+    return nullptr;
 }
+
+// A step and the replaced files kept for it after it are one group: the replaced files come
+// back only once the step's own file has left their names. A group begins at every step
+// but a kept file's.
+bool beginsGroup(const JournalSteps& steps, std::size_t index)
+{
+    return index == 0 || steps.kind(index) != StepKind::Keep;
+}
+
+// Steps of one file are one journey: moved aside to a hidden name, then on to its new name
+// (or back to its own). Few runs move anything aside, so only those steps are listed.
+class Journeys {
+public:
+    explicit Journeys(const RunJournal& journal)
+    {
+        const JournalSteps& steps = journal.steps;
+        // The moves aside so far, by the hidden name they gave.
+        std::unordered_map<std::string, std::size_t> asideTo;
+        for (std::size_t index = 0; index < steps.size(); ++index) {
+            if (!beginsGroup(steps, index))
+                continue;
+            if (isTemporaryName(steps.fromName(index))) {
+                const auto earlier = asideTo.find(journal.step(index).from.native());
+                if (earlier != asideTo.end()) {
+                    m_aside[index] = earlier->second;
+                    m_first[index] = first(earlier->second);
+                }
+            }
+            if (steps.kind(index) == StepKind::Move && isTemporaryName(steps.toName(index)))
+                asideTo[journal.step(index).to.native()] = index;
+        }
+    }
+
+    // The step that began the journey of the group beginning at `index`.
+    std::size_t first(std::size_t index) const
+    {
+        const auto found = m_first.find(index);
+        return found == m_first.end() ? index : found->second;
+    }
+    // The move aside that the group's step takes its file on from.
+    std::optional<std::size_t> aside(std::size_t index) const
+    {
+        const auto found = m_aside.find(index);
+        return found == m_aside.end() ? std::nullopt : std::optional(found->second);
+    }
+
+private:
+    std::unordered_map<std::size_t, std::size_t> m_first;
+    std::unordered_map<std::size_t, std::size_t> m_aside;
+};
 
 // Whether two files hold the same bytes.
 bool sameBytes(const fs::path& a, const fs::path& b)
@@ -256,6 +273,8 @@ public:
     {
     }
 
+    FileServices& files() { return m_files; }
+
     enum class Outcome {
         TakenBack,
         NothingToDo, // the step changed nothing, or left nothing that is still there
@@ -280,14 +299,13 @@ public:
 
     // A move aside that the run itself took back (the file moved on to its own name again):
     // the file is at its name, and nothing is left to do.
-    bool putBackByRun(const StepGroup& group)
+    bool putBackByRun(const JournalStep& step, const JournalStep& aside)
     {
-        const JournalStep& step = *group.step;
-        if (!group.aside || step.kind != StepKind::Move || step.to != group.aside->from ||
+        if (step.kind != StepKind::Move || step.to != aside.from ||
             step.state == StepState::NotDone)
             return false;
         const auto atName = m_looks.lookAt(step.to).identity;
-        return atName && atName->sameFile(group.aside->before);
+        return atName && atName->sameFile(aside.before);
     }
 
 private:
@@ -354,7 +372,9 @@ private:
                sameBytes(step.to, step.from);
     }
 
-    // Each of the step's two names is looked at once.
+    // Each of the step's two names is looked at once at most; the old name only where the
+    // new one does not tell what to do: a rename back that must not replace finds out by
+    // itself whether the old name is free.
     Outcome undoTransfer(const JournalStep& step)
     {
         bool removedLeftover = false;
@@ -364,15 +384,15 @@ private:
             removedLeftover = true;
         }
         const Look atNewName = m_looks.lookAt(step.to);
-        const Look atOldName = m_looks.lookAt(step.from);
-        if (secondName(step, atNewName, atOldName)) {
-            m_files.remove(step.to);
-            m_looks.left(step.to);
-            return Outcome::TakenBack;
-        }
+        std::optional<Look> oldLook;
+        const auto atOldName = [&]() -> const Look& {
+            if (!oldLook)
+                oldLook = m_looks.lookAt(step.from);
+            return *oldLook;
+        };
         const auto left = leftAtNewName(step, atNewName.identity);
         if (!left) {
-            if (renamedAway(step, atNewName, atOldName))
+            if (renamedAway(step, atNewName, atOldName()))
                 return skipped(step.to, atNewName.identity ? kUndoChanged : kUndoGone);
             return removedLeftover ? Outcome::TakenBack : Outcome::NothingToDo;
         }
@@ -380,17 +400,27 @@ private:
             return skipped(step.to, kUndoGone);
         if (!unchanged(*atNewName.identity, *left))
             return skipped(step.to, kUndoChanged);
-        if (isDuplicate(step, *atNewName.identity, atOldName)) {
-            m_files.remove(step.to);
-            m_looks.left(step.to);
-            return Outcome::TakenBack;
+        const bool renamedFile =
+            step.kind == StepKind::Move && atNewName.identity->sameFile(step.before);
+        if (!renamedFile) {
+            if (isDuplicate(step, *atNewName.identity, atOldName())) {
+                m_files.remove(step.to);
+                m_looks.left(step.to);
+                return Outcome::TakenBack;
+            }
+            if (atOldName().taken)
+                return nameTaken(step);
         }
-        if (atOldName.taken)
-            return nameTaken(step);
         if (step.kind == StepKind::MoveLink)
             return makeLinkAgain(step);
-        if (m_files.move(step.to, step.from, false) == Placement::NameTaken)
+        if (m_files.move(step.to, step.from, false) == Placement::NameTaken) {
+            if (secondName(step, atNewName, atOldName())) {
+                m_files.remove(step.to);
+                m_looks.left(step.to);
+                return Outcome::TakenBack;
+            }
             return nameTaken(step);
+        }
         m_looks.left(step.to);
         m_looks.arrived(step.from);
         return Outcome::TakenBack;
@@ -523,55 +553,80 @@ private:
     RunHost& m_host;
 };
 
+// A run's folders held open by the file services for as long as this lives.
+class FolderHold {
+public:
+    FolderHold(FileServices& files, const fs::path& from, const fs::path& to) : m_files(files)
+    {
+        m_files.beginRun(from, to);
+    }
+    ~FolderHold() { m_files.endRun(); }
+    FolderHold(const FolderHold&) = delete;
+    FolderHold& operator=(const FolderHold&) = delete;
+
+private:
+    FileServices& m_files;
+};
+
 // One pass over the journal, its last step first: each step is looked at and taken back
-// at once, and marked in the journal as settled.
+// at once, and marked in the journal as settled. Steps are spelt out one at a time.
 void undoJournal(const RunJournal& journal, JournalLock& lock, StepUndo& undo, UndoRun& run,
                  UndoResult& result)
 {
-    const std::vector<StepGroup> groups = groupSteps(journal);
+    const JournalSteps& steps = journal.steps;
+    const Journeys journeys(journal);
+    // Files go back from the target folder to the source folder: both are held open for
+    // the pass, and the target's listing is read once for all of its names.
+    const FolderHold hold(undo.files(), journal.target, journal.source);
     // The count the user sees is of the files the run changed: a placement the run only
     // tried (its name was taken, say) is no file to take back.
-    const auto changedSomething = [](const StepGroup& group) {
-        return group.step->state != StepState::NotDone;
-    };
-    const int total =
-        static_cast<int>(std::count_if(groups.begin(), groups.end(), changedSomething));
-    const JournalStep* const first = journal.steps.data();
+    int total = 0;
+    for (std::size_t index = 0; index < steps.size(); ++index)
+        total += beginsGroup(steps, index) && steps.state(index) != StepState::NotDone;
     // Steps a later group settled already: the move aside of a file the run put back.
-    std::vector<bool> handled(journal.steps.size());
+    std::vector<bool> handled(steps.size());
+    // By the first step of each journey.
+    std::vector<bool> takenBack(steps.size());
+    std::vector<bool> left(steps.size());
     // Taken back last first, but listed in the run's order, so that a long list read from
     // the top begins where the run began.
     std::vector<std::vector<std::string>> skippedByStep;
-    std::vector<bool> takenBack(groups.size());
-    std::vector<bool> leftJourney(groups.size());
+    std::vector<std::size_t> kept; // of the group gathered, the last first
     int done = 0;
-    for (auto group = groups.rbegin(); group != groups.rend(); ++group) {
-        const auto undoStep = [&](const JournalStep& step) {
-            if (step.settled || handled[static_cast<std::size_t>(&step - first)])
+    for (std::size_t index = steps.size(); index-- > 0;) {
+        if (!beginsGroup(steps, index)) {
+            kept.push_back(index);
+            continue;
+        }
+        const std::size_t journey = journeys.first(index);
+        const auto undoStep = [&](std::size_t one) {
+            if (steps.settled(one) || handled[one])
                 return;
-            const auto outcome = undo.undo(step);
+            const auto outcome = undo.undo(journal.step(one));
             if (outcome == StepUndo::Outcome::Skipped) {
-                leftJourney[group->journey] = true;
+                left[journey] = true;
                 return;
             }
-            lock.settled(step.number);
+            lock.settled(steps.number(one));
             if (outcome == StepUndo::Outcome::TakenBack)
-                takenBack[group->journey] = true;
+                takenBack[journey] = true;
         };
-        if (!handled[static_cast<std::size_t>(group->step - first)] && !group->step->settled &&
-            undo.putBackByRun(*group)) {
-            for (const JournalStep* step : {group->step, group->aside}) {
-                handled[static_cast<std::size_t>(step - first)] = true;
-                lock.settled(step->number);
+        const auto aside = journeys.aside(index);
+        if (aside && !handled[index] && !steps.settled(index) &&
+            undo.putBackByRun(journal.step(index), journal.step(*aside))) {
+            for (const std::size_t one : {index, *aside}) {
+                handled[one] = true;
+                lock.settled(steps.number(one));
             }
         } else {
-            undoStep(*group->step);
+            undoStep(index);
         }
-        for (auto kept = group->kept.rbegin(); kept != group->kept.rend(); ++kept)
-            undoStep(**kept);
+        for (const std::size_t one : kept)
+            undoStep(one);
+        kept.clear();
         if (!result.skipped.empty())
             skippedByStep.push_back(std::exchange(result.skipped, {}));
-        if (!changedSomething(*group))
+        if (steps.state(index) == StepState::NotDone)
             continue;
         if (!run.stepDone(++done, total)) {
             result.cancelled = done < total;
@@ -583,7 +638,7 @@ void undoJournal(const RunJournal& journal, JournalLock& lock, StepUndo& undo, U
         result.skipped.insert(result.skipped.end(), lines->begin(), lines->end());
     UndoPass pass;
     pass.notReached = result.cancelled ? total - done : 0;
-    pass.left = static_cast<long>(std::count(leftJourney.begin(), leftJourney.end(), true));
+    pass.left = static_cast<long>(std::count(left.begin(), left.end(), true));
     lock.passEnded(pass);
 }
 
@@ -597,15 +652,16 @@ long filesToTakeBack(JournalLock& lock)
     if (head.changed >= 0)
         return head.changed;
     const RunJournal& journal = lock.readSteps();
-    const std::vector<StepGroup> groups = groupSteps(journal);
-    std::vector<bool> counted(groups.size());
-    for (const StepGroup& group : groups) {
-        const auto open = [](const JournalStep* step) {
-            return !step->settled && step->state != StepState::NotDone &&
-                   step->kind != StepKind::Remove;
-        };
-        if (open(group.step) || std::any_of(group.kept.begin(), group.kept.end(), open))
-            counted[group.journey] = true;
+    const JournalSteps& steps = journal.steps;
+    const Journeys journeys(journal);
+    std::vector<bool> counted(steps.size());
+    std::size_t group = 0;
+    for (std::size_t index = 0; index < steps.size(); ++index) {
+        if (beginsGroup(steps, index))
+            group = index;
+        if (!steps.settled(index) && steps.state(index) != StepState::NotDone &&
+            steps.kind(index) != StepKind::Remove)
+            counted[journeys.first(group)] = true;
     }
     return static_cast<long>(std::count(counted.begin(), counted.end(), true));
 }

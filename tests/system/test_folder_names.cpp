@@ -13,12 +13,12 @@
 
 #include <QTest>
 
-#include "system/entry_lookup.h"
-#include "system/folder_names.h"
-#include "system/posix_file_services.h"
 #include "support/fuse_volume.h"
 #include "support/test_dir.h"
 #include "support/tmpfs_mount.h"
+#include "system/entry_lookup.h"
+#include "system/folder_names.h"
+#include "system/posix_file_services.h"
 
 using namespace varnholt;
 using namespace varnholt::test;

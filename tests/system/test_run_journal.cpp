@@ -80,7 +80,7 @@ void TestRunJournal::stepsReadBackAsWritten()
     QVERIFY(run.ended);
     QCOMPARE(run.steps.size(), std::size_t(5));
 
-    const JournalStep& move = run.steps[0];
+    const JournalStep move = run.step(0);
     QCOMPARE(move.kind, StepKind::Move);
     QCOMPARE(move.from, source / odd);
     QCOMPARE(move.to, target / "x.txt");
@@ -88,10 +88,10 @@ void TestRunJournal::stepsReadBackAsWritten()
     QVERIFY(move.after == identity(1));
     QCOMPARE(move.state, StepState::Done);
 
-    QCOMPARE(run.steps[1].kind, StepKind::Copy);
-    QCOMPARE(run.steps[1].state, StepState::NotDone);
+    QCOMPARE(run.step(1).kind, StepKind::Copy);
+    QCOMPARE(run.step(1).state, StepState::NotDone);
 
-    const JournalStep& keep = run.steps[2];
+    const JournalStep keep = run.step(2);
     QCOMPARE(keep.kind, StepKind::Keep);
     QCOMPARE(keep.from, target / "z");
     QCOMPARE(keep.to, dir / "Trash/files/z");
@@ -99,18 +99,18 @@ void TestRunJournal::stepsReadBackAsWritten()
     QVERIFY(keep.before == identity(3));
     QCOMPARE(keep.state, StepState::Done);
 
-    const JournalStep& link = run.steps[3];
+    const JournalStep link = run.step(3);
     QCOMPARE(link.kind, StepKind::MoveLink);
     QCOMPARE(link.to, dir / "elsewhere/l");
     QCOMPARE(link.linkText, std::string("../to a/place"));
     QVERIFY(link.after == identity(5));
 
-    QCOMPARE(run.steps[4].kind, StepKind::Remove);
-    QCOMPARE(run.steps[4].state, StepState::Begun);
-    QVERIFY(run.steps[4].before == FileIdentity::fileOnly(2049, 6));
-    QVERIFY(!run.steps[4].before.contentKnown());
-    for (const JournalStep& step : run.steps)
-        QVERIFY(!step.settled);
+    QCOMPARE(run.step(4).kind, StepKind::Remove);
+    QCOMPARE(run.step(4).state, StepState::Begun);
+    QVERIFY(run.step(4).before == FileIdentity::fileOnly(2049, 6));
+    QVERIFY(!run.step(4).before.contentKnown());
+    for (std::size_t index = 0; index < run.steps.size(); ++index)
+        QVERIFY(!run.steps.settled(index));
 }
 
 void TestRunJournal::namesReadBackByteExact_data()
@@ -145,8 +145,8 @@ void TestRunJournal::namesReadBackByteExact()
     }
     const RunJournal run = JournalFolder::read(*JournalFolder(dir / "journals").latest());
     QCOMPARE(run.steps.size(), std::size_t(1));
-    QCOMPARE(run.steps[0].from, source / odd);
-    QCOMPARE(run.steps[0].to, target / (odd + odd));
+    QCOMPARE(run.step(0).from, source / odd);
+    QCOMPARE(run.step(0).to, target / (odd + odd));
 }
 
 void TestRunJournal::aKilledRunsJournalEndsAtItsLastWholeRecord()
@@ -163,9 +163,9 @@ void TestRunJournal::aKilledRunsJournalEndsAtItsLastWholeRecord()
     RunJournal run = JournalFolder::read(file);
     QVERIFY(!run.ended);
     QCOMPARE(run.steps.size(), std::size_t(2));
-    QCOMPARE(run.steps[0].state, StepState::Done);
-    QCOMPARE(run.steps[1].state, StepState::Begun);
-    QCOMPARE(run.steps[1].from, fs::path("/t/c"));
+    QCOMPARE(run.step(0).state, StepState::Done);
+    QCOMPARE(run.step(1).state, StepState::Begun);
+    QCOMPARE(run.step(1).from, fs::path("/t/c"));
 
     auto lock = JournalLock::take(file);
     QVERIFY(lock);
@@ -174,8 +174,8 @@ void TestRunJournal::aKilledRunsJournalEndsAtItsLastWholeRecord()
     lock.reset(); // marks are written a batch at a time, and when the undo lets go
     run = JournalFolder::read(file);
     QCOMPARE(run.steps.size(), std::size_t(2));
-    QVERIFY(!run.steps[0].settled);
-    QVERIFY(run.steps[1].settled);
+    QVERIFY(!run.step(0).settled);
+    QVERIFY(run.step(1).settled);
 }
 
 void TestRunJournal::onlyTheLastFewJournalsAreKept()
@@ -192,8 +192,8 @@ void TestRunJournal::onlyTheLastFewJournalsAreKept()
     const auto kept = folder.journals();
     QCOMPARE(kept.size(), std::size_t(5));
     const RunJournal last = JournalFolder::read(*folder.latest());
-    QCOMPARE(last.steps.front().from, dir / "src" / "6");
-    QCOMPARE(JournalFolder::read(kept.front()).steps.front().from, dir / "src" / "2");
+    QCOMPARE(last.step(0).from, dir / "src" / "6");
+    QCOMPARE(JournalFolder::read(kept.front()).step(0).from, dir / "src" / "2");
 }
 
 // A journal still held by its run is never pruned, however many runs follow it.
@@ -211,7 +211,7 @@ void TestRunJournal::aJournalStillHeldIsNotPruned()
     }
     const auto kept = JournalFolder(dir / "journals").journals();
     QCOMPARE(kept.size(), std::size_t(2));
-    QCOMPARE(JournalFolder::read(kept.front()).steps.front().from, dir / "src/held");
+    QCOMPARE(JournalFolder::read(kept.front()).step(0).from, dir / "src/held");
     going.end();
 }
 
@@ -348,7 +348,7 @@ void TestRunJournal::aKilledRunsJournalOutlivesLaterRuns()
     const auto left = JournalFolder(journals).journals();
     QCOMPARE(fs::exists(first), stays);
     QCOMPARE(left.size(), std::size_t(stays ? 4 : 3));
-    QCOMPARE(JournalFolder::read(left.back()).steps.front().from, dir / "dst/4");
+    QCOMPARE(JournalFolder::read(left.back()).step(0).from, dir / "dst/4");
 }
 
 QTEST_APPLESS_MAIN(TestRunJournal)

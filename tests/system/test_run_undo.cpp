@@ -425,8 +425,8 @@ void TestRunUndo::oldJournalsSpellingPathsWithDotsAreReadNormalised()
                            " - -\nE\n");
     const RunJournal read = JournalFolder::read(journal);
     QCOMPARE(read.steps.size(), std::size_t(1));
-    QCOMPARE(read.steps[0].from, folders.src() / "x1.txt");
-    QCOMPARE(read.steps[0].to, folders.src() / "b1.txt");
+    QCOMPARE(read.step(0).from, folders.src() / "x1.txt");
+    QCOMPARE(read.step(0).to, folders.src() / "b1.txt");
 
     std::string report;
     const UndoResult result = folders.undo(&report);

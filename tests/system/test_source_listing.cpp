@@ -10,9 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "support/test_dir.h"
 #include "system/source_listing.h"
 #include "system/unique_fd.h"
-#include "support/test_dir.h"
 
 using namespace varnholt;
 using varnholt::test::TestDir;

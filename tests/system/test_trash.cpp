@@ -12,9 +12,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "support/test_dir.h"
 #include "system/posix_file_services.h"
 #include "system/trash.h"
-#include "support/test_dir.h"
 
 using namespace varnholt;
 using varnholt::test::readFile;

@@ -16,12 +16,12 @@
 
 #include "convert/file_services.h"
 #include "convert/messages.h"
-#include "system/posix_file_services.h"
-#include "system/trash.h"
 #include "support/fat_volume.h"
 #include "support/other_user.h"
 #include "support/test_dir.h"
 #include "support/tmpfs_mount.h"
+#include "system/posix_file_services.h"
+#include "system/trash.h"
 
 using namespace varnholt;
 using namespace varnholt::test;
