@@ -1,6 +1,5 @@
 #include "app/command_line.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -68,35 +67,6 @@ std::string enterStartDirectory(const std::string& directory)
     if (error)
         return directory + ": " + error.message();
     return {};
-}
-
-DisplayEnvironment DisplayEnvironment::ofProcess()
-{
-    const auto variable = [](const char* name) {
-        const char* value = std::getenv(name);
-        return std::string(value ? value : "");
-    };
-    return {variable("QT_QPA_PLATFORM"), variable("DISPLAY"), variable("WAYLAND_DISPLAY")};
-}
-
-std::string displayProblem(const DisplayEnvironment& environment)
-{
-    const std::string& platform = environment.platform;
-    const bool x11 = platform.rfind("xcb", 0) == 0;
-    const bool wayland = platform.rfind("wayland", 0) == 0;
-    if (!platform.empty() && !x11 && !wayland)
-        return {};
-    if ((x11 || platform.empty()) && !environment.x11Display.empty())
-        return {};
-    if ((wayland || platform.empty()) && !environment.waylandDisplay.empty())
-        return {};
-    std::string missing = x11       ? "DISPLAY is not set"
-                          : wayland ? "WAYLAND_DISPLAY is not set"
-                                    : "neither DISPLAY nor WAYLAND_DISPLAY is set";
-    return "Varnholt needs a graphical session, and there is none here (" + missing +
-           ").\nStart it from a desktop, over SSH with X forwarding (ssh -X), or in a "
-           "virtual screen\n(xvfb-run -a varnholt). varnholt-batch renames files without "
-           "a window.";
 }
 
 } // namespace varnholt

@@ -12,7 +12,7 @@ namespace varnholt {
 // Exit codes of a refused command line, the same as varnholt-batch's.
 constexpr int kExitUsage = 64;
 constexpr int kExitNoDirectory = 66;
-// Without a graphical session the window cannot open.
+// Without a display that answers, the window cannot open.
 constexpr int kExitNoDisplay = 1;
 
 struct CommandLine {
@@ -32,18 +32,6 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 // The text --help prints; it names the folder the help pages are read from.
 QString usageText(const QString& helpDirectory);
 QString versionText();
-
-// The environment that tells where windows go.
-struct DisplayEnvironment {
-    std::string platform;       // QT_QPA_PLATFORM, empty when not set
-    std::string x11Display;     // DISPLAY
-    std::string waylandDisplay; // WAYLAND_DISPLAY
-    static DisplayEnvironment ofProcess();
-};
-
-// Why no window can be opened, with how to get a graphical session; empty when the
-// environment names one (or a platform that needs none, such as offscreen).
-std::string displayProblem(const DisplayEnvironment& environment);
 
 // Makes the directory the process's current one, which both panes open on. Returns why
 // that cannot be done, or an empty text; the current directory is then unchanged.

@@ -8,6 +8,7 @@
 #include <QApplication>
 
 #include "app/command_line.h"
+#include "app/display_check.h"
 #include "app/frm_main.h"
 #include "help/help_windows.h"
 #include "help/shared_gl_context.h"
@@ -51,9 +52,10 @@ int main(int argc, char* argv[])
         return 0;
     }
 
-    // Without a display the toolkit would abort with an error of its own.
-    if (const std::string problem =
-            varnholt::displayProblem(varnholt::DisplayEnvironment::ofProcess());
+    // Without a display, or with one that does not answer, the toolkit would abort with an
+    // error of its own and a core dump.
+    if (const std::string problem = varnholt::displayProblem(
+            varnholt::DisplayEnvironment::ofProcess(argumentsAfterName(argc, argv)));
         !problem.empty()) {
         std::cerr << "varnholt: " << problem << '\n';
         return varnholt::kExitNoDisplay;
