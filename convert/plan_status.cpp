@@ -92,7 +92,7 @@ int PlanTally::problemCount() const
 std::string PlanTally::summary(Transfer transfer) const
 {
     // Every file that gets its new name is copied in a copy run, moved in a move.
-    int renamed = 0;
+    int transferred = 0;
     int unchanged = 0;
     int asked = 0;
     int failing = 0;
@@ -112,11 +112,12 @@ std::string PlanTally::summary(Transfer transfer) const
         else if (status == PlanStatus::Unchanged || status == PlanStatus::NameProblemPass)
             unchanged += rows;
         else
-            renamed += rows;
+            transferred += rows;
     }
-    const char* const placed = transfer == Transfer::Copy ? messages::kToCopy : messages::kToRename;
-    std::string text =
-        std::to_string(renamed) + " " + placed + ", " + std::to_string(unchanged) + " unchanged";
+    const char* const counted =
+        transfer == Transfer::Copy ? messages::kToCopy : messages::kToRename;
+    std::string text = std::to_string(transferred) + " " + counted + ", " +
+                       std::to_string(unchanged) + " unchanged";
     if (asked > 0)
         text += ", " + std::to_string(asked) + " will ask";
     if (failing > 0)
