@@ -114,8 +114,8 @@ FrmPreview::FrmPreview(Planner planner, QWidget* parent)
     lblSummary->setObjectName(QStringLiteral("lblSummary"));
     lblSummary->setTextFormat(Qt::PlainText);
     lblSummary->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    lblSummary->setAccessibleDescription(
-        QStringLiteral("How many selected files START would rename, leave alone or stop at"));
+    lblSummary->setAccessibleDescription(QStringLiteral(
+        "How many selected files START would copy or rename, leave alone or stop at"));
 
     grdPlan = new QTableView(this);
     grdPlan->setObjectName(QStringLiteral("grdPlan"));
@@ -246,19 +246,20 @@ void FrmPreview::showPlanning()
     m_summaryIcon->setVisible(false);
 }
 
-QString FrmPreview::summaryText(const std::string& fieldProblem, const PlanRows& rows)
+QString FrmPreview::summaryText(const std::string& fieldProblem, const PlanRows& rows,
+                                Transfer transfer)
 {
     if (!fieldProblem.empty())
         return QStringLiteral("START would stop before the first file: ") + oneLine(fieldProblem);
     if (rows.empty())
         return QString::fromUtf8(messages::kNoFilesSelected);
-    return QString::fromStdString(rows.tally().summary());
+    return QString::fromStdString(rows.tally().summary(transfer));
 }
 
 void FrmPreview::showSummary(const std::string& fieldProblem)
 {
     const PlanRows& rows = m_model->plannedRows();
-    const QString summary = summaryText(fieldProblem, rows);
+    const QString summary = summaryText(fieldProblem, rows, m_model->transfer());
     const bool problems = !fieldProblem.empty() || rows.tally().problemCount() > 0 || rows.empty();
     lblSummary->setText(summary);
     lblSummary->setAccessibleName(QStringLiteral("Summary: ") + summary);

@@ -69,8 +69,9 @@ public:
     PreviewModel& model() const { return *m_model; }
 
     // "No files selected." for a plan without rows, the fields' problem when they stop the
-    // run, else the counts of the rows.
-    static QString summaryText(const std::string& fieldProblem, const PlanRows& rows);
+    // run, else the counts of the rows, as files to copy or to rename.
+    static QString summaryText(const std::string& fieldProblem, const PlanRows& rows,
+                               Transfer transfer);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -102,9 +102,9 @@ int PreviewModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : ColumnCount;
 }
 
-QString PreviewModel::statusCaption(PlanStatus status)
+QString PreviewModel::statusCaption(PlanStatus status, Transfer transfer)
 {
-    const QString text = QString::fromUtf8(statusText(status));
+    const QString text = QString::fromUtf8(statusText(status, transfer));
     return isProblem(status) ? QStringLiteral("Problem: ") + text : text;
 }
 
@@ -126,8 +126,8 @@ QString PreviewModel::statusShown(std::size_t row) const
     if ((status == PlanStatus::Unchanged || status == PlanStatus::Rename ||
          status == PlanStatus::Chain) &&
         !detail.empty())
-        return statusCaption(status) + QStringLiteral(": ") + oneLine(detail);
-    return statusCaption(status);
+        return statusCaption(status, transfer()) + QStringLiteral(": ") + oneLine(detail);
+    return statusCaption(status, transfer());
 }
 
 QVariant PreviewModel::data(const QModelIndex& index, int role) const

@@ -32,6 +32,8 @@ public:
 
     // The rows planned so far, and whether the plan has handed on its last batch.
     const PlanRows& plannedRows() const { return m_rows; }
+    // Whether the run shown copies its files or moves them; a copy where no plan is shown.
+    Transfer transfer() const { return m_request ? m_request->transfer() : Transfer::Copy; }
     bool complete() const { return m_complete; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -41,7 +43,7 @@ public:
                         int role = Qt::DisplayRole) const override;
 
     // The status as the table writes it: problems say so in words as well as by colour.
-    static QString statusCaption(PlanStatus status);
+    static QString statusCaption(PlanStatus status, Transfer transfer);
 
 private:
     void startPlan(std::shared_ptr<const RunRequest> request, PlanBatch batch);

@@ -61,7 +61,7 @@ void printTable(const RunPlan& plan, std::ostream& out)
     for (std::size_t i = 0; i < plan.rows.size(); ++i) {
         const PlanRow& row = plan.rows[i];
         out << padded(names[i].first, oldWidth) << padded(names[i].second, newWidth)
-            << statusText(row.status);
+            << statusText(row.status, plan.transfer);
         if (!row.detail.empty())
             out << ": " << oneLineName(oneLine(row.detail));
         out << '\n';
@@ -75,7 +75,7 @@ void printTsv(const RunPlan& plan, std::ostream& out)
     out << "old\tnew\tstatus\tdetail\n";
     for (const PlanRow& row : plan.rows)
         out << tsvField(row.oldName) << '\t' << tsvField(row.newName) << '\t'
-            << statusText(row.status) << '\t' << tsvField(row.detail) << '\n';
+            << statusText(row.status, plan.transfer) << '\t' << tsvField(row.detail) << '\n';
 }
 
 void printJson(const RunPlan& plan, std::ostream& out)
@@ -87,7 +87,7 @@ void printJson(const RunPlan& plan, std::ostream& out)
         const PlanRow& row = plan.rows[i];
         out << (i == 0 ? "\n" : ",\n") << "    {" << jsonName("old", row.oldName) << ", "
             << jsonName("new", row.newName)
-            << ", \"status\": " << jsonString(statusText(row.status))
+            << ", \"status\": " << jsonString(statusText(row.status, plan.transfer))
             << ", \"detail\": " << jsonString(row.detail) << "}";
     }
     out << (plan.rows.empty() ? "]\n}\n" : "\n  ]\n}\n");

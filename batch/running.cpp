@@ -49,18 +49,23 @@ void cancelOnInterrupt()
 // Ctrl+C for Cancel.
 class TerminalHost : public RunHost {
 public:
-    // With `verbose`, a line for each file as the run is done with it.
-    explicit TerminalHost(bool verbose = false) : m_verbose(verbose) {}
+    // With `verbose`, a line for each file as the run is done with it, which says whether
+    // the file was copied or moved.
+    explicit TerminalHost(bool verbose = false, Transfer transfer = Transfer::Copy)
+        : m_verbose(verbose), m_transfer(transfer)
+    {
+    }
 
     bool cancelRequested() override { return g_interrupted != 0; }
     void fileDone(const FileOutcome& outcome) override
     {
         if (m_verbose)
-            std::cout << outcomeLine(outcome) << '\n';
+            std::cout << outcomeLine(outcome, m_transfer) << '\n';
     }
 
 private:
     bool m_verbose;
+    Transfer m_transfer;
 };
 
 // The source folder as the window would list it: names in natural order. What the read
@@ -122,7 +127,7 @@ bool wouldAsk(const RunPlan& plan)
         std::cerr << "varnholt-batch: would ask: " << oneLineName(row.oldName);
         if (!row.newName.empty())
             std::cerr << " -> " << oneLineName(row.newName);
-        std::cerr << ": " << statusText(row.status);
+        std::cerr << ": " << statusText(row.status, plan.transfer);
         if (!row.detail.empty())
             std::cerr << ": " << oneLineName(oneLine(row.detail));
         std::cerr << '\n';
@@ -204,11 +209,11 @@ int runMode(const Options& options)
                                                  : TerminalPrompter::Source::Nobody;
     if (answers == TerminalPrompter::Source::Nobody && wouldAsk(runs.plan(*mode, request)))
         return kExitStopped;
-    TerminalHost host(options.verbose);
+    TerminalHost host(options.verbose, request.transfer());
     TerminalPrompter prompter(answers, options.answer.value_or(Answer::No), std::cin, std::cerr);
     RunTally tally;
     const RunOutcome outcome = runs.run(*mode, request, host, prompter, &tally);
-    std::cout << runSummary(tally, prompter.questions()) << std::endl;
+    std::cout << runSummary(tally, prompter.questions(), request.transfer()) << std::endl;
     if (runs.journalLost())
         std::cerr << "varnholt-batch: the run's journal could not be written in "
                   << runs.journalFolder().string() << ": --undo cannot take this run back.\n";

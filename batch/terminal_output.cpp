@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "convert/messages.h"
+
 namespace varnholt::batch {
 
 std::string withBreaks(const std::string& text, const char* separator)
@@ -47,13 +49,24 @@ std::string oneLineName(const std::string& name)
     return line;
 }
 
-std::string outcomeLine(const FileOutcome& outcome)
+namespace {
+
+// What became of a file that got its new name: copied, or moved (renamed).
+const char* placedWord(Transfer transfer)
+{
+    return transfer == Transfer::Copy ? messages::kCopied : messages::kRenamed;
+}
+
+} // namespace
+
+std::string outcomeLine(const FileOutcome& outcome, Transfer transfer)
 {
     const std::string name = oneLineName(std::string(outcome.oldName));
     const std::string detail = oneLineName(oneLine(std::string(outcome.detail)));
     switch (outcome.kind) {
     case FileOutcome::Kind::Renamed:
-        return "renamed: " + name + " -> " + oneLineName(std::string(outcome.newName));
+        return std::string(placedWord(transfer)) + ": " + name + " -> " +
+               oneLineName(std::string(outcome.newName));
     case FileOutcome::Kind::Unchanged:
         return "unchanged: " + name;
     case FileOutcome::Kind::LeftAlone:
@@ -64,9 +77,9 @@ std::string outcomeLine(const FileOutcome& outcome)
     return "failed: " + name + ": " + detail;
 }
 
-std::string runSummary(const RunTally& tally, int asked)
+std::string runSummary(const RunTally& tally, int asked, Transfer transfer)
 {
-    std::string summary = std::to_string(tally.placed) + " renamed, " +
+    std::string summary = std::to_string(tally.placed) + " " + placedWord(transfer) + ", " +
                           std::to_string(tally.unchanged) + " unchanged, ";
     if (tally.leftAlone > 0)
         summary += std::to_string(tally.leftAlone) + " left alone, ";

@@ -7,6 +7,7 @@
 #include "convert/batch_run.h"
 #include "convert/prompter.h"
 #include "convert/run_host.h"
+#include "convert/run_request.h"
 
 namespace varnholt::batch {
 
@@ -21,13 +22,13 @@ std::string oneLine(const std::string& text);
 // they are.
 std::string oneLineName(const std::string& name);
 
-// One line for a file the run is done with: "renamed: OLD -> NEW", "unchanged: OLD",
-// "left alone: OLD (why)" or "failed: OLD: why".
-std::string outcomeLine(const FileOutcome& outcome);
+// One line for a file the run is done with: "copied: OLD -> NEW" in a copy run, "renamed:
+// OLD -> NEW" in a move, "unchanged: OLD", "left alone: OLD (why)" or "failed: OLD: why".
+std::string outcomeLine(const FileOutcome& outcome, Transfer transfer);
 
-// "3 renamed, 1 unchanged, 0 failed, 2 asked", with the files left alone where there are
-// any.
-std::string runSummary(const RunTally& tally, int asked);
+// "3 renamed, 1 unchanged, 0 failed, 2 asked" ("3 copied, ..." in a copy run), with the
+// files left alone where there are any.
+std::string runSummary(const RunTally& tally, int asked, Transfer transfer);
 
 // Shows nothing and answers OK.
 class SilentPrompter : public Prompter {

@@ -26,6 +26,19 @@ inline constexpr char kSequenceTooLarge[] =
 inline constexpr char kNameTrap[] = "Target file name can not be null or less the zero in length.";
 inline constexpr char kRemovalPrefixTooLarge[] =
     "Removal prefix cannot be larger then file length.";
+// What a run does with a file, in the plan's status, its summary ("12 to copy") and the
+// lines varnholt-batch prints: a copy run copies each file to its new name and keeps the
+// source, a move run (with "Delete source file after copy") renames it.
+inline constexpr char kCopyAsStatus[] = "copy as";
+inline constexpr char kRenameStatus[] = "rename";
+// The new name is another selected file's, which the run moves aside first.
+inline constexpr char kCopyAsAfterMoveStatus[] = "copy as, after the file of that name moves";
+inline constexpr char kRenameAfterMoveStatus[] = "rename, after the file of that name moves";
+inline constexpr char kToCopy[] = "to copy";
+inline constexpr char kToRename[] = "to rename";
+inline constexpr char kCopied[] = "copied";
+inline constexpr char kRenamed[] = "renamed";
+
 // Why a file kept its name when the user would not replace the file that has its new one.
 inline constexpr char kNotReplaced[] = "the file with its new name was not replaced";
 

@@ -1,5 +1,7 @@
 #include "convert/plan_status.h"
 
+#include "convert/messages.h"
+
 namespace varnholt {
 
 namespace {
@@ -29,11 +31,12 @@ bool isProblem(PlanStatus status)
            status == PlanStatus::NotReached;
 }
 
-const char* statusText(PlanStatus status)
+const char* statusText(PlanStatus status, Transfer transfer)
 {
+    const bool copy = transfer == Transfer::Copy;
     switch (status) {
     case PlanStatus::Rename:
-        return "rename";
+        return copy ? messages::kCopyAsStatus : messages::kRenameStatus;
     case PlanStatus::Unchanged:
         return "unchanged";
     case PlanStatus::NameProblemAsk:
@@ -57,7 +60,7 @@ const char* statusText(PlanStatus status)
     case PlanStatus::SameNewNameReplace:
         return "same new name as another file, will replace";
     case PlanStatus::Chain:
-        return "rename, after the file of that name moves";
+        return copy ? messages::kCopyAsAfterMoveStatus : messages::kRenameAfterMoveStatus;
     case PlanStatus::NotReached:
         return "not reached";
     }
@@ -86,9 +89,10 @@ int PlanTally::problemCount() const
     return found;
 }
 
-std::string PlanTally::summary() const
+std::string PlanTally::summary(Transfer transfer) const
 {
-    int renamed = 0;
+    // Every file that gets its new name is copied in a copy run, moved in a move.
+    int transferred = 0;
     int unchanged = 0;
     int asked = 0;
     int failing = 0;
@@ -108,10 +112,12 @@ std::string PlanTally::summary() const
         else if (status == PlanStatus::Unchanged || status == PlanStatus::NameProblemPass)
             unchanged += rows;
         else
-            renamed += rows;
+            transferred += rows;
     }
-    std::string text =
-        std::to_string(renamed) + " to rename, " + std::to_string(unchanged) + " unchanged";
+    const char* const counted =
+        transfer == Transfer::Copy ? messages::kToCopy : messages::kToRename;
+    std::string text = std::to_string(transferred) + " " + counted + ", " +
+                       std::to_string(unchanged) + " unchanged";
     if (asked > 0)
         text += ", " + std::to_string(asked) + " will ask";
     if (failing > 0)

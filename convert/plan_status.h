@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <string>
 
+#include "convert/run_request.h"
+
 namespace varnholt {
 
 enum class PlanStatus : std::uint8_t {
-    Rename,              // gets its new name
+    Rename,              // gets its new name: copied or moved there, as the run transfers
     Unchanged,           // the new name is its own: nothing to do
     NameProblemAsk,      // the run will say what is wrong and ask whether to go on
     NameProblemPass,     // the run will pass it over without a word
@@ -34,8 +36,9 @@ bool isProblem(PlanStatus status);
 bool asksAt(PlanStatus status);
 // The entry fails: in most modes that ends the run.
 bool failsAt(PlanStatus status);
-// A short word for a status, as a table prints it ("rename", "same new name", ...).
-const char* statusText(PlanStatus status);
+// A short word for a status, as a table prints it: a file that gets its new name is a
+// "copy as" in a copy run and a "rename" in a move; "same new name ...", and so on.
+const char* statusText(PlanStatus status, Transfer transfer);
 
 // How many rows of a plan have each status.
 class PlanTally {
@@ -47,8 +50,8 @@ public:
     // Rows the run will fail, stop or ask at, or not reach.
     int problemCount() const;
     // "12 to rename, 2 unchanged, 1 will ask, 1 will fail, 1 with a name problem, 3 not
-    // reached": the last four only where there are any.
-    std::string summary() const;
+    // reached": the last four only where there are any. A copy run counts "12 to copy".
+    std::string summary(Transfer transfer) const;
 
 private:
     std::array<int, kPlanStatusCount> m_counts{};

@@ -277,7 +277,7 @@ std::string RunPlan::summary() const
     PlanTally tally;
     for (const auto& row : rows)
         tally.add(row.status);
-    return tally.summary();
+    return tally.summary(transfer);
 }
 
 bool planRunInBatches(NamingMode& mode, const RunRequest& request, const PlanFolders& folders,
@@ -290,6 +290,7 @@ RunPlan planRun(NamingMode& mode, const RunRequest& request, const PlanFolders& 
                 std::stop_token stop)
 {
     RunPlan result;
+    result.transfer = request.transfer();
     const auto take = [&](PlanBatch batch) {
         result.fieldProblem = std::move(batch.fieldProblem);
         result.rows.reserve(batch.rowCount);

@@ -50,13 +50,14 @@ struct RunPlan {
     std::string fieldProblem; // non-empty: the mode's fields stop the run before any file
     std::vector<PlanRow> rows;
     bool abandoned = false; // stopped before its end, because a newer plan was asked for
+    Transfer transfer = Transfer::Copy; // the request's: whether the files are copied or moved
 
     int count(PlanStatus status) const;
     // Rows the run will fail, stop or ask at, or not reach.
     int problemCount() const;
     bool hasProblems() const { return !fieldProblem.empty() || problemCount() > 0; }
     // "12 to rename, 2 unchanged, 1 will ask, 1 will fail, 1 with a name problem, 3 not
-    // reached": the last four only where there are any.
+    // reached": the last four only where there are any; "12 to copy" in a copy run.
     std::string summary() const;
 };
 

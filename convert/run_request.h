@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,11 +15,19 @@
 
 namespace varnholt {
 
+// What a run does with each selected file. Without "Delete source file after copy" it copies
+// the file to its new name in the target folder and the source stays; with it the file is
+// moved there, which in its own folder is a rename. The plan and every line a run prints
+// say which, so that a copy is never announced as a rename.
+enum class Transfer : std::uint8_t { Copy, Move };
+
 struct RunRequest {
     std::filesystem::path sourceDirectory;
     std::filesystem::path targetDirectory;
     bool deleteSource = false; // move rather than copy
     bool overwrite = false;    // replace existing targets without asking
+
+    Transfer transfer() const { return deleteSource ? Transfer::Move : Transfer::Copy; }
 
     // Every entry of the source list, selected or not: the field checks count them, and the
     // progress caption steps once for each.

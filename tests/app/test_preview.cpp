@@ -118,6 +118,7 @@ class PreviewTest : public QObject {
 private slots:
     void rowsFollowModeAndFields();
     void rowsFollowSelectionBoxesAndTargetFolder();
+    void rowsAndSummarySayWhetherFilesAreCopiedOrRenamed();
     void oneFolderThroughALinkIsOneFolder();
     void problemRowsAreMarked();
     void summarySaysWhyNothingWouldHappen();
@@ -141,18 +142,18 @@ void PreviewTest::rowsFollowModeAndFields()
     QVERIFY(f.preview().isVisible());
     f.chooseSequential("2");
     QTRY_COMPARE(shownRows(f.model()),
-                 (QStringList{row("1.txt", "2.txt", "rename, after the file of that name moves"),
-                              row("2.txt", "3.txt", "rename")}));
-    QCOMPARE(summaryOf(f.preview()), QStringLiteral("2 to rename, 0 unchanged"));
+                 (QStringList{row("1.txt", "2.txt", "copy as, after the file of that name moves"),
+                              row("2.txt", "3.txt", "copy as")}));
+    QCOMPARE(summaryOf(f.preview()), QStringLiteral("2 to copy, 0 unchanged"));
 
     retype(f.get<QLineEdit>("txtSequentialStart"), QStringLiteral("5"));
     QTRY_COMPARE(shownRows(f.model()),
-                 (QStringList{row("1.txt", "5.txt", "rename"), row("2.txt", "6.txt", "rename")}));
+                 (QStringList{row("1.txt", "5.txt", "copy as"), row("2.txt", "6.txt", "copy as")}));
 
     retype(f.get<QLineEdit>("txtSequentialPrefix"), QStringLiteral("a"));
     retype(f.get<QLineEdit>("txtSequentialSuffix"), QStringLiteral("_"));
-    QTRY_COMPARE(shownRows(f.model()), (QStringList{row("1.txt", "a5_.txt", "rename"),
-                                                    row("2.txt", "a6_.txt", "rename")}));
+    QTRY_COMPARE(shownRows(f.model()), (QStringList{row("1.txt", "a5_.txt", "copy as"),
+                                                    row("2.txt", "a6_.txt", "copy as")}));
 
     // A removal prefix longer than the names: the run would ask at each of them...
     QTest::mouseClick(f.get<QRadioButton>("optLenPrefix"), Qt::LeftButton);
@@ -160,22 +161,22 @@ void PreviewTest::rowsFollowModeAndFields()
     QTRY_COMPARE(shownRows(f.model()),
                  (QStringList{row("1.txt", "", "Problem: name problem, will ask"),
                               row("2.txt", "", "Problem: name problem, will ask")}));
-    QCOMPARE(summaryOf(f.preview()), QStringLiteral("0 to rename, 0 unchanged, 2 will ask"));
+    QCOMPARE(summaryOf(f.preview()), QStringLiteral("0 to copy, 0 unchanged, 2 will ask"));
 
     // ... and passes them over when told to ignore names smaller than the prefix.
     f.get<QCheckBox>("chkFixedPrefix")->setChecked(true);
     QTRY_COMPARE(shownRows(f.model()),
                  (QStringList{row("1.txt", "", "name problem, passed over"),
                               row("2.txt", "", "name problem, passed over")}));
-    QCOMPARE(summaryOf(f.preview()), QStringLiteral("0 to rename, 2 unchanged"));
+    QCOMPARE(summaryOf(f.preview()), QStringLiteral("0 to copy, 2 unchanged"));
 
     QTest::mouseClick(f.get<QRadioButton>("optCharAdd"), Qt::LeftButton);
     retype(f.get<QLineEdit>("txtFillChar"), QStringLiteral("0"));
-    QTRY_COMPARE(shownRows(f.model()),
-                 (QStringList{row("1.txt", "01.txt", "rename"), row("2.txt", "02.txt", "rename")}));
+    QTRY_COMPARE(shownRows(f.model()), (QStringList{row("1.txt", "01.txt", "copy as"),
+                                                    row("2.txt", "02.txt", "copy as")}));
     retype(f.get<QLineEdit>("txtFileLength"), QStringLiteral("3"));
-    QTRY_COMPARE(shownRows(f.model()), (QStringList{row("1.txt", "001.txt", "rename"),
-                                                    row("2.txt", "002.txt", "rename")}));
+    QTRY_COMPARE(shownRows(f.model()), (QStringList{row("1.txt", "001.txt", "copy as"),
+                                                    row("2.txt", "002.txt", "copy as")}));
 
     // Find and replace: an empty Find stops the run before any file...
     QTest::mouseClick(f.get<QRadioButton>("optReplace"), Qt::LeftButton);
@@ -186,13 +187,13 @@ void PreviewTest::rowsFollowModeAndFields()
     retype(f.get<QLineEdit>("txtFind"), QStringLiteral("2"));
     retype(f.get<QLineEdit>("txtReplaceWith"), QStringLiteral("two"));
     QTRY_COMPARE(shownRows(f.model()), (QStringList{row("1.txt", "1.txt", "unchanged"),
-                                                    row("2.txt", "two.txt", "rename")}));
+                                                    row("2.txt", "two.txt", "copy as")}));
 
     QTest::mouseClick(f.get<QRadioButton>("optCase"), Qt::LeftButton);
     f.get<QComboBox>("cboCaseTo")->setCurrentIndex(1);   // UPPER CASE
     f.get<QComboBox>("cboCasePart")->setCurrentIndex(2); // the name and its extension
     QTRY_COMPARE(shownRows(f.model()),
-                 (QStringList{row("1.txt", "1.TXT", "rename"), row("2.txt", "2.TXT", "rename")}));
+                 (QStringList{row("1.txt", "1.TXT", "copy as"), row("2.txt", "2.TXT", "copy as")}));
 
     // Name template: each row tells which date its name was made from.
     QTest::mouseClick(f.get<QRadioButton>("optTemplate"), Qt::LeftButton);
@@ -204,9 +205,9 @@ void PreviewTest::rowsFollowModeAndFields()
     const QString year = QString::number(QDate::currentDate().year());
     QTRY_COMPARE(shownRows(f.model()),
                  (QStringList{row("1.txt", qPrintable(year + QStringLiteral("_01.txt")),
-                                  "rename: modified date, no date taken"),
+                                  "copy as: modified date, no date taken"),
                               row("2.txt", qPrintable(year + QStringLiteral("_02.txt")),
-                                  "rename: modified date, no date taken")}));
+                                  "copy as: modified date, no date taken")}));
 }
 
 void PreviewTest::rowsFollowSelectionBoxesAndTargetFolder()
@@ -224,17 +225,55 @@ void PreviewTest::rowsFollowSelectionBoxesAndTargetFolder()
     f.dir.mkdir("out");
     f.dir.write("out/2.txt");
     control<DirListBox>(f.main(), "DirTarget")->setPath(f.dir / "out");
-    QTRY_COMPARE(shownRows(f.model()), (QStringList{row("2.txt", "1.txt", "rename")}));
+    QTRY_COMPARE(shownRows(f.model()), (QStringList{row("2.txt", "1.txt", "copy as")}));
 
     // A file that was in the target folder before the run is no file of the run.
     f.list()->setSelected(2, true);
     QTRY_COMPARE(shownRows(f.model()),
-                 (QStringList{row("2.txt", "1.txt", "rename"),
+                 (QStringList{row("2.txt", "1.txt", "copy as"),
                               row("a.txt", "2.txt", "target exists, will replace")}));
     f.get<QCheckBox>("chkOverwrite")->setChecked(false);
     QTRY_COMPARE(shownRows(f.model()),
-                 (QStringList{row("2.txt", "1.txt", "rename"),
+                 (QStringList{row("2.txt", "1.txt", "copy as"),
                               row("a.txt", "2.txt", "Problem: target exists, will ask")}));
+}
+
+// Without "Delete source file after copy" the run copies each file and keeps the source:
+// rows and summary say "copy as" and "to copy". Ticked, the same plan is a rename.
+void PreviewTest::rowsAndSummarySayWhetherFilesAreCopiedOrRenamed()
+{
+    PreviewFixture f;
+    f.chooseSequential("2");
+    auto* summary = control<QLabel>(f.preview(), "lblSummary");
+    const QStringList copies{row("1.txt", "2.txt", "copy as, after the file of that name moves"),
+                             row("2.txt", "3.txt", "copy as")};
+    QTRY_COMPARE(shownRows(f.model()), copies);
+    QCOMPARE(summaryOf(f.preview()), QStringLiteral("2 to copy, 0 unchanged"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(summary)->text(QAccessible::Name),
+             QStringLiteral("Summary: 2 to copy, 0 unchanged"));
+
+    f.get<QCheckBox>("chkDelete")->setChecked(true);
+    QTRY_COMPARE(shownRows(f.model()),
+                 (QStringList{row("1.txt", "2.txt", "rename, after the file of that name moves"),
+                              row("2.txt", "3.txt", "rename")}));
+    QCOMPARE(summaryOf(f.preview()), QStringLiteral("2 to rename, 0 unchanged"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(summary)->text(QAccessible::Name),
+             QStringLiteral("Summary: 2 to rename, 0 unchanged"));
+
+    // Into another folder a move is still a rename; a replace reads the same either way.
+    f.dir.mkdir("out");
+    f.dir.write("out/3.txt");
+    f.get<QCheckBox>("chkOverwrite")->setChecked(true);
+    control<DirListBox>(f.main(), "DirTarget")->setPath(f.dir / "out");
+    QTRY_COMPARE(shownRows(f.model()),
+                 (QStringList{row("1.txt", "2.txt", "rename"),
+                              row("2.txt", "3.txt", "target exists, will replace")}));
+    QCOMPARE(summaryOf(f.preview()), QStringLiteral("2 to rename, 0 unchanged"));
+    f.get<QCheckBox>("chkDelete")->setChecked(false);
+    QTRY_COMPARE(shownRows(f.model()),
+                 (QStringList{row("1.txt", "2.txt", "copy as"),
+                              row("2.txt", "3.txt", "target exists, will replace")}));
+    QCOMPARE(summaryOf(f.preview()), QStringLiteral("2 to copy, 0 unchanged"));
 }
 
 void PreviewTest::oneFolderThroughALinkIsOneFolder()
@@ -246,8 +285,8 @@ void PreviewTest::oneFolderThroughALinkIsOneFolder()
     f.chooseSequential("2");
     // 2.txt is a file of this run that moves on, not a stranger to be asked about.
     QTRY_COMPARE(shownRows(f.model()),
-                 (QStringList{row("1.txt", "2.txt", "rename, after the file of that name moves"),
-                              row("2.txt", "3.txt", "rename")}));
+                 (QStringList{row("1.txt", "2.txt", "copy as, after the file of that name moves"),
+                              row("2.txt", "3.txt", "copy as")}));
 }
 
 void PreviewTest::problemRowsAreMarked()
@@ -257,15 +296,15 @@ void PreviewTest::problemRowsAreMarked()
     f.list()->setSelected(2, true);
     QTRY_COMPARE(shownRows(f.model()), (QStringList{row("1.txt", "1.txt", "unchanged"),
                                                     row("2.txt", "2.txt", "unchanged"),
-                                                    row("a.txt", "3.txt", "rename")}));
+                                                    row("a.txt", "3.txt", "copy as")}));
     retype(f.get<QLineEdit>("txtSequentialStart"), QStringLiteral("2"));
     QTRY_COMPARE(shownRows(f.model()),
-                 (QStringList{row("1.txt", "2.txt", "rename, after the file of that name moves"),
-                              row("2.txt", "3.txt", "rename"), row("a.txt", "4.txt", "rename")}));
+                 (QStringList{row("1.txt", "2.txt", "copy as, after the file of that name moves"),
+                              row("2.txt", "3.txt", "copy as"), row("a.txt", "4.txt", "copy as")}));
     f.list()->setSelected(1, false);
     QTRY_COMPARE(shownRows(f.model()),
                  (QStringList{row("1.txt", "2.txt", "Problem: target exists, will ask"),
-                              row("a.txt", "3.txt", "rename")}));
+                              row("a.txt", "3.txt", "copy as")}));
     f.list()->setSelected(1, true);
     QTRY_COMPARE(f.model().rowCount(), 3);
 
@@ -273,7 +312,7 @@ void PreviewTest::problemRowsAreMarked()
     const auto cell = [&](int row, int column, int role) {
         return model.data(model.index(row, column), role);
     };
-    // The chain is a note, the plain rename carries no mark.
+    // The chain is a note, the plain copy carries no mark.
     QCOMPARE(iconImage(cell(0, PreviewModel::Status, Qt::DecorationRole)),
              standardIconImage(QStyle::SP_MessageBoxInformation));
     QVERIFY(!cell(0, PreviewModel::Status, Qt::ForegroundRole).isValid());
@@ -286,7 +325,7 @@ void PreviewTest::problemRowsAreMarked()
     retype(f.get<QLineEdit>("txtReplacementPrefix"), QStringLiteral("z"));
     QTRY_COMPARE(
         shownRows(f.model()),
-        (QStringList{row("1.txt", "z.txt", "rename"),
+        (QStringList{row("1.txt", "z.txt", "copy as"),
                      row("2.txt", "z.txt", "Problem: same new name as another file, will ask"),
                      row("a.txt", "z.txt", "Problem: same new name as another file, will ask")}));
     QCOMPARE(iconImage(cell(1, PreviewModel::Status, Qt::DecorationRole)),
@@ -297,7 +336,7 @@ void PreviewTest::problemRowsAreMarked()
     }
     QCOMPARE(cell(1, PreviewModel::Status, Qt::ToolTipRole).toString(),
              QStringLiteral("Another file of this run gets or keeps the name: z.txt"));
-    QCOMPARE(summaryOf(f.preview()), QStringLiteral("1 to rename, 0 unchanged, 2 will ask"));
+    QCOMPARE(summaryOf(f.preview()), QStringLiteral("1 to copy, 0 unchanged, 2 will ask"));
 }
 
 void PreviewTest::summarySaysWhyNothingWouldHappen()
@@ -316,7 +355,7 @@ void PreviewTest::summarySaysWhyNothingWouldHappen()
 
     QTest::mouseClick(f.get<QPushButton>("cmdSelectAll"), Qt::LeftButton);
     retype(f.get<QLineEdit>("txtSequentialStart"), QStringLiteral("7"));
-    QTRY_COMPARE(summaryOf(f.preview()), QStringLiteral("3 to rename, 0 unchanged"));
+    QTRY_COMPARE(summaryOf(f.preview()), QStringLiteral("3 to copy, 0 unchanged"));
     QVERIFY(control<QLabel>(f.preview(), "lblSummaryIcon")->isHidden());
 
     // The search pattern re-reads the list without a click of its own.
@@ -337,8 +376,8 @@ void PreviewTest::typingIsCoalescedIntoOnePlan()
     QTest::keyClicks(f.get<QLineEdit>("txtSequentialStart"), QStringLiteral("234"));
     QVERIFY(f.preview().updatePending());
     QCOMPARE(shownRows(f.model()), before);
-    QTRY_COMPARE(shownRows(f.model()), (QStringList{row("1.txt", "1234.txt", "rename"),
-                                                    row("2.txt", "1235.txt", "rename")}));
+    QTRY_COMPARE(shownRows(f.model()), (QStringList{row("1.txt", "1234.txt", "copy as"),
+                                                    row("2.txt", "1235.txt", "copy as")}));
     QCOMPARE(changes.size() + resets.size(), 1);
 }
 
@@ -411,7 +450,7 @@ void PreviewTest::openedByMenuAndShortcutAndNamedForAssistiveTechnology()
     QCOMPARE(cells->cellAt(0, PreviewModel::Status)->text(QAccessible::Name),
              QStringLiteral("Problem: name problem, will ask"));
     QCOMPARE(QAccessible::queryAccessibleInterface(summary)->text(QAccessible::Name),
-             QStringLiteral("Summary: 0 to rename, 0 unchanged, 1 will ask"));
+             QStringLiteral("Summary: 0 to copy, 0 unchanged, 1 will ask"));
 }
 
 void PreviewTest::closesWithTheMainWindow()
@@ -427,7 +466,7 @@ void PreviewTest::closedPreviewPlansAgainWhenReopened()
     PreviewFixture f;
     f.chooseSequential("5");
     QTRY_COMPARE(shownRows(f.model()),
-                 (QStringList{row("1.txt", "5.txt", "rename"), row("2.txt", "6.txt", "rename")}));
+                 (QStringList{row("1.txt", "5.txt", "copy as"), row("2.txt", "6.txt", "copy as")}));
     f.preview().close();
     QSignalSpy changes(&f.preview().model(), &QAbstractItemModel::dataChanged);
     retype(f.get<QLineEdit>("txtSequentialStart"), QStringLiteral("8"));
@@ -439,7 +478,7 @@ void PreviewTest::closedPreviewPlansAgainWhenReopened()
     QCOMPARE(shownRows(f.model()), QStringList());
     QCOMPARE(summaryOf(f.preview()), QStringLiteral("Planning..."));
     QTRY_COMPARE(shownRows(f.model()),
-                 (QStringList{row("1.txt", "8.txt", "rename"), row("2.txt", "9.txt", "rename")}));
+                 (QStringList{row("1.txt", "8.txt", "copy as"), row("2.txt", "9.txt", "copy as")}));
 }
 
 void PreviewTest::placedBesideTheMainWindow_data()
@@ -546,7 +585,7 @@ void PreviewTest::aTargetCardHoldsANameInAnotherCase()
     f.dir.mkdir("out");
     f.dir.write("out/1.TXT");
     control<DirListBox>(f.main(), "DirTarget")->setPath(f.dir / "out");
-    QTRY_COMPARE(shownRows(f.model()), (QStringList{row("2.txt", "1.txt", "rename")}));
+    QTRY_COMPARE(shownRows(f.model()), (QStringList{row("2.txt", "1.txt", "copy as")}));
     control<DirListBox>(f.main(), "DirTarget")->setPath(card.root());
     QTRY_COMPARE(shownRows(f.model()),
                  (QStringList{row("2.txt", "1.txt", "Problem: target exists, will ask")}));
@@ -578,7 +617,7 @@ void PreviewTest::namesShowWholeAtTheDefaultWidth()
     QVERIFY(header->sectionSize(PreviewModel::NewName) >
             metrics.horizontalAdvance(QStringLiteral("holiday_in_rome_1.jpg")));
     QVERIFY(header->sectionSize(PreviewModel::Status) >=
-            metrics.horizontalAdvance(QStringLiteral("rename")));
+            metrics.horizontalAdvance(QStringLiteral("copy as")));
     QVERIFY(header->sectionSize(PreviewModel::OldName) +
                 header->sectionSize(PreviewModel::NewName) +
                 header->sectionSize(PreviewModel::Status) <=

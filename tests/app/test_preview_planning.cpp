@@ -163,7 +163,7 @@ private slots:
         // The replaced plan never reached the table, not even for a moment.
         QTest::qWait(50);
         QCOMPARE(resets.size(), 1);
-        QCOMPARE(summaryOf(preview), QStringLiteral("1 to rename, 0 unchanged"));
+        QCOMPARE(summaryOf(preview), QStringLiteral("1 to copy, 0 unchanged"));
     }
 
     void aSlowPlanSaysSoMeanwhile()
@@ -176,7 +176,7 @@ private slots:
         QCOMPARE(control<QLabel>(preview, "lblSummary")->accessibleName(),
                  QStringLiteral("Summary: Planning..."));
         plans.release();
-        QTRY_COMPARE(summaryOf(preview), QStringLiteral("1 to rename, 0 unchanged"));
+        QTRY_COMPARE(summaryOf(preview), QStringLiteral("1 to copy, 0 unchanged"));
     }
 
     void firstRowsShowWhileThePlanGoesOn()
@@ -193,7 +193,7 @@ private slots:
         plan.release();
         QTRY_VERIFY(!preview.updatePending());
         QCOMPARE(newNamesOf(preview.model()), QStringList(3, QStringLiteral("a1.txt")));
-        QCOMPARE(summaryOf(preview), QStringLiteral("3 to rename, 0 unchanged"));
+        QCOMPARE(summaryOf(preview), QStringLiteral("3 to copy, 0 unchanged"));
     }
 
     void aNewerPlansRowsNeverMixWithAnOlders()
@@ -209,7 +209,7 @@ private slots:
         plan.release();
         QTRY_VERIFY(!preview.updatePending());
         QCOMPARE(newNamesOf(preview.model()), QStringList(3, QStringLiteral("p2.txt")));
-        QCOMPARE(summaryOf(preview), QStringLiteral("3 to rename, 0 unchanged"));
+        QCOMPARE(summaryOf(preview), QStringLiteral("3 to copy, 0 unchanged"));
         // Every change the table heard was of the newer plan: its first rows in place of
         // the older ones, then the rest.
         QCOMPARE(changes.size(), 2);

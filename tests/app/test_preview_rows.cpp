@@ -18,6 +18,7 @@
 using namespace varnholt;
 
 Q_DECLARE_METATYPE(varnholt::PlanStatus)
+Q_DECLARE_METATYPE(varnholt::Transfer)
 
 namespace {
 
@@ -40,10 +41,13 @@ Mark markOf(const QVariant& decoration)
     return Mark::None;
 }
 
-std::shared_ptr<const RunRequest> requestOf(std::vector<std::string> names)
+// A copy run unless told: "Delete source file after copy" starts unticked.
+std::shared_ptr<const RunRequest> requestOf(std::vector<std::string> names,
+                                            Transfer transfer = Transfer::Copy)
 {
     auto request = std::make_shared<RunRequest>();
     request->selectAll(std::move(names));
+    request->deleteSource = transfer == Transfer::Move;
     return request;
 }
 
@@ -79,6 +83,7 @@ private slots:
 void PreviewRowsTest::rowShowsWhatThePlanSays_data()
 {
     QTest::addColumn<PlanStatus>("status");
+    QTest::addColumn<Transfer>("transfer");
     QTest::addColumn<QString>("newName");
     QTest::addColumn<QString>("detail");
     QTest::addColumn<QString>("shown");
@@ -87,45 +92,62 @@ void PreviewRowsTest::rowShowsWhatThePlanSays_data()
     QTest::addColumn<bool>("red");
 
     const QString none;
-    QTest::newRow("plain rename") << PlanStatus::Rename << QStringLiteral("n.txt") << none
-                                  << QStringLiteral("rename") << none << int(Mark::None) << false;
+    // A file that gets its new name says whether it is copied or moved (renamed).
+    QTest::newRow("plain copy") << PlanStatus::Rename << Transfer::Copy << QStringLiteral("n.txt")
+                                << none << QStringLiteral("copy as") << none << int(Mark::None)
+                                << false;
+    QTest::newRow("plain rename") << PlanStatus::Rename << Transfer::Move << QStringLiteral("n.txt")
+                                  << none << QStringLiteral("rename") << none << int(Mark::None)
+                                  << false;
+    QTest::newRow("copy with what its name came from")
+        << PlanStatus::Rename << Transfer::Copy << QStringLiteral("2019.txt")
+        << QStringLiteral("modified date, no date taken")
+        << QStringLiteral("copy as: modified date, no date taken")
+        << QStringLiteral("modified date, no date taken") << int(Mark::None) << false;
     QTest::newRow("rename with what its name came from")
-        << PlanStatus::Rename << QStringLiteral("2019.txt")
+        << PlanStatus::Rename << Transfer::Move << QStringLiteral("2019.txt")
         << QStringLiteral("modified date, no date taken")
         << QStringLiteral("rename: modified date, no date taken")
         << QStringLiteral("modified date, no date taken") << int(Mark::None) << false;
     QTest::newRow("unchanged in case only")
-        << PlanStatus::Unchanged << QStringLiteral("A.txt")
+        << PlanStatus::Unchanged << Transfer::Move << QStringLiteral("A.txt")
         << QStringLiteral("Only the case\r\ndiffers")
         << QStringLiteral("unchanged: Only the case differs")
         << QStringLiteral("Only the case\ndiffers") << int(Mark::None) << false;
-    QTest::newRow("chain is a note") << PlanStatus::Chain << QStringLiteral("2.txt") << none
-                                     << QStringLiteral("rename, after the file of that name moves")
-                                     << none << int(Mark::Note) << false;
+    QTest::newRow("chain of copies is a note")
+        << PlanStatus::Chain << Transfer::Copy << QStringLiteral("2.txt") << none
+        << QStringLiteral("copy as, after the file of that name moves") << none << int(Mark::Note)
+        << false;
+    QTest::newRow("chain of renames is a note")
+        << PlanStatus::Chain << Transfer::Move << QStringLiteral("2.txt") << none
+        << QStringLiteral("rename, after the file of that name moves") << none << int(Mark::Note)
+        << false;
     QTest::newRow("replace is a note")
-        << PlanStatus::TargetExistsReplace << QStringLiteral("b.txt") << none
+        << PlanStatus::TargetExistsReplace << Transfer::Copy << QStringLiteral("b.txt") << none
         << QStringLiteral("target exists, will replace") << none << int(Mark::Note) << false;
     QTest::newRow("same new name asks, the message only in the tip")
-        << PlanStatus::SameNewNameAsk << QStringLiteral("z.txt")
+        << PlanStatus::SameNewNameAsk << Transfer::Move << QStringLiteral("z.txt")
         << QStringLiteral("Another file of this run gets or keeps the name: z.txt")
         << QStringLiteral("Problem: same new name as another file, will ask")
         << QStringLiteral("Another file of this run gets or keeps the name: z.txt")
         << int(Mark::Problem) << true;
     QTest::newRow("failure with lines")
-        << PlanStatus::Failure << QStringLiteral("")
+        << PlanStatus::Failure << Transfer::Copy << QStringLiteral("")
         << QStringLiteral("Name error\r\nType mismatch") << QStringLiteral("Problem: fails")
         << QStringLiteral("Name error\nType mismatch") << int(Mark::Problem) << true;
     QTest::newRow("told problem with a lone CR")
-        << PlanStatus::NameProblemTold << QStringLiteral("") << QStringLiteral("No date\rtaken")
-        << QStringLiteral("Problem: name problem, told") << QStringLiteral("No date\ntaken")
-        << int(Mark::Problem) << true;
-    QTest::newRow("passed over") << PlanStatus::NameProblemPass << QStringLiteral("") << none
+        << PlanStatus::NameProblemTold << Transfer::Move << QStringLiteral("")
+        << QStringLiteral("No date\rtaken") << QStringLiteral("Problem: name problem, told")
+        << QStringLiteral("No date\ntaken") << int(Mark::Problem) << true;
+    QTest::newRow("passed over") << PlanStatus::NameProblemPass << Transfer::Copy
+                                 << QStringLiteral("") << none
                                  << QStringLiteral("name problem, passed over") << none
                                  << int(Mark::None) << false;
-    QTest::newRow("not reached") << PlanStatus::NotReached << QStringLiteral("") << none
-                                 << QStringLiteral("Problem: not reached") << none
+    QTest::newRow("not reached") << PlanStatus::NotReached << Transfer::Move << QStringLiteral("")
+                                 << none << QStringLiteral("Problem: not reached") << none
                                  << int(Mark::Problem) << true;
-    QTest::newRow("too long") << PlanStatus::NameTooLong << QString(300, QLatin1Char('x')) << none
+    QTest::newRow("too long") << PlanStatus::NameTooLong << Transfer::Copy
+                              << QString(300, QLatin1Char('x')) << none
                               << QStringLiteral("Problem: new name too long") << none
                               << int(Mark::Problem) << true;
 }
@@ -133,6 +155,7 @@ void PreviewRowsTest::rowShowsWhatThePlanSays_data()
 void PreviewRowsTest::rowShowsWhatThePlanSays()
 {
     QFETCH(PlanStatus, status);
+    QFETCH(Transfer, transfer);
     QFETCH(QString, newName);
     QFETCH(QString, detail);
     QFETCH(QString, shown);
@@ -144,7 +167,9 @@ void PreviewRowsTest::rowShowsWhatThePlanSays()
     PlanRows rows;
     rows.add(PlanStatus::Rename, "first.txt", {});
     rows.add(status, newName.toStdString(), detail.toStdString());
-    model.showBatch(requestOf({"0.txt", "old \xc3\xa9.txt"}), batchOf(2, 0, std::move(rows), true));
+    model.showBatch(requestOf({"0.txt", "old \xc3\xa9.txt"}, transfer),
+                    batchOf(2, 0, std::move(rows), true));
+    QCOMPARE(model.transfer(), transfer);
 
     QCOMPARE(model.rowCount(), 2);
     QCOMPARE(cellText(model, 1, PreviewModel::OldName), QStringLiteral("old \u00e9.txt"));
@@ -218,12 +243,12 @@ void PreviewRowsTest::batchesFillTheRowsInOrderInPlace()
     for (int row = 0; row < model.rowCount(); ++row)
         shown << cellText(model, row, PreviewModel::NewName) + QLatin1Char(' ') +
                      cellText(model, row, PreviewModel::Status);
-    QCOMPARE(shown, (QStringList{QStringLiteral("a.txt rename"), QStringLiteral("b.txt rename"),
+    QCOMPARE(shown, (QStringList{QStringLiteral("a.txt copy as"), QStringLiteral("b.txt copy as"),
                                  QStringLiteral("3.txt unchanged"),
                                  QStringLiteral(" Problem: not reached"),
                                  QStringLiteral(" Problem: not reached")}));
-    QCOMPARE(model.plannedRows().tally().summary(),
-             std::string("2 to rename, 1 unchanged, 2 not reached"));
+    QCOMPARE(model.plannedRows().tally().summary(model.transfer()),
+             std::string("2 to copy, 1 unchanged, 2 not reached"));
 }
 
 void PreviewRowsTest::batchesOfAnotherPlanAreNotMixedIn()

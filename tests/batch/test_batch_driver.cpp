@@ -191,20 +191,35 @@ void TestBatchDriver::dryRunPrintsThePlanAndChangesNothing_data()
     QTest::addColumn<QStringList>("expectedLines");
     QTest::addColumn<int>("status");
 
+    // With --delete the files are moved: renamed. Without it each is copied and the plan
+    // says so, rows and summary alike.
+    const QStringList move{QStringLiteral("--delete")};
     const QStringList chain{
         QStringLiteral("1.txt  2.txt  rename, after the file of that name moves"),
         QStringLiteral("2.txt  3.txt  rename"), QStringLiteral("2 to rename, 0 unchanged")};
-    QTest::newRow("chain in place") << QStringLiteral("src") << QStringList() << chain << 0;
-    QTest::newRow("one folder through a link")
-        << QStringLiteral("link") << QStringList() << chain << 0;
+    QTest::newRow("chain in place") << QStringLiteral("src") << move << chain << 0;
+    QTest::newRow("chain in place, copied")
+        << QStringLiteral("src") << QStringList()
+        << QStringList{QStringLiteral("1.txt  2.txt  copy as, after the file of that name moves"),
+                       QStringLiteral("2.txt  3.txt  copy as"),
+                       QStringLiteral("2 to copy, 0 unchanged")}
+        << 0;
+    QTest::newRow("one folder through a link") << QStringLiteral("link") << move << chain << 0;
     QTest::newRow("a file outside the run is asked about")
-        << QStringLiteral("dst") << QStringList()
+        << QStringLiteral("dst") << move
         << QStringList{QStringLiteral("1.txt  2.txt  rename"),
                        QStringLiteral("2.txt  3.txt  target exists, will ask"),
                        QStringLiteral("1 to rename, 0 unchanged, 1 will ask")}
         << 2;
+    QTest::newRow("a file outside the run is asked about, copied")
+        << QStringLiteral("dst") << QStringList()
+        << QStringList{QStringLiteral("1.txt  2.txt  copy as"),
+                       QStringLiteral("2.txt  3.txt  target exists, will ask"),
+                       QStringLiteral("1 to copy, 0 unchanged, 1 will ask")}
+        << 2;
     QTest::newRow("fields that stop the run")
-        << QStringLiteral("src") << QStringList{QStringLiteral("--start=")}
+        << QStringLiteral("src")
+        << QStringList{QStringLiteral("--delete"), QStringLiteral("--start=")}
         << QStringList{QStringLiteral("Sequential start cannot be null.")} << 1;
 }
 
@@ -225,9 +240,7 @@ void TestBatchDriver::dryRunPrintsThePlanAndChangesNothing()
     QStringList arguments{QStringLiteral("sequence"),
                           QString::fromStdString((dir / "src").string()),
                           QString::fromStdString((dir / targetFolder.toStdString()).string()),
-                          QStringLiteral("--start=2"),
-                          QStringLiteral("--delete"),
-                          QStringLiteral("--dry-run")};
+                          QStringLiteral("--start=2"), QStringLiteral("--dry-run")};
     arguments += extraOptions;
     const DriverResult result = runDriver(arguments);
     // Columns are padded to the longest name: compared with runs of blanks as one.
@@ -235,6 +248,10 @@ void TestBatchDriver::dryRunPrintsThePlanAndChangesNothing()
     QCOMPARE(result.exitCode, status);
     for (const QString& line : expectedLines)
         QVERIFY2(output.contains(line.simplified()), qPrintable(output));
+    // A copy is never announced as a rename, nor a move as a copy.
+    const bool moved = extraOptions.contains(QStringLiteral("--delete"));
+    QVERIFY2(!output.contains(moved ? QStringLiteral("copy") : QStringLiteral("rename")),
+             qPrintable(output));
     QCOMPARE(dir.names("src"), before);
     QCOMPARE(dir.read("dst/3.txt"), std::string("outside"));
 }

@@ -16,7 +16,7 @@ using namespace varnholt::test;
 
 namespace {
 
-// a.txt, b.txt and c.txt, to be numbered n1.txt to n3.txt into a folder that holds old
+// a.txt, b.txt and c.txt, to be copied as n1.txt to n3.txt into a folder that holds old
 // files of all three names.
 class ThreeTakenNames {
 public:
@@ -142,21 +142,21 @@ private slots:
         QTest::addColumn<int>("prompts"); // how often the user was asked
 
         QTest::newRow("all") << QByteArray("all\n") << 0 << QStringLiteral("a b c")
-                             << QStringLiteral("3 renamed, 0 unchanged, 0 failed, 3 asked") << 1;
+                             << QStringLiteral("3 copied, 0 unchanged, 0 failed, 3 asked") << 1;
         // None goes on with the next file without asking whether to go on.
         QTest::newRow("none") << QByteArray("none\n") << 0 << QStringLiteral("old old old")
                               << QStringLiteral(
-                                     "0 renamed, 0 unchanged, 3 left alone, 0 failed, 3 asked")
+                                     "0 copied, 0 unchanged, 3 left alone, 0 failed, 3 asked")
                               << 1;
         QTest::newRow("one by one")
             << QByteArray("y\nn\ny\nyes\n") << 0 << QStringLiteral("a old c")
-            << QStringLiteral("2 renamed, 0 unchanged, 1 left alone, 0 failed, 4 asked") << 4;
+            << QStringLiteral("2 copied, 0 unchanged, 1 left alone, 0 failed, 4 asked") << 4;
         QTest::newRow("asked again until it is an answer")
             << QByteArray("maybe\nN\nno\n") << 1 << QStringLiteral("old old old")
-            << QStringLiteral("0 renamed, 0 unchanged, 1 left alone, 0 failed, 2 asked") << 3;
+            << QStringLiteral("0 copied, 0 unchanged, 1 left alone, 0 failed, 2 asked") << 3;
         QTest::newRow("the end of the input is a no")
             << QByteArray("\x04") << 1 << QStringLiteral("old old old")
-            << QStringLiteral("0 renamed, 0 unchanged, 1 left alone, 0 failed, 2 asked") << 2;
+            << QStringLiteral("0 copied, 0 unchanged, 1 left alone, 0 failed, 2 asked") << 2;
     }
 
     void onATerminalTheUserAnswers()

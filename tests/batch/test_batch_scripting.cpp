@@ -133,15 +133,30 @@ void TestBatchScripting::patternAndFilesChooseTheFiles()
 void TestBatchScripting::aRunEndsWithASummaryAndCanTellEachFile_data()
 {
     QTest::addColumn<bool>("verbose");
-    QTest::newRow("quiet") << false;
-    QTest::newRow("--verbose") << true;
+    QTest::addColumn<bool>("deleteSource");
+    QTest::addColumn<QString>("placedLine"); // the line for ab.txt, with --verbose
+    QTest::addColumn<QString>("summary");
+    QTest::addColumn<bool>("sourceStays"); // ab.txt is still there after the run
+    const QString copied = QStringLiteral("copied: ab.txt -> xb.txt");
+    const QString renamed = QStringLiteral("renamed: ab.txt -> xb.txt");
+    const QString copies = QStringLiteral("1 copied, 1 unchanged, 1 left alone, 1 failed, 2 asked");
+    const QString moves = QStringLiteral("1 renamed, 1 unchanged, 1 left alone, 1 failed, 2 asked");
+    QTest::newRow("move, quiet") << false << true << renamed << moves << false;
+    QTest::newRow("move, --verbose") << true << true << renamed << moves << false;
+    QTest::newRow("copy, quiet") << false << false << copied << copies << true;
+    QTest::newRow("copy, --verbose") << true << false << copied << copies << true;
 }
 
-// A name renamed, one that is its own already, one the rule fails for (the prefix mode goes
-// on after it), and one whose new name is taken by a file the answer keeps.
+// A name given a new one, one that is its own already, one the rule fails for (the prefix
+// mode goes on after it), and one whose new name is taken by a file the answer keeps. A
+// copy run says "copied" where a move (--delete) says "renamed".
 void TestBatchScripting::aRunEndsWithASummaryAndCanTellEachFile()
 {
     QFETCH(bool, verbose);
+    QFETCH(bool, deleteSource);
+    QFETCH(QString, placedLine);
+    QFETCH(QString, summary);
+    QFETCH(bool, sourceStays);
     const PrivateUserFolders user;
     TestDir dir;
     for (const char* name : {"ab.txt", "d", "xc.txt", "ye.txt"})
@@ -152,12 +167,13 @@ void TestBatchScripting::aRunEndsWithASummaryAndCanTellEachFile()
                           text(dir / "src"),
                           QStringLiteral("--size=1"),
                           QStringLiteral("--replacement=x"),
-                          QStringLiteral("--delete"),
                           QStringLiteral("--answer=no"),
                           QStringLiteral("ab.txt"),
                           QStringLiteral("d"),
                           QStringLiteral("xc.txt"),
                           QStringLiteral("ye.txt")};
+    if (deleteSource)
+        arguments << QStringLiteral("--delete");
     if (verbose)
         arguments << QStringLiteral("--verbose");
     const DriverResult result = runDriver(arguments);
@@ -169,15 +185,17 @@ void TestBatchScripting::aRunEndsWithASummaryAndCanTellEachFile()
     }
     QStringList expected;
     if (verbose)
-        expected << QStringLiteral("renamed: ab.txt -> xb.txt")
-                 << QStringLiteral("failed: d: Invalid procedure call or argument: d")
+        expected << placedLine << QStringLiteral("failed: d: Invalid procedure call or argument: d")
                  << QStringLiteral("unchanged: xc.txt")
                  << QStringLiteral("left alone: ye.txt (the file with its new name was not "
                                    "replaced)");
     // The answer no to the overwrite question is followed by the question whether to go on,
     // also answered no: the run stops there.
-    expected << QStringLiteral("1 renamed, 1 unchanged, 1 left alone, 1 failed, 2 asked");
+    expected << summary;
     QCOMPARE(told, expected);
+    // What the lines say is what the run did: a copy keeps its source, a move does not.
+    QCOMPARE(dir.read("src/xb.txt"), std::string("ab.txt"));
+    QCOMPARE(fs::exists(dir / "src/ab.txt"), sourceStays);
 }
 
 namespace {
@@ -188,17 +206,21 @@ const std::vector<std::string> kOddNames{
     "a.txt",      "t\tab.txt", "line\nbreak.txt", "back\\sl.txt", "\xc3\xa9t\xc3\xa9.txt",
     "bad\xff.txt"};
 
-// The prefix run the plans below describe: the first character becomes "Z".
-QStringList oddNamesPlan(const TestDir& dir, const QString& format)
+// The prefix run the plans below describe: the first character becomes "Z". It copies the
+// files, or moves them with `move` (--delete).
+QStringList oddNamesPlan(const TestDir& dir, const QString& format, bool move = false)
 {
-    return {QStringLiteral("prefix"),
-            text(dir / "src"),
-            text(dir / "src"),
-            QStringLiteral("--size=1"),
-            QStringLiteral("--replacement=Z"),
-            QStringLiteral("--dry-run"),
-            QStringLiteral("--format"),
-            format};
+    QStringList arguments{QStringLiteral("prefix"),
+                          text(dir / "src"),
+                          text(dir / "src"),
+                          QStringLiteral("--size=1"),
+                          QStringLiteral("--replacement=Z"),
+                          QStringLiteral("--dry-run"),
+                          QStringLiteral("--format"),
+                          format};
+    if (move)
+        arguments << QStringLiteral("--delete");
+    return arguments;
 }
 
 std::string tsvUnescaped(const QByteArray& field)
@@ -220,8 +242,17 @@ std::string tsvUnescaped(const QByteArray& field)
 void TestBatchScripting::thePlanForScriptsReadsBackToTheNames_data()
 {
     QTest::addColumn<QString>("format");
-    QTest::newRow("tsv") << QStringLiteral("tsv");
-    QTest::newRow("json") << QStringLiteral("json");
+    QTest::addColumn<bool>("move");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("summary");
+    for (const char* format : {"tsv", "json"}) {
+        QTest::addRow("%s, copy", format)
+            << QString::fromLatin1(format) << false << QStringLiteral("copy as")
+            << QStringLiteral("6 to copy, 0 unchanged");
+        QTest::addRow("%s, move", format)
+            << QString::fromLatin1(format) << true << QStringLiteral("rename")
+            << QStringLiteral("6 to rename, 0 unchanged");
+    }
 }
 
 // Each row's old and new names, read back by a parser of the format, are the bytes of the
@@ -229,12 +260,15 @@ void TestBatchScripting::thePlanForScriptsReadsBackToTheNames_data()
 void TestBatchScripting::thePlanForScriptsReadsBackToTheNames()
 {
     QFETCH(QString, format);
+    QFETCH(bool, move);
+    QFETCH(QString, status);
+    QFETCH(QString, summary);
     const PrivateUserFolders user;
     TestDir dir;
     for (const std::string& name : kOddNames)
         dir.write("src/" + name, "x");
     QProcess driver;
-    driver.start(qEnvironmentVariable("VARNHOLT_BATCH"), oddNamesPlan(dir, format));
+    driver.start(qEnvironmentVariable("VARNHOLT_BATCH"), oddNamesPlan(dir, format, move));
     QVERIFY(driver.waitForFinished(60000));
     QCOMPARE(driver.exitCode(), 0);
     const QByteArray output = driver.readAllStandardOutput();
@@ -246,16 +280,17 @@ void TestBatchScripting::thePlanForScriptsReadsBackToTheNames()
         for (const QByteArray& line : lines.mid(1, lines.size() - 2)) {
             const QList<QByteArray> fields = line.split('\t');
             QCOMPARE(fields.size(), 4);
-            QCOMPARE(fields[2], QByteArray("rename"));
+            QCOMPARE(QString::fromUtf8(fields[2]), status);
             newNames[tsvUnescaped(fields[0])] = tsvUnescaped(fields[1]);
         }
     } else {
         QJsonParseError error;
         const QJsonDocument document = QJsonDocument::fromJson(output, &error);
         QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
-        QCOMPARE(document[QStringLiteral("summary")].toString(),
-                 QStringLiteral("6 to rename, 0 unchanged"));
+        QCOMPARE(document[QStringLiteral("summary")].toString(), summary);
+        QCOMPARE(document[QStringLiteral("files")].toArray().size(), qsizetype(kOddNames.size()));
         for (const QJsonValue file : document[QStringLiteral("files")].toArray()) {
+            QCOMPARE(file[QStringLiteral("status")].toString(), status);
             const auto name = [&](const QString& key) {
                 const QJsonValue hex = file[key + QStringLiteral("_hex")];
                 if (hex.isString())
@@ -289,7 +324,7 @@ void TestBatchScripting::thePlanTableAlignsByDisplayWidth()
     QCOMPARE(lines.size(), 5);
     const qsizetype column = lines[0].indexOf(QStringLiteral("STATUS"));
     for (const QString& row : lines.mid(1, 3))
-        QVERIFY2(row.indexOf(QStringLiteral("rename")) == column,
+        QVERIFY2(row.indexOf(QStringLiteral("copy as")) == column,
                  qPrintable(lines.join(QLatin1Char(0x0a))));
 }
 

@@ -15,6 +15,9 @@
 
 using namespace varnholt;
 
+Q_DECLARE_METATYPE(varnholt::PlanStatus)
+Q_DECLARE_METATYPE(varnholt::Transfer)
+
 class TestPlanRows : public QObject {
     Q_OBJECT
 
@@ -22,7 +25,10 @@ private slots:
     void rowsGiveBackWhatWasAdded();
     void appendedRowsKeepTheirNamesAndMessages();
     void messagesMayFirstComeLate();
+    void tallyCountsEveryStatus_data();
     void tallyCountsEveryStatus();
+    void statusSaysWhetherTheFileIsCopiedOrRenamed_data();
+    void statusSaysWhetherTheFileIsCopiedOrRenamed();
     void nameTableKeepsTheFirstNumberOfAName();
     void nameTableFindsEveryNameAfterGrowing();
     void selectionIndexFindsTheFirstEntryOfAName();
@@ -99,8 +105,24 @@ void TestPlanRows::messagesMayFirstComeLate()
     QCOMPARE(std::string(firstRow.detail(0)), std::string("Overflow"));
 }
 
+void TestPlanRows::tallyCountsEveryStatus_data()
+{
+    QTest::addColumn<Transfer>("transfer");
+    QTest::addColumn<QString>("expected");
+    // Every file that gets its new name, a replace and a chain among them, is counted as
+    // the run transfers it.
+    QTest::newRow("copy") << Transfer::Copy
+                          << QStringLiteral("3 to copy, 2 unchanged, 1 will ask, 1 will fail, "
+                                            "1 with a name problem, 2 not reached");
+    QTest::newRow("move") << Transfer::Move
+                          << QStringLiteral("3 to rename, 2 unchanged, 1 will ask, 1 will fail, "
+                                            "1 with a name problem, 2 not reached");
+}
+
 void TestPlanRows::tallyCountsEveryStatus()
 {
+    QFETCH(Transfer, transfer);
+    QFETCH(QString, expected);
     PlanRows rows;
     for (const PlanStatus status :
          {PlanStatus::Rename, PlanStatus::Chain, PlanStatus::TargetExistsReplace,
@@ -110,8 +132,40 @@ void TestPlanRows::tallyCountsEveryStatus()
         rows.add(status, "x", {});
     QCOMPARE(rows.tally().rows(), 10);
     QCOMPARE(rows.tally().problemCount(), 5);
-    QCOMPARE(rows.tally().summary(), std::string("3 to rename, 2 unchanged, 1 will ask, 1 will "
-                                                 "fail, 1 with a name problem, 2 not reached"));
+    QCOMPARE(QString::fromStdString(rows.tally().summary(transfer)), expected);
+}
+
+void TestPlanRows::statusSaysWhetherTheFileIsCopiedOrRenamed_data()
+{
+    QTest::addColumn<PlanStatus>("status");
+    QTest::addColumn<Transfer>("transfer");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("copied") << PlanStatus::Rename << Transfer::Copy << QStringLiteral("copy as");
+    QTest::newRow("moved") << PlanStatus::Rename << Transfer::Move << QStringLiteral("rename");
+    QTest::newRow("copied after a file of the run moves away")
+        << PlanStatus::Chain << Transfer::Copy
+        << QStringLiteral("copy as, after the file of that name moves");
+    QTest::newRow("moved after a file of the run moves away")
+        << PlanStatus::Chain << Transfer::Move
+        << QStringLiteral("rename, after the file of that name moves");
+    // The other statuses say no more than they did; a copy and a move read the same.
+    for (const Transfer transfer : {Transfer::Copy, Transfer::Move}) {
+        const char* const run = transfer == Transfer::Copy ? "copy" : "move";
+        QTest::addRow("unchanged, %s", run)
+            << PlanStatus::Unchanged << transfer << QStringLiteral("unchanged");
+        QTest::addRow("replace, %s", run) << PlanStatus::TargetExistsReplace << transfer
+                                          << QStringLiteral("target exists, will replace");
+        QTest::addRow("not reached, %s", run)
+            << PlanStatus::NotReached << transfer << QStringLiteral("not reached");
+    }
+}
+
+void TestPlanRows::statusSaysWhetherTheFileIsCopiedOrRenamed()
+{
+    QFETCH(PlanStatus, status);
+    QFETCH(Transfer, transfer);
+    QFETCH(QString, expected);
+    QCOMPARE(QString::fromUtf8(statusText(status, transfer)), expected);
 }
 
 void TestPlanRows::nameTableKeepsTheFirstNumberOfAName()

@@ -37,7 +37,7 @@ QString describe(const RunPlan& plan)
     QStringList rows;
     for (const auto& row : plan.rows)
         rows << QString::fromStdString(row.oldName + ">" + row.newName + " " +
-                                       statusText(row.status));
+                                       statusText(row.status, plan.transfer));
     return rows.join(QStringLiteral("; "));
 }
 
@@ -52,6 +52,7 @@ private slots:
     void fieldsThatStopTheRunStopThePlan_data();
     void fieldsThatStopTheRunStopThePlan();
     void summaryCountsRenamesUnchangedAndConflicts();
+    void summarySeparatesAskingFailingAndNotReached_data();
     void summarySeparatesAskingFailingAndNotReached();
     void aFolderAtTheNewNameFailsRatherThanAsks_data();
     void aFolderAtTheNewNameFailsRatherThanAsks();
@@ -76,11 +77,33 @@ void TestRunPlan::plansEveryEntryAsTheRunWill_data()
     const QStringList oneToThree{QStringLiteral("1.txt"), QStringLiteral("2.txt"),
                                  QStringLiteral("3.txt")};
 
-    QTest::newRow("plain renames to another folder")
+    // Without "Delete source file after copy" every file is copied and says so; with it the
+    // file is moved, a rename.
+    QTest::newRow("plain copies to another folder")
         << QStringLiteral("prefix|1|x")
         << QStringList{QStringLiteral("ab.txt"), QStringLiteral("cd.txt")} << none
         << QStringLiteral("other") << false << false
+        << QStringLiteral("ab.txt>xb.txt copy as; cd.txt>xd.txt copy as");
+    QTest::newRow("plain moves to another folder")
+        << QStringLiteral("prefix|1|x")
+        << QStringList{QStringLiteral("ab.txt"), QStringLiteral("cd.txt")} << none
+        << QStringLiteral("other") << true << false
         << QStringLiteral("ab.txt>xb.txt rename; cd.txt>xd.txt rename");
+    QTest::newRow("plain copies in place")
+        << QStringLiteral("prefix|1|x")
+        << QStringList{QStringLiteral("ab.txt"), QStringLiteral("cd.txt")}
+        << QStringList{QStringLiteral("ab.txt"), QStringLiteral("cd.txt")} << QStringLiteral("same")
+        << false << false << QStringLiteral("ab.txt>xb.txt copy as; cd.txt>xd.txt copy as");
+    QTest::newRow("plain renames in place")
+        << QStringLiteral("prefix|1|x")
+        << QStringList{QStringLiteral("ab.txt"), QStringLiteral("cd.txt")}
+        << QStringList{QStringLiteral("ab.txt"), QStringLiteral("cd.txt")} << QStringLiteral("same")
+        << true << false << QStringLiteral("ab.txt>xb.txt rename; cd.txt>xd.txt rename");
+    QTest::newRow("chain in place, copied")
+        << seq2 << oneToThree << oneToThree << QStringLiteral("same") << false << false
+        << QStringLiteral("1.txt>2.txt copy as, after the file of that name moves; "
+                          "2.txt>3.txt copy as, after the file of that name moves; "
+                          "3.txt>4.txt copy as");
     QTest::newRow("chain in place")
         << seq2 << oneToThree << oneToThree << QStringLiteral("same") << true << false
         << QStringLiteral("1.txt>2.txt rename, after the file of that name moves; "
@@ -105,7 +128,7 @@ void TestRunPlan::plansEveryEntryAsTheRunWill_data()
         << QStringList{QStringLiteral("01.txt"), QStringLiteral("001.txt")} << none
         << QStringLiteral("other") << false << true
         << QStringLiteral(
-               "01.txt>1.txt rename; 001.txt>1.txt same new name as another file, will replace");
+               "01.txt>1.txt copy as; 001.txt>1.txt same new name as another file, will replace");
     QTest::newRow("a name the run keeps")
         << QStringLiteral("fill-sub|0")
         << QStringList{QStringLiteral("7.txt"), QStringLiteral("07.txt")}
@@ -138,12 +161,12 @@ void TestRunPlan::plansEveryEntryAsTheRunWill_data()
         << QStringList{QStringLiteral("2.txt"), QStringLiteral("3.txt")}
         << QStringList{QStringLiteral("2.txt"), QStringLiteral("3.txt")} << QStringLiteral("same")
         << false << false
-        << QStringLiteral("2.txt>1.txt rename; 3.txt>2.txt target exists, will ask");
+        << QStringLiteral("2.txt>1.txt copy as; 3.txt>2.txt target exists, will ask");
     QTest::newRow("name problem asked and passed over")
         << QStringLiteral("prefix|3|x")
         << QStringList{QStringLiteral("abcd.txt"), QStringLiteral("ab.txt")} << none
         << QStringLiteral("other") << false << false
-        << QStringLiteral("abcd.txt>xd.txt rename; ab.txt> name problem, will ask");
+        << QStringLiteral("abcd.txt>xd.txt copy as; ab.txt> name problem, will ask");
     QTest::newRow("name problem passed over")
         << QStringLiteral("prefix|3|x|ignore") << QStringList{QStringLiteral("ab.txt")} << none
         << QStringLiteral("other") << false << false
@@ -230,7 +253,10 @@ void TestRunPlan::plansEveryEntryAsTheRunWill_data()
         << QStringLiteral("a.>n1. invalid new name");
     QTest::newRow("same name in another folder is a copy")
         << QStringLiteral("prefix|0|") << QStringList{QStringLiteral("a.txt")} << none
-        << QStringLiteral("other") << false << false << QStringLiteral("a.txt>a.txt rename");
+        << QStringLiteral("other") << false << false << QStringLiteral("a.txt>a.txt copy as");
+    QTest::newRow("same name in another folder, moved")
+        << QStringLiteral("prefix|0|") << QStringList{QStringLiteral("a.txt")} << none
+        << QStringLiteral("other") << true << false << QStringLiteral("a.txt>a.txt rename");
 }
 
 void TestRunPlan::plansEveryEntryAsTheRunWill()
@@ -314,17 +340,32 @@ void TestRunPlan::summaryCountsRenamesUnchangedAndConflicts()
     QVERIFY(plan.hasProblems());
 }
 
+void TestRunPlan::summarySeparatesAskingFailingAndNotReached_data()
+{
+    QTest::addColumn<bool>("deleteSource");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("copy") << false
+                          << QStringLiteral("1 to copy, 0 unchanged, 1 will ask, 1 will fail, "
+                                            "2 not reached");
+    QTest::newRow("move") << true
+                          << QStringLiteral("1 to rename, 0 unchanged, 1 will ask, 1 will fail, "
+                                            "2 not reached");
+}
+
 void TestRunPlan::summarySeparatesAskingFailingAndNotReached()
 {
+    QFETCH(bool, deleteSource);
+    QFETCH(QString, expected);
     RunRequest request;
     request.selectAll({"a.txt", "b.txt", "c", "d.txt", "e.txt"});
+    request.deleteSource = deleteSource;
     PlanFolders folders;
     folders.targetHas = [](const std::string& name) { return name == "2.txt"; };
     const auto naming = makeSequentialNumbering("", "1", "");
     const RunPlan plan = planRun(*naming, request, folders);
 
-    QCOMPARE(plan.summary(), std::string("1 to rename, 0 unchanged, 1 will ask, 1 will fail, "
-                                         "2 not reached"));
+    QCOMPARE(plan.transfer, deleteSource ? Transfer::Move : Transfer::Copy);
+    QCOMPARE(QString::fromStdString(plan.summary()), expected);
     QCOMPARE(plan.problemCount(), 4);
 }
 
@@ -339,7 +380,7 @@ void TestRunPlan::aFolderAtTheNewNameFailsRatherThanAsks_data()
     QTest::newRow("a mode that goes on")
         << QStringLiteral("prefix|0|1")
         << QStringLiteral(
-               "a.txt>1a.txt rename; b.txt>1b.txt fails; c.txt>1c.txt target exists, will ask");
+               "a.txt>1a.txt copy as; b.txt>1b.txt fails; c.txt>1c.txt target exists, will ask");
 }
 
 void TestRunPlan::aFolderAtTheNewNameFailsRatherThanAsks()
@@ -419,7 +460,7 @@ void TestRunPlan::batchesHandOnEveryRowInOrder()
                 QStringLiteral("row %1: %2 %3")
                     .arg(i)
                     .arg(QString::fromUtf8(all.newName(i).data(), qsizetype(all.newName(i).size())))
-                    .arg(QString::fromUtf8(statusText(all.status(i))))));
+                    .arg(QString::fromUtf8(statusText(all.status(i), Transfer::Move)))));
     }
     QCOMPARE(all.tally().count(PlanStatus::Chain), int(count - 1));
     // The whole plan says the same, row by row.
@@ -427,7 +468,7 @@ void TestRunPlan::batchesHandOnEveryRowInOrder()
     QCOMPARE(whole.rows.size(), count);
     QCOMPARE(whole.rows[count - 2].oldName, std::to_string(count - 1) + ".txt");
     QCOMPARE(whole.rows[count - 2].status, PlanStatus::Chain);
-    QCOMPARE(whole.summary(), all.tally().summary());
+    QCOMPARE(whole.summary(), all.tally().summary(Transfer::Move));
 }
 
 void TestRunPlan::aStoppedPlanHandsOnNoLastBatch()

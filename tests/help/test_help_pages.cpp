@@ -198,6 +198,9 @@ private slots:
         row("index.htm", "Would you like to continue with the conversion process?");
         row("index.htm", "Check user permissions to directory or files");
         row("index.htm", "Existing files may be set to &#39;Read-only&#39;");
+        // Which a run does, as the window's box and the preview's status say it.
+        row("index.htm", "Delete source file after copy");
+        row("index.htm", "copy as");
         row("fixed_length_prefix.htm", "Removal prefix cannot be larger then file length.");
         row("fixed_length_prefix.htm", "ab.txt is &lt; 3");
         row("fixed_length_prefix.htm",
@@ -217,6 +220,10 @@ private slots:
                              "it cannot be brought back.");
         row("safe_runs.htm", "Files this run replaces later will not be kept either.");
         row("safe_runs.htm", "Always overwrite target files");
+        row("safe_runs.htm", "Delete source file after copy");
+        row("safe_runs.htm", "copy as");
+        row("safe_runs.htm", "4 to copy, 1 unchanged");
+        row("safe_runs.htm", "4 to rename");
         row("safe_runs.htm", "There is no run to undo.");
         row("safe_runs.htm",
             "The last run is still going on. It can be taken back once it has ended.");

@@ -176,7 +176,8 @@ std::string describe(const RunPlan& plan)
 {
     std::string text = plan.fieldProblem;
     for (const auto& row : plan.rows)
-        text += row.oldName + ">" + row.newName + " " + statusText(row.status) + "; ";
+        text +=
+            row.oldName + ">" + row.newName + " " + statusText(row.status, plan.transfer) + "; ";
     return text;
 }
 
