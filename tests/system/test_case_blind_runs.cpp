@@ -98,8 +98,8 @@ void TestCaseBlindRuns::everyContentSurvivesAndUndoRestoresTheNames()
     fs::create_directories(source);
     fs::create_directories(target);
     const fs::path journals = disk.path() / "state";
-    const NameKeys sourceNames = namesInFolder(source, false);
-    const NameKeys targetNames = namesInFolder(target, false);
+    const NameKeys sourceNames = namesInFolder(source);
+    const NameKeys targetNames = namesInFolder(target);
     QVERIFY(targetNames.ignoresCase());
     QCOMPARE(sourceNames.ignoresCase(), !fromDisk);
 
