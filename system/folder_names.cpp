@@ -161,12 +161,17 @@ std::optional<bool> entryThere(int folder, const std::string& name)
 
 // Names whose other spelling could not be looked at before a folder is given up.
 constexpr int kLooksPerFolder = 16;
+// Names whose other spelling is missing before the drive is taken to keep case: one could be
+// a miss the kernel remembers from before the file was made (a network share's client keeps
+// those for a second).
+constexpr int kMissesToKeepCase = 2;
 
 // What one folder's names tell. A name with letters is looked up with their case flipped:
-// missing, the drive keeps case (and the look ends there, before the rest of a large folder
-// is read); there, the drive ignores case, unless the listing holds that spelling too. Two
-// names of the listing that differ only in case tell that the drive keeps it, as no drive
-// that ignores case holds both.
+// there, the drive ignores case, unless the listing holds that spelling too; missing, it keeps
+// case (the look ends there, before the rest of a large folder is read). Two names of the
+// listing that differ only in case tell that the drive keeps it, as no drive that ignores case
+// holds both. Where the looks disagree, the drive counts as ignoring case: a run there asks
+// rather than overwrites.
 std::optional<bool> namesTell(int folder)
 {
     const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -179,6 +184,7 @@ std::optional<bool> namesTell(int folder)
     }
     std::unordered_map<std::string, std::string> byLowered;
     bool foundOtherSpelling = false;
+    int misses = 0;
     int looks = 0;
     while (const dirent* entry = ::readdir(entries.get())) {
         const std::string_view name = entry->d_name;
@@ -192,13 +198,16 @@ std::optional<bool> namesTell(int folder)
             continue;
         ++looks;
         if (const auto there = entryThere(folder, flipped)) {
-            if (!*there)
+            if (*there)
+                foundOtherSpelling = true;
+            else if (++misses == kMissesToKeepCase)
                 return false;
-            foundOtherSpelling = true;
         }
     }
     if (foundOtherSpelling)
         return true;
+    if (misses > 0)
+        return false;
     return std::nullopt;
 }
 
