@@ -285,6 +285,9 @@ private slots:
             << Drive::Fat << false << Names{"0001"} << std::optional<bool>(true);
         QTest::newRow("exFAT, a name with letters")
             << Drive::Exfat << true << Names{"IMG_1.JPG"} << std::optional<bool>(true);
+        QTest::newRow("NTFS, names with letters")
+            << Drive::Ntfs << true << Names{"a.txt", "b.txt", "c.txt"}
+            << std::optional<bool>(false);
         QTest::newRow("NTFS, a name with letters")
             << Drive::Ntfs << true << Names{"a.txt"} << std::optional<bool>(false);
         // Looked up in the other case, "ab" finds "AB": only the pair tells.
