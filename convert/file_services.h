@@ -95,8 +95,8 @@ public:
 
     virtual void remove(const std::filesystem::path& path) = 0;
 
-    // How the drive of `directory` compares names. A run asks once, after beginRun, and
-    // the services may find out by writing a temporary name there.
+    // How the drive of `directory` compares names. A run asks once, after beginRun; the
+    // services answer as the plan of the run was answered, writing nothing.
     virtual NameKeys namesIn(const std::filesystem::path& /*directory*/) { return {}; }
 
     // True when replacing the file at `target` would lose it for good: the services keep

@@ -1,13 +1,14 @@
-// A folder's way of comparing names is found by asking the drive itself: a name looked up
-// with its case flipped is there on a drive that ignores case and missing elsewhere. Never by
+// A folder's way of comparing names is told by its file system's type where the type tells,
+// by the folder's casefold flag on the file systems that fold per folder, and otherwise by
+// looking at names that are there, once per volume. Nothing is ever written to find out: a
+// run then gets the answer its plan got, and a dry run shows what the run does. Never by
 // inode numbers: a FUSE drive may give one file a new number for each spelling of its name.
 #include "system/folder_names.h"
 
 #include <cerrno>
 #include <fstream>
 #include <memory>
-#include <optional>
-#include <unordered_set>
+#include <unordered_map>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -17,7 +18,6 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include "convert/file_services.h"
 #include "names/case_folding.h"
 #include "system/unique_fd.h"
 
@@ -25,9 +25,97 @@ namespace varnholt {
 
 namespace {
 
-constexpr std::string_view kCaseBlindTypes[] = {"vfat",         "msdos",     "exfat", "ntfs",
-                                                "ntfs3",        "cifs",      "smb3",  "smbfs",
-                                                "fuse.fusefat", "fuse.exfat"};
+// How a type is judged: its rule, and what may overrule it.
+struct TypeRule {
+    std::string_view type;
+    CaseRule rule;
+    bool nocaseFolds = false; // the "nocase" mount option makes the client fold names
+    bool sourceTells = false; // the FUSE program is unnamed: the source's first sector tells
+};
+
+// Types not in the table are judged by their names (CaseRule::Unknown), as are network shares
+// (the server decides), NTFS in the kernel under the "ntfs" name (older kernels' driver folds
+// names, newer ones keep them), HFS+, JFS (which a volume may be made to fold) and every FUSE
+// program not named here (sshfs, rclone, lowntfs-3g with its ignore_case option).
+constexpr TypeRule kTypes[] = {
+    // FAT and exFAT fold names, in the kernel and through FUSE.
+    {"vfat", CaseRule::Ignores},
+    {"msdos", CaseRule::Ignores},
+    {"exfat", CaseRule::Ignores},
+    {"fuse.fusefat", CaseRule::Ignores},
+    {"fuse.exfat", CaseRule::Ignores},
+    {"fuse.exfat-fuse", CaseRule::Ignores},
+    {"fuseblk.exfat", CaseRule::Ignores},
+    {"fuseblk.exfat-fuse", CaseRule::Ignores},
+    // NTFS keeps case as Linux mounts it: ntfs-3g gives it POSIX names ("x.txt" and "X.txt"
+    // are two files), ntfs3 does so unless mounted with "nocase".
+    {"fuse.ntfs-3g", CaseRule::Keeps},
+    {"fuse.ntfs", CaseRule::Keeps},
+    {"fuseblk.ntfs-3g", CaseRule::Keeps},
+    {"fuseblk.ntfs", CaseRule::Keeps},
+    {"ntfs3", CaseRule::Keeps, true},
+    // Shares fold where the client is told to; elsewhere the server decides.
+    {"cifs", CaseRule::Unknown, true},
+    {"smb3", CaseRule::Unknown, true},
+    {"smbfs", CaseRule::Unknown, true},
+    // Linux file systems that can fold names do it per folder, marked by a flag.
+    {"ext2", CaseRule::FolderFlag},
+    {"ext3", CaseRule::FolderFlag},
+    {"ext4", CaseRule::FolderFlag},
+    {"f2fs", CaseRule::FolderFlag},
+    {"tmpfs", CaseRule::FolderFlag},
+    {"bcachefs", CaseRule::FolderFlag},
+    // The others of the kernel always keep case.
+    {"btrfs", CaseRule::Keeps},
+    {"xfs", CaseRule::Keeps},
+    {"zfs", CaseRule::Keeps},
+    {"nilfs2", CaseRule::Keeps},
+    {"reiserfs", CaseRule::Keeps},
+    {"overlay", CaseRule::Keeps},
+    // A FUSE drive mounted without a subtype: exfat-fuse and ntfs-3g on a device ("fuseblk")
+    // or on an image file ("fuse").
+    {"fuse", CaseRule::Unknown, false, true},
+    {"fuseblk", CaseRule::Unknown, false, true},
+};
+
+bool hasOption(std::string_view options, std::string_view wanted)
+{
+    while (!options.empty()) {
+        const std::size_t comma = options.find(',');
+        if (options.substr(0, comma) == wanted)
+            return true;
+        if (comma == std::string_view::npos)
+            break;
+        options.remove_prefix(comma + 1);
+    }
+    return false;
+}
+
+// What the first sector of a drive's source holds: exFAT or FAT fold names, NTFS keeps them.
+// Only a regular file or a block device is read, never a device that an open could disturb.
+CaseRule ruleOfBootSector(std::string_view source)
+{
+    const std::string path(source);
+    struct stat status {};
+    if (path.empty() || ::stat(path.c_str(), &status) != 0 ||
+        (!S_ISREG(status.st_mode) && !S_ISBLK(status.st_mode)))
+        return CaseRule::Unknown;
+    const UniqueFd device(
+        ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
+    char boot[90] = {};
+    if (!device.valid() || ::pread(device.get(), boot, sizeof boot, 0) != sizeof boot)
+        return CaseRule::Unknown;
+    const std::string_view sector(boot, sizeof boot);
+    const std::string_view oem = sector.substr(3, 8);
+    if (oem == "NTFS    ")
+        return CaseRule::Keeps;
+    if (oem == "EXFAT   ")
+        return CaseRule::Ignores;
+    // FAT12 and FAT16 name themselves at 54, FAT32 at 82.
+    if (sector.substr(54, 3) == "FAT" || sector.substr(82, 5) == "FAT32")
+        return CaseRule::Ignores;
+    return CaseRule::Unknown;
+}
 
 // The name with the case of its ASCII letters flipped; the same name when it has none.
 std::string flippedCase(std::string_view name)
@@ -42,6 +130,25 @@ std::string flippedCase(std::string_view name)
     return flipped;
 }
 
+std::string asciiLowered(std::string_view name)
+{
+    std::string lowered(name);
+    for (char& c : lowered) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lowered;
+}
+
+// Whether the folder carries the casefold flag; nothing where its flags cannot be read.
+std::optional<bool> casefoldFlag(int folder)
+{
+    unsigned int flags = 0;
+    if (::ioctl(folder, FS_IOC_GETFLAGS, &flags) != 0)
+        return std::nullopt;
+    return (flags & FS_CASEFOLD_FL) != 0;
+}
+
 std::optional<bool> entryThere(int folder, const std::string& name)
 {
     struct stat status {};
@@ -52,78 +159,115 @@ std::optional<bool> entryThere(int folder, const std::string& name)
     return std::nullopt;
 }
 
-// Many file systems say without a probe: FAT and exFAT always ignore case, most of the
-// kernel's own always keep it, and those that can fold names do it per folder, marked by a
-// flag. Nothing for others (network shares, NTFS, a FUSE block device), which are probed.
-std::optional<bool> caseByKind(int folder, std::string_view type)
-{
-    constexpr std::string_view kAlwaysIgnoreCase[] = {"vfat", "msdos", "exfat", "fuse.fusefat",
-                                                      "fuse.exfat"};
-    constexpr std::string_view kAlwaysKeepCase[] = {"btrfs",  "xfs",      "zfs",    "jfs",
-                                                    "nilfs2", "reiserfs", "overlay"};
-    for (const std::string_view ignoring : kAlwaysIgnoreCase) {
-        if (type == ignoring)
-            return true;
-    }
-    constexpr std::string_view kFoldPerFolder[] = {"ext2", "ext3", "ext4", "f2fs", "tmpfs"};
-    for (const std::string_view keeping : kAlwaysKeepCase) {
-        if (type == keeping)
-            return false;
-    }
-    for (const std::string_view folding : kFoldPerFolder) {
-        if (type != folding)
-            continue;
-        unsigned int flags = 0;
-        if (::ioctl(folder, FS_IOC_GETFLAGS, &flags) != 0)
-            return std::nullopt;
-        return (flags & FS_CASEFOLD_FL) != 0;
-    }
-    return std::nullopt;
-}
+// Names whose other spelling could not be looked at before a folder is given up.
+constexpr int kLooksPerFolder = 16;
+// Names whose other spelling is missing before the drive is taken to keep case: one could be
+// a miss the kernel remembers from before the file was made (a network share's client keeps
+// those for a second).
+constexpr int kMissesToKeepCase = 2;
 
-// Writes a temporary name and looks it up with its case flipped; nothing when the folder
-// takes no new name (a read-only drive, no room).
-std::optional<bool> probeByWriting(int folder)
-{
-    std::string name = makeTemporaryName();
-    for (char& c : name) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    UniqueFd probe(
-        ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600));
-    if (!probe.valid())
-        return std::nullopt;
-    probe = UniqueFd();
-    const std::optional<bool> there = entryThere(folder, flippedCase(name));
-    ::unlinkat(folder, name.c_str(), 0);
-    return there;
-}
-
-// Looks up an existing name with its case flipped, where that spelling is no name of its own
-// in the folder; nothing when no name serves or the folder cannot be read.
-std::optional<bool> probeByLooking(int folder)
+// What one folder's names tell. A name with letters is looked up with their case flipped:
+// there, the drive ignores case, unless the listing holds that spelling too; missing, it keeps
+// case (the look ends there, before the rest of a large folder is read). Two names of the
+// listing that differ only in case tell that the drive keeps it, as no drive that ignores case
+// holds both. Where the looks disagree, the drive counts as ignoring case: a run there asks
+// rather than overwrites.
+std::optional<bool> namesTell(int folder)
 {
     const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listing < 0)
         return std::nullopt;
-    std::unique_ptr<DIR, int (*)(DIR*)> entries(::fdopendir(listing), ::closedir);
+    const std::unique_ptr<DIR, int (*)(DIR*)> entries(::fdopendir(listing), ::closedir);
     if (!entries) {
         ::close(listing);
         return std::nullopt;
     }
-    std::unordered_set<std::string> names;
-    while (const dirent* entry = ::readdir(entries.get()))
-        names.emplace(entry->d_name);
-    for (const std::string& name : names) {
-        const std::string flipped = flippedCase(name);
-        if (flipped == name || names.contains(flipped))
+    std::unordered_map<std::string, std::string> byLowered;
+    bool foundOtherSpelling = false;
+    int misses = 0;
+    int looks = 0;
+    while (const dirent* entry = ::readdir(entries.get())) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..")
             continue;
-        if (const auto there = entryThere(folder, flipped))
-            return there;
+        const auto [kept, inserted] = byLowered.emplace(asciiLowered(name), name);
+        if (!inserted && kept->second != name)
+            return false;
+        const std::string flipped = flippedCase(name);
+        if (foundOtherSpelling || flipped == name || looks == kLooksPerFolder)
+            continue;
+        ++looks;
+        if (const auto there = entryThere(folder, flipped)) {
+            if (*there)
+                foundOtherSpelling = true;
+            else if (++misses == kMissesToKeepCase)
+                return false;
+        }
     }
+    if (foundOtherSpelling)
+        return true;
+    if (misses > 0)
+        return false;
     return std::nullopt;
 }
+
+// Where an open folder lies: its mount and its own identity.
+struct Place {
+    std::uint64_t mount = 0;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool byMountId = false;
+};
+
+std::optional<Place> placeOf(int folder)
+{
+    struct statx status {};
+    if (::statx(folder, "", AT_EMPTY_PATH, STATX_MNT_ID | STATX_INO, &status) != 0)
+        return std::nullopt;
+    Place place;
+    place.byMountId = (status.stx_mask & STATX_MNT_ID) != 0;
+    place.mount = place.byMountId ? status.stx_mnt_id : 0;
+    place.device = makedev(status.stx_dev_major, status.stx_dev_minor);
+    place.inode = status.stx_ino;
+    return place;
+}
+
+bool sameMount(const Place& one, const Place& other)
+{
+    return one.device == other.device && (!one.byMountId || one.mount == other.mount);
+}
+
+// Folders above a folder that are looked at, at most: a deeper folder is rare, and its
+// nearer folders have had their chance.
+constexpr int kFoldersAbove = 32;
+
+} // namespace
+
+std::optional<bool> ignoresCaseByLooking(int folderFd)
+{
+    // The folders above come first, up to the top of the mount: their listings are small, and
+    // they hold the folder's own name. A look at a name in another case leaves the kernel an
+    // entry under that spelling, which on some drives (FUSE, network shares) outlives a
+    // rename of the file for a second: looked at there, it is no name the run gives or meets.
+    const std::optional<Place> start = placeOf(folderFd);
+    if (start) {
+        UniqueFd above(::openat(folderFd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        std::uint64_t below = start->inode;
+        for (int step = 0; step < kFoldersAbove && above.valid(); ++step) {
+            const std::optional<Place> place = placeOf(above.get());
+            // The top of the mount: ".." leads to another mount, or to itself at "/".
+            if (!place || !sameMount(*place, *start) || place->inode == below)
+                break;
+            if (const auto told = namesTell(above.get()))
+                return told;
+            below = place->inode;
+            above = UniqueFd(::openat(above.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        }
+    }
+    return namesTell(folderFd);
+}
+
+namespace {
 
 // The part of a mountinfo field that escapes blanks and the like as \ooo.
 std::string unescaped(std::string_view field)
@@ -147,6 +291,7 @@ struct Mount {
     std::uint64_t id = 0;
     std::string type;
     std::string source;
+    std::string options;
 };
 
 // The mount that holds an open folder, as /proc/self/mountinfo tells it.
@@ -178,16 +323,23 @@ Mount mountOf(int folder)
         if (!match)
             continue;
         const std::size_t typeEnd = line.find(' ', dash + 3);
-        const std::size_t sourceEnd = line.find(' ', typeEnd + 1);
         if (typeEnd == std::string::npos)
             continue;
+        const std::size_t sourceEnd = line.find(' ', typeEnd + 1);
         mount.type = line.substr(dash + 3, typeEnd - dash - 3);
         mount.source = unescaped(std::string_view(line).substr(
             typeEnd + 1,
             sourceEnd == std::string::npos ? std::string::npos : sourceEnd - typeEnd - 1));
+        if (sourceEnd != std::string::npos)
+            mount.options = line.substr(sourceEnd + 1);
         break;
     }
     return mount;
+}
+
+NameKeys keysFor(bool ignoresCase)
+{
+    return ignoresCase ? caseBlindNames() : NameKeys();
 }
 
 } // namespace
@@ -197,62 +349,63 @@ NameKeys caseBlindNames()
     return NameKeys(&foldedName);
 }
 
-bool typeIgnoresCase(std::string_view type, std::string_view source)
+CaseRule caseRuleOf(std::string_view type, std::string_view source, std::string_view options)
 {
-    for (const std::string_view blind : kCaseBlindTypes) {
-        if (type == blind)
-            return true;
+    for (const TypeRule& known : kTypes) {
+        if (known.type != type)
+            continue;
+        if (known.nocaseFolds && hasOption(options, "nocase"))
+            return CaseRule::Ignores;
+        if (known.sourceTells)
+            return ruleOfBootSector(source);
+        return known.rule;
     }
-    if (type != "fuseblk")
-        return false;
-    // A FUSE block device is most often an exFAT or NTFS drive: so it counts where the
-    // device cannot be read; where it can, its boot sector names what it holds.
-    const UniqueFd device(::open(std::string(source).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-    char boot[11] = {};
-    if (!device.valid() || ::pread(device.get(), boot, sizeof boot, 0) != sizeof boot)
-        return true;
-    const std::string_view name(boot + 3, 8);
-    return name == "EXFAT   " || name == "NTFS    ";
+    return CaseRule::Unknown;
 }
 
-NameKeys FolderNames::namesIn(const std::filesystem::path& folder, bool mayWrite)
+NameKeys FolderNames::namesIn(const std::filesystem::path& folder)
 {
     const UniqueFd open(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY));
     // A folder that cannot be opened takes no name either: each entry fails on its own.
     if (!open.valid())
         return {};
-    return namesIn(open.get(), mayWrite);
+    return namesIn(open.get());
 }
 
-NameKeys FolderNames::namesIn(int folderFd, bool mayWrite)
+NameKeys FolderNames::namesIn(int folderFd)
 {
     const Mount mount = mountOf(folderFd);
-    // Asked of the folder itself, each time: no name is written, none left by a killed run.
-    if (const auto known = caseByKind(folderFd, mount.type))
-        return *known ? caseBlindNames() : NameKeys();
+    switch (caseRuleOf(mount.type, mount.source, mount.options)) {
+    case CaseRule::Ignores:
+        return caseBlindNames();
+    case CaseRule::Keeps:
+        return {};
+    case CaseRule::FolderFlag:
+        // Asked of the folder itself, each time: one folder of a volume may fold, the next not.
+        if (const auto folds = casefoldFlag(folderFd))
+            return keysFor(*folds);
+        break;
+    case CaseRule::Unknown:
+        break;
+    }
     const Volume volume{mount.device, mount.id, mount.type, mount.source};
     {
         const std::lock_guard lock(m_mutex);
-        const auto known = m_answers.find(volume);
-        if (known != m_answers.end() && (known->second.sure || !mayWrite))
-            return known->second.ignoresCase ? caseBlindNames() : NameKeys();
+        const auto known = m_ignoresCase.find(volume);
+        if (known != m_ignoresCase.end())
+            return keysFor(known->second);
     }
-    std::optional<bool> found;
-    if (mayWrite)
-        found = probeByWriting(folderFd);
-    // On a FUSE drive a look at a name in another case leaves the kernel a second entry for
-    // that file, which would make its name look taken for a while after a run renames it:
-    // there the type decides.
-    if (!found && mount.type.rfind("fuse", 0) != 0)
-        found = probeByLooking(folderFd);
-    const Answer answer{found ? *found : typeIgnoresCase(mount.type, mount.source),
-                        found.has_value()};
+    const std::optional<bool> told = ignoresCaseByLooking(folderFd);
     const std::lock_guard lock(m_mutex);
     ++m_lookups;
-    Answer& kept = m_answers[volume];
-    if (answer.sure || !kept.sure)
-        kept = answer;
-    return kept.ignoresCase ? caseBlindNames() : NameKeys();
+    // Where no name tells (an empty volume, names of digits alone), the folder counts as one
+    // that ignores case: then names that the drive might take for one are asked about rather
+    // than overwritten, and no name that a case-blind drive would merge is taken for free.
+    // That guess is not kept: once the volume holds a name to look at, it tells.
+    if (!told)
+        return caseBlindNames();
+    m_ignoresCase.emplace(volume, *told);
+    return keysFor(m_ignoresCase.at(volume));
 }
 
 int FolderNames::lookups() const
@@ -267,9 +420,9 @@ FolderNames& FolderNames::shared()
     return names;
 }
 
-NameKeys namesInFolder(const std::filesystem::path& folder, bool mayWrite)
+NameKeys namesInFolder(const std::filesystem::path& folder)
 {
-    return FolderNames::shared().namesIn(folder, mayWrite);
+    return FolderNames::shared().namesIn(folder);
 }
 
 } // namespace varnholt

@@ -1,12 +1,14 @@
 // How a folder compares names: byte for byte, or as a drive that ignores case (FAT and exFAT
-// camera cards and sticks, most network shares), where "IMG_1.jpg" and "img_1.jpg" are one
-// name. Found out once per volume and kept for the rest of the program.
+// camera cards and sticks, many network shares), where "IMG_1.jpg" and "img_1.jpg" are one
+// name. The run, the plan, the preview and a dry run all take the answer from
+// FolderNames::namesIn, which never writes: so they all get the same answer for a folder.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -18,24 +20,40 @@ namespace varnholt {
 // The keys of a folder that ignores case: names folded letter by letter.
 NameKeys caseBlindNames();
 
-// Whether a file system of this type (as /proc/self/mountinfo names it) ignores case, going by
-// the type alone. `source` decides for FUSE block devices, which all show as "fuseblk": what
-// the device holds (an exFAT or NTFS image) tells.
-bool typeIgnoresCase(std::string_view type, std::string_view source);
+// What a file system's type tells of how it compares names.
+enum class CaseRule {
+    Ignores,    // always folds case: FAT, exFAT, a share mounted with "nocase"
+    Keeps,      // names that differ in case are two names: most Linux file systems, NTFS
+    FolderFlag, // folds in the folders that carry the casefold flag (ext4, f2fs, tmpfs)
+    Unknown     // the type does not tell (network shares, most FUSE drives): names are looked at
+};
+
+// The one table of file system types the program judges case by, as /proc/self/mountinfo
+// gives a mount: its type, its source and its super options. A FUSE drive without a subtype
+// ("fuse", "fuseblk": exfat-fuse, ntfs-3g) is told by what its source holds, where the
+// source can be read: an exFAT or FAT boot sector, or an NTFS one.
+CaseRule caseRuleOf(std::string_view type, std::string_view source, std::string_view options);
+
+// What looking at existing names tells, writing nothing: a name of the folder or of a folder
+// above it on the same mount, looked up with the case of its letters flipped, is there on a
+// drive that ignores case and missing on one that keeps it; two names that differ only in
+// case tell that the drive keeps case. Nothing when no name tells.
+std::optional<bool> ignoresCaseByLooking(int folderFd);
 
 // What the program knows of its volumes' names, one answer per volume (by device and mount,
 // so that a stick put in where another was is asked again). Safe to call from two threads.
 class FolderNames {
 public:
-    // With mayWrite, a run finds out by writing: it makes a temporary name in the folder,
-    // looks that name up with its case flipped and removes it again. Without, as the preview
-    // and a dry run do, nothing is written: an existing name of the folder is looked up with
-    // its case flipped, or where no name serves, the file system's type decides.
-    NameKeys namesIn(const std::filesystem::path& folder, bool mayWrite);
+    // The one answer for a folder: the type where it tells, else the folder's casefold flag,
+    // else what is known of the volume, else a look at its names (kept for the volume). Where
+    // no name tells, the folder counts as ignoring case, and the volume is looked at again
+    // next time.
+    NameKeys namesIn(const std::filesystem::path& folder);
     // The same for a folder the caller holds open.
-    NameKeys namesIn(int folderFd, bool mayWrite);
+    NameKeys namesIn(int folderFd);
 
-    // How many times a volume was looked at rather than answered from what was known.
+    // How many times a volume's names were looked at, rather than answered from its type or
+    // from what was known.
     int lookups() const;
 
     // The one the window, the driver and the file services share.
@@ -44,17 +62,13 @@ public:
 private:
     // A volume as mounted now: its device, its mount and what is mounted there.
     using Volume = std::tuple<std::uint64_t, std::uint64_t, std::string, std::string>;
-    struct Answer {
-        bool ignoresCase = false;
-        bool sure = false; // found by a lookup, not guessed from the type
-    };
 
     mutable std::mutex m_mutex;
-    std::map<Volume, Answer> m_answers;
+    std::map<Volume, bool> m_ignoresCase;
     int m_lookups = 0;
 };
 
 // How `folder` compares names, through the shared answers.
-NameKeys namesInFolder(const std::filesystem::path& folder, bool mayWrite);
+NameKeys namesInFolder(const std::filesystem::path& folder);
 
 } // namespace varnholt

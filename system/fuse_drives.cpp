@@ -31,7 +31,7 @@ bool listed(int folderFd, const char* name)
         ::close(copy);
         return true;
     }
-    const NameKeys names = FolderNames::shared().namesIn(copy, false);
+    const NameKeys names = FolderNames::shared().namesIn(copy);
     const std::string key = names.key(name);
     while (const dirent* entry = ::readdir(folder.get())) {
         if (names.key(entry->d_name) == key)

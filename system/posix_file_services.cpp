@@ -516,8 +516,8 @@ bool PosixFileServices::fromListing(Place source, mode_t& type, FileIdentity& id
 NameKeys PosixFileServices::namesIn(const fs::path& directory)
 {
     if (!m_target.path.empty() && EntryPath::directoryText(directory) == m_target.path)
-        return FolderNames::shared().namesIn(m_target.fd.get(), true);
-    return FolderNames::shared().namesIn(directory, true);
+        return FolderNames::shared().namesIn(m_target.fd.get());
+    return FolderNames::shared().namesIn(directory);
 }
 
 bool PosixFileServices::replaceIsFinal(const fs::path& target)

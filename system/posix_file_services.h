@@ -55,8 +55,8 @@ public:
     Placement move(const EntryPath& source, const EntryPath& target, bool replace) override;
     void remove(const std::filesystem::path& path) override;
     bool replaceIsFinal(const std::filesystem::path& target) override;
-    // Found out by writing a temporary name into the folder (the run's open target folder
-    // where it is that one), once per volume.
+    // The shared answer for the folder (the run's open target folder where it is that
+    // one), as the plan got it: FolderNames::namesIn.
     NameKeys namesIn(const std::filesystem::path& directory) override;
     std::string noTrashReason(const std::filesystem::path& target) override;
     std::unique_ptr<FileFacts> factsIn(const std::filesystem::path& directory) override;

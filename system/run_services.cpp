@@ -47,8 +47,8 @@ PlanFolders RunServices::foldersSeenBy(FileServices& files, const RunRequest& re
         // A folder that cannot be looked at is no folder the run can work in either.
         folders.sameDirectory = false;
     }
-    // A plan writes nothing, also not to find out how the drive compares names.
-    folders.targetNames = namesInFolder(request.targetDirectory, false);
+    // The run asks the same of the same folder, and so gets the answer its plan got.
+    folders.targetNames = namesInFolder(request.targetDirectory);
     if (indexSelection && folders.sameDirectory) {
         // The selected names are in the index already: the folder's own lookup holds only
         // the others, which for a selection of a whole folder is next to nothing.

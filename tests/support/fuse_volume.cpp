@@ -26,7 +26,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Large enough for FAT16 and for exFAT's smallest layout, small enough to make in no time.
+// Large enough for FAT16, for exFAT's smallest layout and for NTFS's, small enough to make
+// in no time.
 constexpr std::uintmax_t kImageSize = std::uintmax_t{32} << 20;
 // The FUSE process has let go of the image well within this after an unmount; the wait only
 // guards a test against a process that hangs.
@@ -70,10 +71,17 @@ FuseVolume::FuseVolume(Kind kind) : m_kind(kind)
         m_problem = QByteArray("cannot make the drive image: ") + error.message().c_str();
         return;
     }
-    if (kind == Kind::Fat)
+    switch (kind) {
+    case Kind::Fat:
         mountFat();
-    else
+        break;
+    case Kind::Exfat:
         mountExfat();
+        break;
+    case Kind::Ntfs:
+        mountNtfs();
+        break;
+    }
     if (!m_mounted)
         return;
     // The destructor does not run for a constructor that throws: a drive mounted by now
@@ -107,7 +115,7 @@ bool FuseVolume::run(const QString& program, const QStringList& arguments, QByte
     const QString path = tool(program);
     if (path.isEmpty()) {
         m_problem = "no " + program.toUtf8() + " here (install fusefat, exfat-fuse, " +
-                    "dosfstools and exfatprogs)";
+                    "dosfstools, exfatprogs and ntfs-3g)";
         return false;
     }
     QProcess process;
@@ -133,27 +141,43 @@ void FuseVolume::mountFat()
                     {QStringLiteral("-o"), QStringLiteral("rw+"), text(m_image), text(m_root)});
 }
 
-// exFAT's FUSE program takes only a block device from root, so the image gets a loop device.
-void FuseVolume::mountExfat()
+// The image, once made, as a block device, as a real disk is; only root can attach one. A
+// loop device left attached when the mount fails goes in unmount().
+bool FuseVolume::attachLoopDevice()
 {
     if (::geteuid() != 0) {
-        m_problem = "an exFAT drive needs a loop device, which only root can attach";
-        return;
+        m_problem = QByteArray("an ") + name(m_kind) +
+                    " drive needs a loop device, which only root can attach";
+        return false;
     }
-    if (!run(QStringLiteral("mkfs.exfat"), {text(m_image)}))
-        return;
     QByteArray device;
     if (!run(QStringLiteral("losetup"),
              {QStringLiteral("-f"), QStringLiteral("--show"), text(m_image)}, &device))
-        return;
+        return false;
     m_loopDevice = device.trimmed().toStdString();
+    return true;
+}
+
+// exFAT's FUSE program takes only a block device from root, so the image gets a loop device.
+void FuseVolume::mountExfat()
+{
+    if (!run(QStringLiteral("mkfs.exfat"), {text(m_image)}) || !attachLoopDevice())
+        return;
     m_mounted = run(QStringLiteral("mount.exfat-fuse"),
                     {QString::fromStdString(m_loopDevice), text(m_root)});
-    if (!m_mounted) {
-        run(QStringLiteral("losetup"),
-            {QStringLiteral("-d"), QString::fromStdString(m_loopDevice)});
-        m_loopDevice.clear();
-    }
+}
+
+// On a loop device, as a disk is: the mount table then names the drive "fuseblk", as it
+// names a real NTFS disk that ntfs-3g serves.
+void FuseVolume::mountNtfs()
+{
+    // -f: no zeroing of the whole image; -F: an image file is no block device.
+    if (!run(QStringLiteral("mkntfs"),
+             {QStringLiteral("-F"), QStringLiteral("-f"), QStringLiteral("-q"), text(m_image)}) ||
+        !attachLoopDevice())
+        return;
+    m_mounted =
+        run(QStringLiteral("ntfs-3g"), {QString::fromStdString(m_loopDevice), text(m_root)});
 }
 
 // The process that serves the drive: the one whose arguments name this drive's mount point,
@@ -209,8 +233,10 @@ bool FuseVolume::clean()
         return false;
     }
     unmount();
-    const QString checker =
-        m_kind == Kind::Fat ? QStringLiteral("fsck.vfat") : QStringLiteral("fsck.exfat");
+    // Each checker's -n looks without repairing.
+    const QString checker = m_kind == Kind::Fat     ? QStringLiteral("fsck.vfat")
+                            : m_kind == Kind::Exfat ? QStringLiteral("fsck.exfat")
+                                                    : QStringLiteral("ntfsfix");
     const bool ok = run(checker, {QStringLiteral("-n"), text(m_image)}, &m_report);
     return ok;
 }

@@ -1,8 +1,9 @@
-// A real FAT or exFAT drive for a test: an image file in a temporary folder, made with
+// A real FAT, exFAT or NTFS drive for a test: an image file in a temporary folder, made with
 // mkfs and mounted through FUSE (this kernel has no vfat of its own). Camera cards and USB
-// sticks are such drives; they ignore case and refuse some characters, which only a real
-// one shows. Unmounted when the test is done, also when it failed; a test that cannot
-// mount one skips with skipReason().
+// sticks are FAT and exFAT drives; they ignore case and refuse some characters, which only a
+// real one shows. An NTFS disk through ntfs-3g keeps case: "x.txt" and "X.txt" are two files
+// there. Unmounted when the test is done, also when it failed; a test that cannot mount one
+// skips with skipReason().
 #pragma once
 
 #include <filesystem>
@@ -17,7 +18,7 @@ namespace varnholt::test {
 
 class FuseVolume {
 public:
-    enum class Kind { Fat, Exfat };
+    enum class Kind { Fat, Exfat, Ntfs };
 
     explicit FuseVolume(Kind kind);
     ~FuseVolume();
@@ -36,12 +37,19 @@ public:
     // The image file behind the drive, for a test that damages it on purpose.
     std::filesystem::path image() const { return m_image; }
 
-    static const char* name(Kind kind) { return kind == Kind::Fat ? "FAT" : "exFAT"; }
+    static const char* name(Kind kind)
+    {
+        return kind == Kind::Fat ? "FAT" : kind == Kind::Exfat ? "exFAT" : "NTFS";
+    }
+    // Whether a drive of this kind takes names that differ only in case for one.
+    static bool ignoresCase(Kind kind) { return kind != Kind::Ntfs; }
 
 private:
     bool run(const QString& program, const QStringList& arguments, QByteArray* output = nullptr);
     void mountFat();
     void mountExfat();
+    void mountNtfs();
+    bool attachLoopDevice();
     void unmount();
     int findDaemon() const;
 

@@ -12,6 +12,7 @@
 #include "support/agreeing_prompter.h"
 #include "support/fake_run_host.h"
 #include "support/test_dir.h"
+#include "system/run_services.h"
 
 namespace varnholt::test {
 
@@ -43,6 +44,12 @@ std::unique_ptr<NamingMode> modeFromText(const std::string& text)
         return makeCharacterFillAddition(fields[1], fields[2], fields[3] == "ignore");
     if (fields[0] == "fill-sub")
         return makeCharacterFillSubtraction(fields[1]);
+    if (fields[0] == "replace") {
+        FindAndReplaceFields replace;
+        replace.find = fields[1];
+        replace.with = fields[2];
+        return makeFindAndReplace(replace);
+    }
     return makeSequentialNumbering(fields[1], fields[2], fields[3]);
 }
 
@@ -197,11 +204,9 @@ PlanRunResult planMeetsRun(const PlanRunCase& run, const fs::path& source, const
     host.setEntries(run.selected);
     host.deleteSource = run.deleteSource;
     host.overwrite = run.overwrite;
-    PlanFolders folders;
-    folders.sameDirectory = run.inPlace;
-    folders.targetNames = names;
-    const Folder before = Folder::read(targetFolder, names);
-    folders.targetHas = [&before](const std::string& name) { return before.has(name); };
+    RunServices services(files);
+    const PlanFolders folders = services.planFolders(host.request());
+    result.planIgnoresCase = folders.targetNames.ignoresCase();
     const auto mode = modeFromText(run.mode);
     const RunPlan plan = planRun(*mode, host.request(), folders);
     result.plan = describe(plan);

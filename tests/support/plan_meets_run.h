@@ -1,7 +1,8 @@
 // Whether a run does what its plan said, row by row: the plan of a case is made as the
-// preview makes it, the case is run with every question answered Yes, and the folders are
+// preview and a dry run make it (RunServices::planFolders, which asks the target folder how
+// it compares names), the case is run with every question answered Yes, and the folders are
 // compared with what the plan's rows lead to. Shared by the tests on plain folders and on
-// drives that ignore case.
+// drives that ignore case or keep it.
 #pragma once
 
 #include <filesystem>
@@ -20,7 +21,7 @@ namespace varnholt::test {
 
 struct PlanRunCase {
     std::string mode;                  // "prefix|1|x", "fill-add|2|0", "fill-sub|0",
-                                       // "sequence|prefix|start|suffix"
+                                       // "sequence|prefix|start|suffix", "replace|find|with"
     std::vector<std::string> selected; // written into the source folder, in list order
     std::vector<std::string> others;   // written into the target folder, not selected
     bool inPlace = true;
@@ -29,7 +30,8 @@ struct PlanRunCase {
 };
 
 // A mode from "kind|field|field|...", the fields in the order the mode takes them:
-// "prefix|1|x", "prefix|3|x|ignore", "fill-add|2|0", "fill-sub|0", "sequence|img_|1|".
+// "prefix|1|x", "prefix|3|x|ignore", "fill-add|2|0", "fill-sub|0", "sequence|img_|1|",
+// "replace|x|X" (Find and replace, its other fields off).
 std::unique_ptr<NamingMode> modeFromText(const std::string& text);
 
 struct PlanRunResult {
@@ -37,12 +39,14 @@ struct PlanRunResult {
     std::string plan;               // "old>new status; ..."
     std::vector<std::string> shown; // every message and question of the run, in order
     int placed = 0;                 // rows the plan says get their new name
+    bool planIgnoresCase = false;   // how the plan found the target folder compares names
 };
 
 // Writes the case's files into `source` and `target` (one folder when in place), plans and
-// runs it through `files`, and compares the folders with the plan. Each folder compares
-// names by its keys: `sourceNames` for the source, `targetNames` for the target (the one
-// folder of a run in place takes `targetNames`).
+// runs it through `files`, and compares the folders with the plan. The plan finds out
+// itself how the target folder compares names, and the run asks `files`; the folders are
+// compared by the keys given: `sourceNames` for the source, `targetNames` for the target (the
+// one folder of a run in place takes `targetNames`).
 PlanRunResult planMeetsRun(const PlanRunCase& run, const std::filesystem::path& source,
                            const std::filesystem::path& target, FileServices& files,
                            const NameKeys& sourceNames, const NameKeys& targetNames);
