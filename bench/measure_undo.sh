@@ -9,8 +9,10 @@
 # Each run and undo is timed (wall time) with its peak resident memory (GNU time's %M); the
 # files are synced between the run and its undo, as they are by the time a user undoes.
 # For the copies, the floor of their undo is timed too: `rm -rf` of the same copies, made
-# and synced once more (on a drive mounted with discard, deleting 4 KiB files that are on
-# the disk costs milliseconds each, whoever deletes them).
+# and synced once more: on some drives deleting files whose blocks are on the disk costs
+# milliseconds each, whoever deletes them (on this machine's virtual disk, ext4 mounted with
+# discard, some 3 ms a file of 4 KiB: a million of them take close to an hour to delete, so
+# at that COUNT run copy-4k with few ROUNDS, or leave it out with CASES).
 # Prints per case the median run and undo times, the median of the per-round ratio
 # undo / run (and undo / rm for the copies), the median peak memory of each and their
 # difference (undo - run).
