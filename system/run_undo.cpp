@@ -84,7 +84,7 @@ private:
         struct statfs system {};
         if (::statfs(path.c_str(), &system) == 0 && system.f_type == FUSE_SUPER_MAGIC) {
             folder.stableInodes = false;
-            folder.keys = namesInFolder(path, false);
+            folder.keys = namesInFolder(path);
             folder.caseBlindFuse = folder.keys.ignoresCase();
         }
         return m_folders.emplace(path.native(), std::move(folder)).first->second;
