@@ -526,6 +526,13 @@ UndoResult undoLastRun(const JournalFolder& folder, FileServices& files, Trash& 
             result.journal = *file;
             break;
         }
+        if (options.holdFolders) {
+            result.refusal = options.holdFolders(journal.source, journal.target);
+            if (!result.refusal.empty()) {
+                result.kind = UndoResult::Kind::FolderInUse;
+                break;
+            }
+        }
         StepUndo undo(files, trash, journal.started, result);
         const JournalLook look = lookOver(journal, undo);
         if (look.files == 0) {

@@ -36,6 +36,8 @@ std::string undoReport(const UndoResult& result, std::size_t listed)
         return kRunStillGoing;
     case UndoResult::Kind::Damaged:
         return journalDamaged(result.journal.string());
+    case UndoResult::Kind::FolderInUse:
+        return result.refusal;
     case UndoResult::Kind::Undone:
         break;
     }
