@@ -127,8 +127,9 @@ RunOutcome RunServices::run(NamingMode& mode, const RunRequest& request, RunHost
 }
 
 // The undo works on the files with plain file services: it keeps no record of its own, so
-// it cannot be undone. It holds the folders of each run it looks at, as a run does; an
-// undo of the user's journals does so also where the runs are given their file services.
+// it cannot be undone. It holds the folders of each run it looks at, as a run does, and
+// does so also where runs are given their file services: the journals it reads are the
+// user's all the same.
 UndoResult RunServices::undo(RunHost& host, Prompter& prompter, const UndoOptions& options)
 {
     PosixFileServices files;
