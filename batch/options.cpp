@@ -64,7 +64,8 @@ const char* const kUsageTail =
     "  0   every file was renamed, or deliberately left alone (same name, a name problem\n"
     "      passed over, an overwrite answered no)\n"
     "  1   the run stopped early (a field check failed, or a question was answered no),\n"
-    "      or it would ask and there is no one to answer\n"
+    "      or it would ask and there is no one to answer, or another run holds one of its\n"
+    "      folders (it changed nothing)\n"
     "  2   a file failed, in any mode, or a failure ended the run\n"
     "  With --dry-run: 0 when the run would meet no problem, 2 when a file would fail or\n"
     "      be asked about, 1 when the fields would stop the run.\n"
@@ -74,8 +75,9 @@ const char* const kUsageTail =
     "      leaving no partial file, with files moved aside put back\n"
     "  66  SOURCE_DIR cannot be read, or a FILE named is not in it\n"
     "  With --undo: 0 when the run was taken back whole, 1 when there was nothing to undo\n"
-    "      (or the last run is still going on), 2 when a file was left as it is or the\n"
-    "      journal is damaged, 130 when interrupted (undo again to go on).\n";
+    "      (or the last run is still going on, or another run holds its folder), 2 when a\n"
+    "      file was left as it is or the journal is damaged, 130 when interrupted (undo\n"
+    "      again to go on).\n";
 
 // The choices of a list as the usage and its complaints name them: "a|b|c".
 std::string choicesText(const ModeField& field)

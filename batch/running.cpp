@@ -187,6 +187,17 @@ int runMode(const Options& options)
     request.targetDirectory = options.target;
     request.deleteSource = options.deleteSource;
     request.overwrite = options.overwrite;
+    RunServices runs("varnholt-batch");
+    // The folders are held before the source is read, so that the run renames the files it
+    // read, and no other run's files half way.
+    if (!options.dryRun) {
+        if (const std::string refusal =
+                runs.holdFolders(request.sourceDirectory, request.targetDirectory);
+            !refusal.empty()) {
+            std::cerr << "varnholt-batch: " << oneLine(refusal) << '\n';
+            return kExitStopped;
+        }
+    }
     SourceRead source;
     try {
         source = readSource(request.sourceDirectory);
@@ -197,7 +208,6 @@ int runMode(const Options& options)
     if (const int status = select(options, std::move(source.names), request); status != 0)
         return status;
     const auto mode = options.mode->make(options.fields);
-    RunServices runs;
     if (options.dryRun)
         return dryRun(*mode, request, runs, options.format);
 
@@ -226,7 +236,7 @@ int runMode(const Options& options)
 int undo()
 {
     cancelOnInterrupt();
-    RunServices runs;
+    RunServices runs("varnholt-batch");
     TerminalHost host;
     SilentPrompter silent;
     UndoOptions options;
@@ -237,6 +247,7 @@ int undo()
     case UndoResult::Kind::NothingToUndo:
     case UndoResult::Kind::Declined:
     case UndoResult::Kind::StillRunning:
+    case UndoResult::Kind::FolderInUse:
         std::cerr << "varnholt-batch: " << report << '\n';
         return kExitStopped;
     case UndoResult::Kind::Damaged:

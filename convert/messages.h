@@ -261,6 +261,22 @@ inline std::string undoKeptAs(const std::string& kept)
     return std::string("its old name is taken; it was kept as ") + kept;
 }
 
+// One run per folder at a time: a run or an undo whose folder another run holds is refused
+// before it changes anything. `holder` names that run, as runHolder() gives it; it is empty
+// when that run has not said who it is yet.
+inline std::string folderInUse(const std::string& folder, const std::string& holder)
+{
+    return "The folder " + folder + " is in use by another run of Varnholt" +
+           (holder.empty() ? std::string() : " (" + holder + ")") +
+           ". Nothing was changed; try again when that run has finished.";
+}
+
+// "varnholt-batch, process 1234, started 2026-12-18 05:40".
+inline std::string runHolder(const std::string& program, long pid, const std::string& started)
+{
+    return program + ", process " + std::to_string(pid) + ", started " + started;
+}
+
 // Why a step of the last run could not be taken back.
 inline constexpr char kUndoChanged[] = "changed since the run";
 inline constexpr char kUndoGone[] = "no longer there";

@@ -13,15 +13,18 @@
 
 namespace varnholt {
 
-RunServices::RunServices()
+RunServices::RunServices(std::string program)
     : m_journal(std::make_unique<JournalWriter>(JournalFolder::standard())),
       m_trash(std::make_unique<Trash>(Trash::forUser())),
-      m_ownFiles(std::make_unique<PosixFileServices>()), m_files(m_ownFiles.get())
+      m_ownFiles(std::make_unique<PosixFileServices>()), m_files(m_ownFiles.get()),
+      m_program(std::move(program)), m_locks(FolderLocks::standard())
 {
     m_ownFiles->keepRecords(m_journal.get(), m_trash.get());
 }
 
-RunServices::RunServices(FileServices& files) : m_files(&files) {}
+RunServices::RunServices(FileServices& files) : m_files(&files), m_program("Varnholt"), m_locks({})
+{
+}
 
 RunServices::~RunServices() = default;
 
@@ -99,20 +102,53 @@ std::shared_ptr<const PlanFolders> RunServices::keptPlanFolders(const RunRequest
     return std::shared_ptr<const PlanFolders>(kept, &kept->folders);
 }
 
+std::string RunServices::holdFolders(const std::filesystem::path& source,
+                                     const std::filesystem::path& target)
+{
+    m_held = FolderHold();
+    m_held = m_locks.hold(source, target, m_program);
+    return m_held.refusal();
+}
+
 RunOutcome RunServices::run(NamingMode& mode, const RunRequest& request, RunHost& host,
                             Prompter& prompter, RunTally* tally)
 {
+    // Held until the run has ended, put back what it moved aside and written its journal.
+    FolderHold held = std::exchange(m_held, FolderHold());
+    if (!held.holds(request.sourceDirectory, request.targetDirectory)) {
+        held = FolderHold();
+        held = m_locks.hold(request.sourceDirectory, request.targetDirectory, m_program);
+    }
+    if (held.refused()) {
+        prompter.show(held.refusal(), MessageStyle::Exclamation);
+        return RunOutcome::EarlyStop;
+    }
     return runBatch(mode, request, host, *m_files, prompter, tally);
 }
 
 // The undo works on the files with plain file services: it keeps no record of its own, so
-// it cannot be undone.
+// it cannot be undone. It holds the folders of each run it looks at, as a run does, and
+// does so also where runs are given their file services: the journals it reads are the
+// user's all the same.
 UndoResult RunServices::undo(RunHost& host, Prompter& prompter, const UndoOptions& options)
 {
     PosixFileServices files;
     Trash trash = m_trash ? *m_trash : Trash::forUser();
+    const FolderLocks locks(FolderLocks::standard());
+    FolderHold held;
+    UndoOptions holding = options;
+    holding.holdFolders = [&](const std::filesystem::path& source,
+                              const std::filesystem::path& target) {
+        if (options.holdFolders) {
+            if (std::string refusal = options.holdFolders(source, target); !refusal.empty())
+                return refusal;
+        }
+        held = FolderHold();
+        held = locks.hold(source, target, m_program);
+        return held.refusal();
+    };
     return undoLastRun(JournalFolder(JournalFolder::standard()), files, trash, host, prompter,
-                       options);
+                       holding);
 }
 
 bool RunServices::journalLost() const

@@ -762,6 +762,12 @@ private:
                 runPassedOver(when(head), runFolders(head.source, head.target), *reason));
             return std::nullopt;
         }
+        // Held from here to the end of the undo, as a run holds them.
+        if (m_options.holdFolders) {
+            m_result.refusal = m_options.holdFolders(head.source, head.target);
+            if (!m_result.refusal.empty())
+                return UndoResult::Kind::FolderInUse;
+        }
         m_result.journal = file;
         m_result.started = head.started;
         m_result.source = head.source;

@@ -26,6 +26,7 @@ struct UndoResult {
         StillRunning,  // another program is still writing a run's journal
         Damaged,       // the journal cannot be followed: set aside, nothing done
         Declined,      // the user chose not to take the run back
+        FolderInUse,   // another run holds one of the run's folders: nothing done
         Undone         // the steps were taken back, but for those skipped
     };
     Kind kind = Kind::NothingToUndo;
@@ -43,6 +44,7 @@ struct UndoResult {
     // What the undo passed over on its way to the run it took back: journals set aside as
     // damaged, runs whose folders are gone or replaced, runs an earlier undo left unfinished.
     std::vector<std::string> notes;
+    std::string refusal; // FolderInUse: the message that names the run holding the folder
 };
 
 struct UndoOptions {
@@ -50,6 +52,12 @@ struct UndoOptions {
     bool ask = true;
     // A run's start as the user reads it; by default "YYYY-MM-DD HH:MM" in local time.
     std::function<std::string(std::int64_t nanoseconds)> formatTime;
+    // Called with the folders of the run about to be taken back, before anything of it is
+    // looked at or changed, and again for each older run the undo goes on to: it holds
+    // them for the undo, or returns why it cannot, which ends the undo with that message.
+    std::function<std::string(const std::filesystem::path& source,
+                              const std::filesystem::path& target)>
+        holdFolders;
 };
 
 // Takes back the newest run in `folder` that has something to take back, as a run: the

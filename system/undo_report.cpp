@@ -39,6 +39,8 @@ std::string outcomeText(const UndoResult& result, std::size_t listed)
     case UndoResult::Kind::Damaged:
         // The note that set the journal aside says it all.
         return {};
+    case UndoResult::Kind::FolderInUse:
+        return result.refusal;
     case UndoResult::Kind::Undone:
         break;
     }

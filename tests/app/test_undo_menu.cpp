@@ -1,5 +1,6 @@
 // Undo last run in the real window: its menu item, a run of START taken back with both
-// lists showing the old names again, and no undo while a run is going on.
+// lists showing the old names again, no undo while a run is going on, and neither a run
+// nor an undo in a folder that another run holds.
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include <QTest>
 
 #include "app/window_fixture.h"
+#include "support/other_run.h"
 #include "support/private_user_folders.h"
 #include "widgets/file_list_box.h"
 
@@ -55,6 +57,7 @@ private slots:
     void editMenuHoldsUndoLastRun();
     void undoTakesARunOfStartBack();
     void undoIsIgnoredWhileARunIsGoing();
+    void aFolderAnotherRunHoldsIsLeftAsItIs();
     void newModesRunInPlaceAndUndoBringsEveryNameBack_data();
     void newModesRunInPlaceAndUndoBringsEveryNameBack();
 
@@ -203,6 +206,57 @@ void UndoMenuTest::undoIsIgnoredWhileARunIsGoing()
     QVERIFY(prompter.satisfied());
     QCOMPARE(dir.names(), std::vector<std::string>{"abc_1.txt"});
     QDir::setCurrent(QDir::tempPath());
+}
+
+// varnholt-batch works in the window's folder: START and Undo last run each show why they
+// change nothing, naming that run, and go ahead once it is gone.
+void UndoMenuTest::aFolderAnotherRunHoldsIsLeftAsItIs()
+{
+    TestDir dir;
+    dir.write("abc_1.txt", "one");
+    dir.write("abc_2.txt", "two");
+    WindowFixture fixture(dir.path());
+    FrmMain& w = *fixture.window;
+    const WindowControls& ui = fixture.ui;
+    w.show();
+    ui.FileSource->selectAll();
+    ui.txtPrefixSize->setText(QStringLiteral("4"));
+    ui.txtReplacementPrefix->setText(QStringLiteral("x"));
+    ui.chkDelete->setChecked(true);
+    QTest::mouseClick(ui.cmdLenPrefix, Qt::LeftButton);
+    QVERIFY(fixture.prompter.satisfied());
+    const std::vector<std::string> afterRun{"x1.txt", "x2.txt"};
+    QCOMPARE(dir.names(), afterRun);
+
+    OtherRun other(dir.path(), dir.path());
+    QVERIFY(other.holding());
+    ui.FileSource->selectAll();
+    ui.txtPrefixSize->setText(QStringLiteral("1"));
+    ui.txtReplacementPrefix->setText(QStringLiteral("y"));
+    fixture.prompter.expect(other.refusal(dir.path()), MessageStyle::Exclamation);
+    QTest::mouseClick(ui.cmdLenPrefix, Qt::LeftButton);
+    QVERIFY2(fixture.prompter.satisfied(), fixture.prompter.surprises().empty()
+                                               ? "a prompt did not come"
+                                               : fixture.prompter.surprises().front().c_str());
+    QCOMPARE(dir.names(), afterRun);
+    QVERIFY(!w.isRunning());
+    QVERIFY(!QApplication::overrideCursor());
+
+    // The undo is refused before it asks.
+    fixture.prompter.expect(other.refusal(dir.path()), MessageStyle::Exclamation);
+    control<QAction>(w, "mnuEditUndo")->trigger();
+    QVERIFY2(fixture.prompter.satisfied(), fixture.prompter.surprises().empty()
+                                               ? "a prompt did not come"
+                                               : fixture.prompter.surprises().front().c_str());
+    QCOMPARE(dir.names(), afterRun);
+
+    other.kill();
+    fixture.prompter.expectContaining("Take back the run of ", MessageStyle::Question, {},
+                                      Answer::Yes);
+    fixture.prompter.expect("2 files were taken back.", MessageStyle::OkOnly);
+    control<QAction>(w, "mnuEditUndo")->trigger();
+    QVERIFY(fixture.prompter.satisfied());
+    QCOMPARE(dir.names(), (std::vector<std::string>{"abc_1.txt", "abc_2.txt"}));
 }
 
 void UndoMenuTest::newModesRunInPlaceAndUndoBringsEveryNameBack_data()

@@ -17,6 +17,7 @@
 
 #include "support/batch_driver.h"
 #include "support/fuse_volume.h"
+#include "support/other_run.h"
 #include "support/photo_fixtures.h"
 #include "support/private_user_folders.h"
 #include "support/test_dir.h"
@@ -77,6 +78,8 @@ private slots:
     void undoTakesTheLastRunBack();
     void caseNamesThatMeetAreTakenBack();
     void undoWithNoRunToTakeBackExitsOne();
+    void aFolderAnotherRunHoldsIsLeftAsItIs();
+    void twoRunsStartedAtOnceLeaveEveryFileUnderItsName();
     void aRunWhoseJournalHasNoRoomSaysItCannotBeUndone();
     void linksAndFilesOfOneReadAreMovedAndTakenBack();
     void undoLeavesWhatChangedAndListsIt_data();
@@ -600,6 +603,112 @@ void TestBatchDriver::undoWithNoRunToTakeBackExitsOne()
     const DriverResult ended = runDriver({QStringLiteral("--undo")});
     QVERIFY2(ended.exitCode == 0, qPrintable(ended.output + ended.errors));
     QCOMPARE(dir.names("src"), std::vector<std::string>{"a.txt"});
+}
+
+// The window (or another varnholt-batch) holds the folder: a run and an undo there are
+// refused before they change anything, with the holder named on standard error; a dry run
+// takes no folder. Once the holder is gone, killed or not, both go through.
+void TestBatchDriver::aFolderAnotherRunHoldsIsLeftAsItIs()
+{
+    TestDir dir;
+    const PrivateUserFolders user;
+    for (const char* name : {"1.txt", "2.txt", "3.txt"})
+        dir.write(std::string("src/") + name, name);
+    const QStringList numbering{QStringLiteral("sequence"), text(dir / "src"),
+                                text(dir / "src"),          QStringLiteral("--start"),
+                                QStringLiteral("2"),        QStringLiteral("--delete")};
+    const DriverResult first = runDriver(numbering);
+    QVERIFY2(first.exitCode == 0, qPrintable(first.output + first.errors));
+    const Snapshot afterFirst = snapshot(dir / "src");
+
+    fs::create_directory_symlink(dir / "src", dir / "link");
+    varnholt::test::OtherRun window(dir / "link", dir / "link", "Varnholt");
+    QVERIFY(window.holding());
+    const QString refusal =
+        QStringLiteral("varnholt-batch: ") + QString::fromStdString(window.refusal(dir / "src"));
+    QVERIFY2(refusal.contains(QStringLiteral("(Varnholt, process ") +
+                              QString::number(window.pid()) + QStringLiteral(", started ")),
+             qPrintable(refusal));
+
+    const DriverResult run = runDriver(numbering);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.output, QString());
+    QCOMPARE(run.errors, refusal + QStringLiteral("\n"));
+
+    const DriverResult undo = runDriver({QStringLiteral("--undo")});
+    QCOMPARE(undo.exitCode, 1);
+    QCOMPARE(undo.output, QString());
+    QCOMPARE(undo.errors, refusal + QStringLiteral("\n"));
+    QCOMPARE(snapshot(dir / "src"), afterFirst);
+
+    QStringList dryRun = numbering;
+    dryRun << QStringLiteral("--dry-run");
+    const DriverResult plan = runDriver(dryRun);
+    QVERIFY2(plan.exitCode == 0, qPrintable(plan.output + plan.errors));
+    QVERIFY2(plan.output.contains(QStringLiteral("4.txt")), qPrintable(plan.output));
+    QCOMPARE(snapshot(dir / "src"), afterFirst);
+
+    window.kill();
+    const DriverResult undone = runDriver({QStringLiteral("--undo")});
+    QVERIFY2(undone.exitCode == 0, qPrintable(undone.output + undone.errors));
+    QCOMPARE(dir.names("src"), (std::vector<std::string>{"1.txt", "2.txt", "3.txt"}));
+}
+
+// Two numberings in place of one folder of 4,000 files, started a moment apart: whether
+// they meet or not, each either runs whole or is refused, naming the other, and no file is
+// left under a hidden name; undos then bring every file back under its name.
+void TestBatchDriver::twoRunsStartedAtOnceLeaveEveryFileUnderItsName()
+{
+    TestDir dir;
+    const PrivateUserFolders user;
+    constexpr int kFiles = 4000;
+    const fs::path src = dir.mkdir("src");
+    for (int i = 1; i <= kFiles; ++i)
+        writeFile(src / (std::to_string(i) + ".txt"), "file " + std::to_string(i));
+    const Snapshot before = snapshot(dir / "src");
+
+    QProcess runs[2];
+    for (int i = 0; i < 2; ++i) {
+        runs[i].start(qEnvironmentVariable("VARNHOLT_BATCH"),
+                      {QStringLiteral("sequence"), text(dir / "src"), text(dir / "src"),
+                       QStringLiteral("--start"), QString::number(i + 2),
+                       QStringLiteral("--delete")});
+    }
+    qint64 pids[2];
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY(runs[i].waitForStarted());
+        pids[i] = runs[i].processId();
+    }
+    int done = 0;
+    for (int i = 0; i < 2; ++i) {
+        QProcess& run = runs[i];
+        QVERIFY(run.waitForFinished(120000));
+        const QString errors = QString::fromUtf8(run.readAllStandardError());
+        QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+        if (run.exitCode() == 0) {
+            ++done;
+            continue;
+        }
+        QCOMPARE(run.exitCode(), 1);
+        const QString other = QString::number(pids[1 - i]);
+        QVERIFY2(errors.startsWith(QStringLiteral("varnholt-batch: The folder ") +
+                                   text(dir / "src") +
+                                   QStringLiteral(" is in use by another run of Varnholt "
+                                                  "(varnholt-batch, process ") +
+                                   other + QStringLiteral(", started ")),
+                 qPrintable(errors));
+    }
+    QVERIFY(done >= 1);
+
+    const Snapshot after = snapshot(dir / "src");
+    QCOMPARE(static_cast<int>(after.size()), kFiles);
+    for (const auto& [name, content] : after)
+        QVERIFY2(!name.starts_with('.'), name.c_str());
+    for (int undo = 0; undo < done; ++undo) {
+        const DriverResult undone = runDriver({QStringLiteral("--undo")});
+        QVERIFY2(undone.exitCode == 0, qPrintable(undone.output + undone.errors));
+    }
+    QCOMPARE(snapshot(dir / "src"), before);
 }
 
 // The journal's own disk is full: the files are still renamed, the user is told that this

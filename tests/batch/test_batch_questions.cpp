@@ -129,7 +129,7 @@ private slots:
         if (status == 1 && options.isEmpty()) {
             QVERIFY2(result.errors.contains(QStringLiteral("nothing was changed")),
                      qPrintable(result.errors));
-            QVERIFY(!fs::exists(user.journals()));
+            QCOMPARE(user.journalFiles(), std::vector<std::string>{});
         }
     }
 

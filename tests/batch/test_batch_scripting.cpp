@@ -71,7 +71,7 @@ void TestBatchScripting::valuesNoFieldCouldHoldAreUsageErrors()
                                       QLatin1Char('\n')),
              qPrintable(result.errors));
     QCOMPARE(dir.names("src"), std::vector<std::string>{"ab.txt"});
-    QVERIFY(!fs::exists(user.journals()));
+    QCOMPARE(user.journalFiles(), std::vector<std::string>{});
 }
 
 void TestBatchScripting::patternAndFilesChooseTheFiles_data()

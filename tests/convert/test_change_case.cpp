@@ -399,7 +399,9 @@ private slots:
         RunServices afterRestart;
         FakeRunHost undoHost(m_dir.src(), m_dir.src());
         AgreeingPrompter agreeing;
-        const UndoResult undo = afterRestart.undo(undoHost, agreeing, UndoOptions{false, {}});
+        UndoOptions options;
+        options.ask = false;
+        const UndoResult undo = afterRestart.undo(undoHost, agreeing, options);
         QCOMPARE(undo.kind, UndoResult::Kind::Undone);
         QCOMPARE(undo.undone, 3);
         QCOMPARE(snapshot(m_dir.src()), before);

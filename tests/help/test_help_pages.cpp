@@ -54,6 +54,7 @@ QStringList programMessages()
                         undoSkipLine(kVaries, reason));
     }
     texts.push_back(journalSetAside(kVaries, kJournalOutsideFolders, kVaries + ".damaged"));
+    texts.push_back(folderInUse(kVaries, kVaries));
     texts.push_back(keptAsideMessage("2.txt", kVaries));
     // The modes that tell a problem with one file and go on with the next.
     for (const std::string& text : {emptyNewName(kVaries),

@@ -36,6 +36,19 @@ public:
     std::filesystem::path journals() const { return state() / "varnholt"; }
     std::filesystem::path trash() const { return root() / "data" / "Trash"; }
 
+    // The journals runs wrote, by name; none when the folder was never made. (Runs that
+    // change nothing may still have made it, for the locks they held meanwhile.)
+    std::vector<std::string> journalFiles() const
+    {
+        std::vector<std::string> names;
+        std::error_code missing;
+        for (const auto& entry : std::filesystem::directory_iterator(journals(), missing)) {
+            if (entry.path().extension() == ".journal")
+                names.push_back(entry.path().filename().string());
+        }
+        return names;
+    }
+
     // The names in the trash's "files" or "info" folder; none when it was never made.
     std::vector<std::string> inTrash(const std::string& part) const
     {
