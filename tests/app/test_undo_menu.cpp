@@ -9,6 +9,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
@@ -60,6 +61,7 @@ private slots:
     void aFolderAnotherRunHoldsIsLeftAsItIs();
     void newModesRunInPlaceAndUndoBringsEveryNameBack_data();
     void newModesRunInPlaceAndUndoBringsEveryNameBack();
+    void aTerminalRunInARelativeFolderIsTakenBackPastADamagedJournal();
 
 private:
     // Made before each window, which reads where its journals and trash go.
@@ -333,6 +335,45 @@ void UndoMenuTest::newModesRunInPlaceAndUndoBringsEveryNameBack()
     QCOMPARE(dir.names(), sortedBefore);
     for (const std::string& name : before)
         QCOMPARE(dir.read(name), "content of " + name);
+}
+
+// "varnholt-batch replace . . --delete" run in the folder itself, then a journal newer than
+// it that is no journal at all: the window's undo sets the damaged one aside and asks about
+// the terminal's run in one question, naming both, and takes it back.
+void UndoMenuTest::aTerminalRunInARelativeFolderIsTakenBackPastADamagedJournal()
+{
+    TestDir dir;
+    dir.write("files/a b.txt", "one");
+    dir.write("files/c d.txt", "two");
+    dir.mkdir("elsewhere");
+    QProcess batch;
+    batch.setWorkingDirectory(QString::fromStdString((dir / "files").string()));
+    batch.start(qEnvironmentVariable("VARNHOLT_BATCH"),
+                {QStringLiteral("replace"), QStringLiteral("."), QStringLiteral("."),
+                 QStringLiteral("--find"), QStringLiteral(" "), QStringLiteral("--with"),
+                 QStringLiteral("_"), QStringLiteral("--delete")});
+    QVERIFY(batch.waitForFinished(60000));
+    QCOMPARE(batch.exitCode(), 0);
+    QCOMPARE(dir.names("files"), (std::vector<std::string>{"a_b.txt", "c_d.txt"}));
+    const std::filesystem::path damaged =
+        m_user->journals() / "99991231-000000-000000000-1.journal";
+    writeFile(damaged, "not a journal\n");
+
+    WindowFixture fixture(dir / "elsewhere");
+    FrmMain& w = *fixture.window;
+    w.show();
+    const std::string setAside = "The journal " + damaged.string() + " is damaged";
+    const std::string folder = std::filesystem::canonical(dir / "files").string();
+    fixture.prompter.expectContaining(setAside, MessageStyle::Question, {}, Answer::Yes);
+    fixture.prompter.expectContaining("2 files were taken back.", MessageStyle::Exclamation);
+    control<QAction>(w, "mnuEditUndo")->trigger();
+    QVERIFY2(fixture.prompter.satisfied(), fixture.prompter.surprises().empty()
+                                               ? "a prompt did not come"
+                                               : fixture.prompter.surprises().front().c_str());
+    const std::string question = fixture.prompter.shown().front().text;
+    QVERIFY2(question.find(" in " + folder + ": 2 files?") != std::string::npos, question.c_str());
+    QCOMPARE(dir.names("files"), (std::vector<std::string>{"a b.txt", "c d.txt"}));
+    QVERIFY(std::filesystem::exists(damaged.string() + ".damaged"));
 }
 
 QTEST_MAIN(UndoMenuTest)

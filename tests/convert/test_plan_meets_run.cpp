@@ -3,9 +3,9 @@
 // run and rows it never reaches.
 #include <QTest>
 
-#include "system/posix_file_services.h"
 #include "support/plan_meets_run.h"
 #include "support/run_dirs.h"
+#include "system/posix_file_services.h"
 
 using namespace varnholt;
 using namespace varnholt::test;

@@ -229,7 +229,7 @@ private slots:
         row("safe_runs.htm",
             "The last run is still going on. It can be taken back once it has ended.");
         row("safe_runs.htm", "These files were left as they are:");
-        row("safe_runs.htm", ". Nothing was taken back.");
+        row("safe_runs.htm", ". Nothing in it was taken back; it was set aside as");
         row("safe_runs.htm", "could not take its name back, because the run ended before the "
                              "file that has that name now took its own new name. It was kept as");
         row("safe_runs.htm", "Undo last run puts every file of the run back under its old name.");

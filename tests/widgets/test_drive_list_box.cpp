@@ -10,10 +10,10 @@
 #include <QTest>
 
 #include "convert/file_services.h"
-#include "widgets/drive_list_box.h"
-#include "widgets/volume_provider.h"
 #include "support/fake_volumes.h"
 #include "support/test_dir.h"
+#include "widgets/drive_list_box.h"
+#include "widgets/volume_provider.h"
 
 using namespace varnholt;
 using varnholt::test::FakeVolumes;
