@@ -22,15 +22,18 @@ fs::path JournalSteps::pathAt(std::uint32_t offset, const std::string& source,
     if (offset == kNone)
         return {};
     const char side = m_names[offset];
-    const char* text = m_names.c_str() + offset + 1;
-    switch (side) {
-    case 's':
-        return fs::path(source) / text;
-    case 't':
-        return fs::path(target) / text;
-    default:
+    const std::string_view text(m_names.c_str() + offset + 1);
+    if (side != 's' && side != 't')
         return fs::path(text);
-    }
+    // Put together as text and made a path once: a path splits itself anew at every join.
+    const std::string& folder = side == 's' ? source : target;
+    std::string whole;
+    whole.reserve(folder.size() + 1 + text.size());
+    whole += folder;
+    if (whole.empty() || whole.back() != '/')
+        whole += '/';
+    whole += text;
+    return fs::path(std::move(whole));
 }
 
 JournalStep JournalSteps::at(std::size_t index, const std::string& source,

@@ -79,6 +79,19 @@ public:
     StepState state(std::size_t index) const { return m_steps[index].state; }
     bool settled(std::size_t index) const { return m_steps[index].settled; }
     int number(std::size_t index) const { return m_steps[index].number; }
+    // A step's places as its records give them: 's' or 't' and a name in the run's source
+    // or target folder, 'a' and a whole path, or no side and nothing.
+    struct Place {
+        char side = '\0';
+        std::string_view text;
+    };
+    Place from(std::size_t index) const { return placeAt(m_steps[index].from); }
+    Place to(std::size_t index) const { return placeAt(m_steps[index].to); }
+    Place temporary(std::size_t index) const
+    {
+        const std::uint32_t extra = m_steps[index].extra;
+        return extra == kNone ? Place{} : placeAt(m_extras[extra].temporary);
+    }
     // The file name a step's path ends in: for the look for the run's hidden names.
     std::string_view fromName(std::size_t index) const { return fileName(m_steps[index].from); }
     std::string_view toName(std::size_t index) const { return fileName(m_steps[index].to); }
@@ -105,6 +118,12 @@ private:
         std::uint32_t linkText = kNone; // a NUL-ended text, with no side letter
     };
     std::string_view fileName(std::uint32_t offset) const;
+    Place placeAt(std::uint32_t offset) const
+    {
+        if (offset == kNone)
+            return {};
+        return {m_names[offset], std::string_view(m_names.c_str() + offset + 1)};
+    }
     std::filesystem::path pathAt(std::uint32_t offset, const std::string& source,
                                  const std::string& target) const;
 

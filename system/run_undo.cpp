@@ -52,13 +52,13 @@ public:
         struct stat status {};
         if (::lstat(path.c_str(), &status) != 0)
             return {std::nullopt, errno != ENOENT && errno != ENOTDIR};
-        Folder& folder = folderOf(path.parent_path());
+        Folder& folder = folderOf(path.native());
         if (folder.caseBlindFuse && !listed(folder, path.filename().native()))
             return {std::nullopt, false};
         return {FileIdentity::of(status, folder.stableInodes), true};
     }
 
-    bool stableInodes(const fs::path& path) { return folderOf(path.parent_path()).stableInodes; }
+    bool stableInodes(const fs::path& path) { return folderOf(path.native()).stableInodes; }
 
     // The undo's own changes, so that a listing read before them stays true.
     void arrived(const fs::path& path) { note(path, true); }
@@ -74,7 +74,21 @@ private:
         std::unordered_set<std::string> names; // by key
     };
 
-    Folder& folderOf(const fs::path& path)
+    // The folder a path lies in: most looks are in the folder looked at last.
+    Folder& folderOf(const std::string& file)
+    {
+        const auto slash = file.rfind('/');
+        const std::string_view parent(file.data(), slash == std::string::npos ? 0
+                                                   : slash == 0               ? 1
+                                                                              : slash);
+        if (m_last && parent == m_lastPath)
+            return *m_last;
+        m_lastPath = parent;
+        m_last = &folderAt(fs::path(m_lastPath));
+        return *m_last;
+    }
+
+    Folder& folderAt(const fs::path& path)
     {
         const auto found = m_folders.find(path.native());
         if (found != m_folders.end())
@@ -108,17 +122,20 @@ private:
 
     void note(const fs::path& path, bool there)
     {
-        const auto found = m_folders.find(path.parent_path().native());
-        if (found == m_folders.end() || !found->second.read)
+        Folder& folder = folderOf(path.native());
+        if (!folder.read)
             return;
-        const std::string key = found->second.keys.key(path.filename().native());
+        const std::string key = folder.keys.key(path.filename().native());
         if (there)
-            found->second.names.insert(key);
+            folder.names.insert(key);
         else
-            found->second.names.erase(key);
+            folder.names.erase(key);
     }
 
+    // Folders stay where the map put them: elements of an unordered map never move.
     std::unordered_map<std::string, Folder> m_folders;
+    std::string m_lastPath;
+    Folder* m_last = nullptr;
 };
 
 // A path a journal may name for a file of its run: a file directly in one of the run's
@@ -163,23 +180,35 @@ const char* damage(const RunJournal& journal)
     const auto ofRun = [&](const fs::path& path) {
         return inFolder(path, journal.source) || inFolder(path, journal.target);
     };
-    const auto outside = [&](const JournalStep& step) {
-        if (!ofRun(step.from))
+    // Most places are a name in one of the run's folders: no path needs to be made for them.
+    const auto placeOfRun = [&](const JournalSteps::Place& place) {
+        if (place.side == 's' || place.side == 't')
+            return !place.text.empty() && place.text != "." && place.text != ".." &&
+                   place.text.find('/') == std::string_view::npos;
+        return place.side == 'a' && ofRun(fs::path(place.text));
+    };
+    const JournalSteps& steps = journal.steps;
+    const auto outside = [&](std::size_t index) {
+        if (!placeOfRun(steps.from(index)))
             return true;
-        if (!step.temporary.empty() &&
-            (!ofRun(step.temporary) || !isTemporaryName(step.temporary.filename().native())))
+        if (const auto temporary = steps.temporary(index);
+            temporary.side != '\0' &&
+            (!placeOfRun(temporary) ||
+             !isTemporaryName(fs::path(temporary.text).filename().native())))
             return true;
-        switch (step.kind) {
-        case StepKind::Keep:
+        switch (steps.kind(index)) {
+        case StepKind::Keep: {
+            const JournalStep step = journal.step(index);
             return !inTrash(step.to, step.info);
+        }
         case StepKind::Remove:
-            return !step.to.empty();
+            return steps.to(index).side != '\0';
         default:
-            return !ofRun(step.to);
+            return !placeOfRun(steps.to(index));
         }
     };
-    for (std::size_t index = 0; index < journal.steps.size(); ++index) {
-        if (outside(journal.step(index)))
+    for (std::size_t index = 0; index < steps.size(); ++index) {
+        if (outside(index))
             return kJournalOutsideFolders;
     }
     return nullptr;
