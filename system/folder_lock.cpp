@@ -105,6 +105,20 @@ FolderHolder readHolder(int fd)
     return holder;
 }
 
+// A holder writes itself in just after it takes the lock: a refused run waits a moment for
+// that, so that its message can name the run in its way.
+FolderHolder readHolderSoon(int fd)
+{
+    constexpr int kLooks = 40;
+    constexpr useconds_t kPause = 5000;
+    for (int look = 1;; ++look) {
+        FolderHolder holder = readHolder(fd);
+        if (!holder.program.empty() || look == kLooks)
+            return holder;
+        ::usleep(kPause);
+    }
+}
+
 enum class Taking { Taken, Held, Unavailable };
 
 // Opens the lock file and takes it. A holder that lets go removes its file first, so a lock
@@ -227,7 +241,7 @@ FolderHold FolderLocks::hold(const fs::path& source, const fs::path& target,
         case Taking::Held: {
             // The folders taken so far go again with `hold`.
             FolderHold refused;
-            refused.m_holder = readHolder(lock.fd.get());
+            refused.m_holder = readHolderSoon(lock.fd.get());
             const FolderHolder& other = refused.m_holder;
             refused.m_refusal = messages::folderInUse(
                 key.folder->string(),
