@@ -131,7 +131,7 @@ void FrmMain::runMode(NamingMode& mode)
     if (outcome == RunOutcome::Cancelled) {
         m_prompter->show(messages::cancelledRun(tally.files(), request.selectedCount(),
                                                 tally.placed, tally.unchanged, tally.leftAlone,
-                                                tally.failed),
+                                                tally.failed, request.transfer() == Transfer::Copy),
                          MessageStyle::Exclamation);
     }
     // The run re-read both lists and changed files without a signal.

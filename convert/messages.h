@@ -204,18 +204,21 @@ inline std::string undoCount(int files)
 
 // How far a cancelled run got: the files it dealt with, of those selected, and what became
 // of them.
-inline std::string cancelledRun(int done, int selected, int renamed, int unchanged, int leftAlone,
-                                int failed)
+inline std::string cancelledRun(int done, int selected, int placed, int unchanged, int leftAlone,
+                                int failed, bool copies)
 {
     std::string text = "The run was cancelled after " + std::to_string(done) + " of " +
-                       fileCount(selected) + ": " + std::to_string(renamed) + " renamed, " +
-                       std::to_string(unchanged) + " unchanged";
+                       fileCount(selected) + ": " + std::to_string(placed) + " " +
+                       (copies ? kCopied : kRenamed) + ", " + std::to_string(unchanged) +
+                       " unchanged";
     if (leftAlone > 0)
         text += ", " + std::to_string(leftAlone) + " left alone";
     if (failed > 0)
         text += ", " + std::to_string(failed) + " failed";
-    return text + ".\r\nThe other files keep their names. Undo last run takes back what was "
-                  "done.";
+    return text +
+           (copies ? ".\r\nThe other files were not copied."
+                   : ".\r\nThe other files keep their names.") +
+           " Undo last run takes back what was done.";
 }
 
 // A journal an undo cannot follow is set aside, under a name no undo reads, and the undo

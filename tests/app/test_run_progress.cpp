@@ -150,8 +150,11 @@ private:
 void TestRunProgress::cancelStopsAfterTheFileAtHandAndRefreshes_data()
 {
     QTest::addColumn<bool>("byKey");
-    QTest::newRow("Cancel button") << false;
-    QTest::newRow("Escape") << true;
+    QTest::addColumn<bool>("move");
+    QTest::newRow("Cancel button") << false << true;
+    QTest::newRow("Escape") << true << true;
+    // Without "Delete source file after copy" the run copies: the message says so.
+    QTest::newRow("Cancel button, a copy run") << false << false;
 }
 
 void TestRunProgress::dialogCountsEverySelectedFile()
@@ -184,6 +187,7 @@ void TestRunProgress::dialogCountsEverySelectedFile()
 void TestRunProgress::cancelStopsAfterTheFileAtHandAndRefreshes()
 {
     QFETCH(bool, byKey);
+    QFETCH(bool, move);
     TestDir dir;
     for (int i = 0; i < kFiles; ++i)
         dir.write(fileName(i), "content " + std::to_string(i));
@@ -193,7 +197,7 @@ void TestRunProgress::cancelStopsAfterTheFileAtHandAndRefreshes()
     control<FileListBox>(w, "FileSource")->selectAll();
     control<QLineEdit>(w, "txtPrefixSize")->setText(QStringLiteral("1"));
     control<QLineEdit>(w, "txtReplacementPrefix")->setText(QStringLiteral("g"));
-    control<QCheckBox>(w, "chkDelete")->setChecked(true);
+    control<QCheckBox>(w, "chkDelete")->setChecked(move);
 
     CancelOnShow user(byKey);
     fixture.prompter.expectContaining("The run was cancelled after ", MessageStyle::Exclamation);
@@ -207,9 +211,8 @@ void TestRunProgress::cancelStopsAfterTheFileAtHandAndRefreshes()
     QProgressDialog* dialog = progressDialog(w);
     QVERIFY(dialog->wasCanceled());
     QVERIFY(dialog->value() < kFiles);
-    // Every content is there once, under its old or its new name.
-    const auto names = dir.names();
-    QCOMPARE(names.size(), std::size_t(kFiles));
+    // A move leaves every content once, under its old or its new name; a copy leaves every
+    // old name, and a copy under its new name of each file it reached.
     int renamed = 0;
     for (int i = 0; i < kFiles; ++i) {
         const std::string old = fileName(i);
@@ -217,16 +220,22 @@ void TestRunProgress::cancelStopsAfterTheFileAtHandAndRefreshes()
         const bool hasNew = dir.exists(renamedName);
         renamed += hasNew ? 1 : 0;
         QCOMPARE(dir.read(hasNew ? renamedName : old), "content " + std::to_string(i));
+        if (!move)
+            QCOMPARE(dir.read(old), "content " + std::to_string(i));
     }
+    QCOMPARE(dir.names().size(), std::size_t(move ? kFiles : kFiles + renamed));
     QCOMPARE(renamed, dialog->value());
-    // The message says how far the run got.
+    // The message says how far the run got, and what it did with the files it reached.
     const std::string told = fixture.prompter.shown().back().text;
+    const std::string done = move ? " renamed, 0 unchanged." : " copied, 0 unchanged.";
     QVERIFY2(told.find("after " + std::to_string(renamed) + " of " + std::to_string(kFiles) +
-                       " files: " + std::to_string(renamed) + " renamed, 0 unchanged.") !=
-                 std::string::npos,
+                       " files: " + std::to_string(renamed) + done) != std::string::npos,
              told.c_str());
+    const std::string rest =
+        move ? "The other files keep their names." : "The other files were not copied.";
+    QVERIFY2(told.find(rest) != std::string::npos, told.c_str());
     // The end-of-run refresh: the list shows the folder as it is now.
-    QCOMPARE(control<FileListBox>(w, "FileSource")->listCount(), kFiles);
+    QCOMPARE(control<FileListBox>(w, "FileSource")->listCount(), move ? kFiles : kFiles + renamed);
     QCOMPARE(control<QLabel>(w, "lblSourceSelected")->text(), QStringLiteral("Selected Files: 0"));
     QVERIFY(control<QLabel>(w, "lblWorking")->isHidden());
     QVERIFY(!QApplication::overrideCursor());
