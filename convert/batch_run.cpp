@@ -54,7 +54,8 @@ public:
                 return errorTrap(failure);
             // Outside an entry (the End of run, say) the mode's trap reports the failure
             // once; going back into the loop would only repeat the same step.
-            ignoreFailure([&] { m_mode.reportFailure(failure, m_context); });
+            ignoreFailure(
+                [&] { m_mode.reportFailure(failure, m_state.sourcePath.name(), m_context); });
             restorePointerAndLabel();
             return RunOutcome::ErrorTrap;
         }
@@ -187,7 +188,9 @@ private:
                     tell(FileOutcome::Kind::Failed, name, {}, describeFailure(failure));
                     if (!m_mode.trapsFailures())
                         throw;
-                    m_mode.reportFailure(failure, m_context);
+                    // Named by the entry itself: the run's paths may still be the
+                    // previous file's when a failure comes before the transfer.
+                    m_mode.reportFailure(failure, name, m_context);
                 }
             }
             m_host.tickProgress();

@@ -55,11 +55,11 @@ bool ReportingMode::askAboutProblem(const std::string& problem, ModeContext& con
     return true;
 }
 
-void ReportingMode::reportFailure(const std::exception& failure, ModeContext& context)
+void ReportingMode::reportFailure(const std::exception& failure, const std::string& name,
+                                  ModeContext& context)
 {
-    context.prompter.show(
-        messages::notRenamed(context.state.sourcePath.name(), describeFailure(failure)),
-        MessageStyle::Stop, messages::kFileNameErrorTitle);
+    context.prompter.show(messages::notRenamed(name, describeFailure(failure)), MessageStyle::Stop,
+                          messages::kFileNameErrorTitle);
 }
 
 EntryPlan checkedNewName(const std::string& name, std::string newName)

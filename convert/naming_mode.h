@@ -86,7 +86,9 @@ public:
     // run goes on with the next entry.
     virtual bool trapsFailures() const { return false; }
 
-    virtual void reportFailure(const std::exception&, ModeContext&) {}
+    // `name` is the entry that failed, as the run names it: empty for a failure outside
+    // any entry (at the end of the run, say).
+    virtual void reportFailure(const std::exception&, const std::string& /*name*/, ModeContext&) {}
 
     // The checks as a run makes them, after something was found selected: false when a
     // check failed, its message shown and the focus moved; the run then ends early.
@@ -108,7 +110,8 @@ public:
     bool askAboutProblem(const std::string& problem, ModeContext& context) override;
     bool asksAboutProblems() const override { return false; }
     bool trapsFailures() const override { return true; }
-    void reportFailure(const std::exception& failure, ModeContext& context) override;
+    void reportFailure(const std::exception& failure, const std::string& name,
+                       ModeContext& context) override;
 };
 
 // The rule's new name for `name`, or the name problem of a new name that is empty or longer

@@ -34,7 +34,8 @@ public:
 
     // A failure of the rule itself needs no more words; any other failure says what
     // failed, so the user can act on it.
-    void reportFailure(const std::exception& failure, ModeContext& context) override
+    void reportFailure(const std::exception& failure, const std::string& /*name*/,
+                       ModeContext& context) override
     {
         const bool ruleFailure = dynamic_cast<const NameRuleError*>(&failure) != nullptr;
         context.prompter.show(ruleFailure ? messages::kNameTrap

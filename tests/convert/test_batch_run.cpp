@@ -56,7 +56,7 @@ public:
         return goOnAfterProblem;
     }
     bool trapsFailures() const override { return traps; }
-    void reportFailure(const std::exception& failure, ModeContext&) override
+    void reportFailure(const std::exception& failure, const std::string&, ModeContext&) override
     {
         reported.push_back(describeFailure(failure));
     }

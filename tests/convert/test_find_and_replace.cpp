@@ -8,6 +8,8 @@
 
 #include <QTest>
 
+#include "convert/messages.h"
+
 #include "convert/batch_run.h"
 #include "convert/naming_modes.h"
 #include "convert/run_plan.h"
@@ -363,6 +365,27 @@ private slots:
         QCOMPARE(m_dir.names("dst"), (std::vector<std::string>{"n1.txt", "n2.txt", "n3.txt"}));
         QCOMPARE(m_dir.names("src"), std::vector<std::string>{"a2.txt"});
         QCOMPARE(m_dir.read("dst/n3.txt"), std::string("content of a3.txt"));
+    }
+
+    // "b.txt" would become "..", which no file can be called: the failure comes before any
+    // transfer, and is told under the file's own name, not under the name of the file before.
+    void aFailureBeforeTheTransferNamesItsOwnFile()
+    {
+        m_dir.writeSources({"a.txt", "b.txt", "c.txt"});
+        FakeRunHost host(m_dir.src(), m_dir.src());
+        host.setEntries({"a.txt", "b.txt", "c.txt"});
+        host.deleteSource = true;
+        ScriptedPrompter prompter;
+        for (const char* name : {"b.txt", "c.txt"})
+            prompter.expect(
+                notRenamed(name, FileError(varnholt::messages::kInvalidFileName, "..").fullText()),
+                MessageStyle::Stop, kFileNameErrorTitle);
+        const auto mode = makeFindAndReplace(fieldsOf("^[bc]\\.txt$", "..", "regex whole-name"));
+        QCOMPARE(runBatch(*mode, host.request(), host, m_files, prompter), RunOutcome::Completed);
+        QVERIFY2(prompter.satisfied(), prompter.surprises().empty()
+                                           ? "a message did not come"
+                                           : prompter.surprises().front().c_str());
+        QCOMPARE(m_dir.names("src"), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
     }
 
     void namesThatAreNotUtf8AreRenamedWithTheirBytesKept()
