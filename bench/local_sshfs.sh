@@ -6,8 +6,8 @@
 # system's sshd makes when it starts, is made if it is missing). sshfs refuses renameat2's
 # RENAME_NOREPLACE and changes inode numbers as network drives do, and every call is a
 # round trip over ssh.
-#   sshfs_volume.sh start STATE_DIR FOLDER MOUNT_POINT [DELAY_MS]
-#   sshfs_volume.sh stop STATE_DIR
+#   local_sshfs.sh start STATE_DIR FOLDER MOUNT_POINT [DELAY_MS]
+#   local_sshfs.sh stop STATE_DIR
 # start mounts FOLDER at MOUNT_POINT and prints the mount point; DELAY_MS (default 0) holds
 # every packet of the ssh connection back that long in each direction, through a relay
 # that stands in for a slow link. stop unmounts and ends the sshd and the relay.
@@ -15,8 +15,8 @@
 set -euo pipefail
 
 usage() {
-    echo "usage: sshfs_volume.sh start STATE_DIR FOLDER MOUNT_POINT [DELAY_MS]" >&2
-    echo "       sshfs_volume.sh stop STATE_DIR" >&2
+    echo "usage: local_sshfs.sh start STATE_DIR FOLDER MOUNT_POINT [DELAY_MS]" >&2
+    echo "       local_sshfs.sh stop STATE_DIR" >&2
     exit 64
 }
 
@@ -47,7 +47,8 @@ free_port() {
 }
 
 # Relays one connection from standard input and output to PORT, holding every chunk back
-# DELAY_MS in each direction (ssh's ProxyCommand).
+# DELAY_MS in each direction (ssh's ProxyCommand): the pause is the slow link itself, the
+# latency the benchmark measures the undo against, not a wait for anything.
 relay_script() {
     cat <<'EOF'
 use strict;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The undo of a killed run on a network drive: an sshfs mount through a private sshd on
-# this machine (tests/support/sshfs_volume.sh), where renameat2's RENAME_NOREPLACE is
+# this machine (bench/local_sshfs.sh), where renameat2's RENAME_NOREPLACE is
 # refused (the program links and unlinks instead) and every call is a round trip.
 # The case is a chain in place: COUNT files 1.txt .. COUNT.txt numbered from 2, so that every
 # new name is the next file's old name and each file is moved aside first. Each round:
@@ -19,7 +19,7 @@ count=${3:-20000}
 rounds=${4:-3}
 delay=${5:-0}
 here=$(cd "$(dirname "$0")" && pwd)
-volume=$here/../tests/support/sshfs_volume.sh
+volume=$here/local_sshfs.sh
 batch=$build/batch/varnholt-batch
 fill=$build/bench/fill_folder
 for tool in "$batch" "$fill"; do
