@@ -5,6 +5,7 @@
 #include <set>
 
 #include "convert/code_points.h"
+#include "convert/entry_path.h"
 
 namespace varnholt::batch {
 
@@ -21,10 +22,7 @@ std::filesystem::path folderAsTheSystemKnowsIt(const std::string& typed)
     std::filesystem::path known = std::filesystem::weakly_canonical(absolute, error);
     if (error)
         known = absolute.lexically_normal();
-    std::string text = known.native();
-    while (text.size() > 1 && text.back() == '/')
-        text.pop_back();
-    return text;
+    return EntryPath::directoryText(known);
 }
 
 const char* const kUsageHead =

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "convert/entry_path.h"
 #include "system/journal_records.h"
 #include "system/run_journal.h"
 #include "system/unique_fd.h"
@@ -72,10 +73,7 @@ private:
     {
         if (path.empty() || path.front() != '/')
             return path;
-        std::string text = fs::path(path).lexically_normal().native();
-        while (text.size() > 1 && text.back() == '/')
-            text.pop_back();
-        return text;
+        return EntryPath::directoryText(fs::path(path).lexically_normal());
     }
 
     // A field's side letter and its name, or its whole path as the system knows it.

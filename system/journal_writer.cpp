@@ -51,10 +51,7 @@ std::int64_t nanosecondsNow()
 // separator, whatever the caller's current folder and spelling.
 std::string normalText(const fs::path& path)
 {
-    std::string text = fs::absolute(path).lexically_normal().native();
-    while (text.size() > 1 && text.back() == '/')
-        text.pop_back();
-    return text;
+    return EntryPath::directoryText(fs::absolute(path).lexically_normal());
 }
 
 // The device and inode of a run's folder, so that an undo can tell when another folder has
