@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "convert/file_services.h"
+#include "system/fuse_drives.h"
 #include "system/journal_records.h"
 
 namespace varnholt {
@@ -55,11 +56,12 @@ std::string normalText(const fs::path& path)
 }
 
 // The device and inode of a run's folder, so that an undo can tell when another folder has
-// taken its path since; zeros where it cannot be looked at.
+// taken its path since; zeros where it cannot be looked at, and on a FUSE drive, which
+// numbers its folders anew at every mount.
 FileIdentity folderIdentity(const std::string& folder)
 {
     struct stat status {};
-    if (::stat(folder.c_str(), &status) != 0)
+    if (::stat(folder.c_str(), &status) != 0 || !inodesStableAt(folder))
         return FileIdentity::fileOnly(0, 0);
     return FileIdentity::fileOnly(static_cast<std::uint64_t>(status.st_dev),
                                   static_cast<std::uint64_t>(status.st_ino));
