@@ -118,6 +118,12 @@ inline std::string emptyNewName(const std::string& name)
 {
     return "The new name of " + name + " would be empty. It keeps its name.";
 }
+// A new name that begins with "." where the old one did not: most programs hide such files.
+inline std::string hiddenNewName(const std::string& name, const std::string& newName)
+{
+    return "The new name of " + name + ", " + newName +
+           ", would become a hidden file. It keeps its name.";
+}
 inline std::string newNameTooLong(const std::string& name)
 {
     return "The new name of " + name +

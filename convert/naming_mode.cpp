@@ -1,6 +1,7 @@
 #include "convert/naming_mode.h"
 
 #include <cstddef>
+#include <string_view>
 #include <utility>
 
 #include "convert/batch_run.h"
@@ -62,10 +63,27 @@ void ReportingMode::reportFailure(const std::exception& failure, const std::stri
                           messages::kFileNameErrorTitle);
 }
 
+namespace {
+
+// "." and ".." are no names at all: their transfer fails, and is told as such.
+bool isDotOrDotDot(std::string_view name)
+{
+    return name == "." || name == "..";
+}
+
+bool becomesHidden(std::string_view name, std::string_view newName)
+{
+    return newName.starts_with('.') && !name.starts_with('.') && !isDotOrDotDot(newName);
+}
+
+} // namespace
+
 EntryPlan checkedNewName(const std::string& name, std::string newName)
 {
     if (newName.empty())
         return EntryPlan::problem(false, messages::emptyNewName(name));
+    if (becomesHidden(name, newName))
+        return EntryPlan::problem(false, messages::hiddenNewName(name, newName));
     if (newName.size() > kLongestName)
         return EntryPlan::problem(false, messages::newNameTooLong(name));
     return EntryPlan::named(std::move(newName));

@@ -114,8 +114,9 @@ public:
                        ModeContext& context) override;
 };
 
-// The rule's new name for `name`, or the name problem of a new name that is empty or longer
-// than a file name may be (255 bytes).
+// The rule's new name for `name`, or the name problem of a new name that is empty, that
+// would hide a file that was not hidden (a leading "."), or that is longer than a file name
+// may be (255 bytes).
 EntryPlan checkedNewName(const std::string& name, std::string newName);
 
 } // namespace varnholt

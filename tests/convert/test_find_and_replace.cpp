@@ -179,6 +179,14 @@ private slots:
             "problem: The new name of abc would be empty. It keeps its name.");
         row("an empty new name, whole name", "abc.txt", ".+", "", "regex whole-name",
             "problem: The new name of abc.txt would be empty. It keeps its name.");
+        row("a name left without its part before the extension", "ab.txt", "ab", "", "",
+            "problem: The new name of ab.txt, .txt, would become a hidden file. It keeps its "
+            "name.");
+        row("a leading dot put in", "notes", "^", ".", "regex",
+            "problem: The new name of notes, .notes, would become a hidden file. It keeps its "
+            "name.");
+        row("a hidden name stays hidden", ".abrc", "ab", "zsh", "", "new .zshrc");
+        row("a hidden name made visible", ".abrc", "^\\.", "", "regex", "new abrc");
         row("a new name over 255 bytes", "a.txt", "a", QByteArray(252, 'b'), "",
             "problem: The new name of a.txt would be longer than the 255 bytes a file name may "
             "have. It keeps its name.");
@@ -345,6 +353,23 @@ private slots:
         QVERIFY(prompter.satisfied());
         QCOMPARE(m_dir.names("dst"), (std::vector<std::string>{"d.txt", "x.txt"}));
         QCOMPARE(host.count("tick"), 3);
+    }
+
+    // Taking away all before the extension would hide the file: told, and the file stays.
+    void aNewNameThatWouldHideTheFileIsToldAndTheRunGoesOn()
+    {
+        m_dir.writeSources({"ab.txt", "abc.txt", ".ab.txt"});
+        FakeRunHost host(m_dir.src(), m_dir.src());
+        host.setEntries({"ab.txt", "abc.txt", ".ab.txt"});
+        host.deleteSource = true;
+        ScriptedPrompter prompter;
+        prompter.expect("The new name of ab.txt, .txt, would become a hidden file. It keeps its "
+                        "name.",
+                        MessageStyle::Stop, kFileNameErrorTitle);
+        const auto mode = makeFindAndReplace(fieldsOf("ab", "", ""));
+        QCOMPARE(runBatch(*mode, host.request(), host, m_files, prompter), RunOutcome::Completed);
+        QVERIFY(prompter.satisfied());
+        QCOMPARE(m_dir.names("src"), (std::vector<std::string>{"..txt", "ab.txt", "c.txt"}));
     }
 
     void aFailedTransferIsToldAndTheRunGoesOn()

@@ -218,6 +218,9 @@ private slots:
         row("256 bytes", QByteArray(249, 'x') + "{name}{ext}", "abc.txt",
             "problem The new name of abc.txt would be longer than the 255 bytes a file name may "
             "have. It keeps its name.");
+        row("the extension alone", "{ext}", "notes.txt",
+            "problem The new name of notes.txt, .txt, would become a hidden file. It keeps its "
+            "name.");
         row("empty", "{ext}", "README",
             "problem The new name of README would be empty. It keeps its name.");
     }

@@ -58,6 +58,7 @@ QStringList programMessages()
     texts.push_back(keptAsideMessage("2.txt", kVaries));
     // The modes that tell a problem with one file and go on with the next.
     for (const std::string& text : {emptyNewName(kVaries),
+                                    hiddenNewName(kVaries, kVaries),
                                     newNameTooLong(kVaries),
                                     notRenamed(kVaries, FileError(kVaries, kVaries).fullText()),
                                     notRenamed(kVaries, FileError(kCaseNotChanged).fullText()),
