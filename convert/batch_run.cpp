@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "convert/entry_path.h"
 #include "convert/messages.h"
 #include "convert/naming_mode.h"
 #include "convert/own_files.h"
@@ -13,6 +14,16 @@ namespace {
 
 using namespace messages;
 
+// What one run keeps while it works, under the names the main window gives them.
+struct RunState {
+    int fileIndex = 0; // of the entry at hand in the source list
+    int selectedCount = 0;
+    std::string newName;
+    EntryPath sourcePath;
+    EntryPath targetPath;
+    Answer overwriteAnswer = Answer::Ok;
+};
+
 // The frame of one run. Its steps keep the order the user sees: start, selection check,
 // mode checks, the file loop (name rule, paths, transfer, name-problem step, progress
 // tick), and one of the three ends.
@@ -21,7 +32,7 @@ public:
     RunFrame(NamingMode& mode, const RunRequest& request, RunHost& host, FileServices& files,
              Prompter& prompter)
         : m_mode(mode), m_request(request), m_host(host), m_files(files),
-          m_prompter(prompter), m_context{m_state, host, prompter},
+          m_prompter(prompter), m_context{host, prompter},
           m_facts(files.factsIn(request.sourceDirectory)),
           m_ownFiles(request, files, mode, *m_facts)
     {

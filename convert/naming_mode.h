@@ -7,26 +7,15 @@
 #include <optional>
 #include <string>
 
-#include "convert/entry_path.h"
 #include "convert/file_facts.h"
 #include "convert/prompter.h"
 #include "convert/run_host.h"
 
 namespace varnholt {
 
-// What one run keeps while it works, under the names the main window gives them.
-struct RunState {
-    int fileIndex = 0; // of the entry at hand in the source list
-    int selectedCount = 0;
-    std::string newName;
-    EntryPath sourcePath;
-    EntryPath targetPath;
-    Answer overwriteAnswer = Answer::Ok;
-};
-
-// What a mode sees while the frame runs it.
+// What a mode sees while the frame runs it: where to ask and tell, never the run's own
+// state; the entry at hand comes as an argument.
 struct ModeContext {
-    RunState& state;
     RunHost& host;
     Prompter& prompter;
 };

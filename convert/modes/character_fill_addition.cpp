@@ -41,9 +41,8 @@ public:
     // the run goes on, leaving the file as it is.
     bool askAboutProblem(const std::string& question, ModeContext& context) override
     {
-        context.state.overwriteAnswer =
-            context.prompter.show(question, MessageStyle::Question, messages::kFileNameErrorTitle);
-        return context.state.overwriteAnswer == Answer::Yes;
+        return context.prompter.show(question, MessageStyle::Question,
+                                     messages::kFileNameErrorTitle) == Answer::Yes;
     }
 
 private:
