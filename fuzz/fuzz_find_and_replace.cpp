@@ -1,9 +1,10 @@
 // Find and replace: whatever the name, Find, Replace with and the four boxes, the fields
 // either fail their check (and every name then fails with the same message) or each name
-// gets a new name, an empty or too long name's problem, or the search's own failure. The
-// extension stays unless the whole name is searched; no match touches a byte outside a
-// valid sequence; a name and a replacement of valid UTF-8 make a valid new name; and for
-// plain text (its case, or ASCII case, ignored) the new name is known in advance.
+// gets a new name, the problem of a name that is empty, too long or would hide the file,
+// or the search's own failure. The extension stays unless the whole name is searched; no
+// match touches a byte outside a valid sequence; a name and a replacement of valid UTF-8
+// make a valid new name; and for plain text (its case, or ASCII case, ignored) the new name
+// is known in advance.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -94,6 +95,12 @@ void checkKnownOutcome(const std::string& name, const FindAndReplaceFields& fiel
     if (expected.empty() || expected.size() > kLongestName) {
         require(plan.kind == EntryPlan::Kind::NameProblemAsk,
                 "an empty or too long new name is a problem to tell", expected);
+        return;
+    }
+    if (expected.starts_with('.') && !name.starts_with('.') && expected != "." &&
+        expected != "..") {
+        require(plan.kind == EntryPlan::Kind::NameProblemAsk,
+                "a new name that would hide the file is a problem to tell", expected);
         return;
     }
     require(plan.kind == EntryPlan::Kind::NewName && plan.newName == expected,
