@@ -18,7 +18,7 @@
 #include <unistd.h>
 
 #include "convert/file_services.h"
-#include "system/fuse_drives.h"
+#include "system/file_system_types.h"
 #include "system/journal_records.h"
 
 namespace varnholt {
@@ -61,7 +61,7 @@ std::string normalText(const fs::path& path)
 FileIdentity folderIdentity(const std::string& folder)
 {
     struct stat status {};
-    if (::stat(folder.c_str(), &status) != 0 || !inodesStableAt(folder))
+    if (::stat(folder.c_str(), &status) != 0 || !keepsInodeNumbersAt(folder))
         return FileIdentity::fileOnly(0, 0);
     return FileIdentity::fileOnly(static_cast<std::uint64_t>(status.st_dev),
                                   static_cast<std::uint64_t>(status.st_ino));
