@@ -39,6 +39,42 @@ template <typename Visit> void forEachCodePoint(std::string_view text, Visit vis
 
 } // namespace
 
+std::size_t characterSizeAt(std::string_view text, std::size_t at)
+{
+    if (at >= text.size())
+        return 0;
+    if (static_cast<unsigned char>(text[at]) < 0x80)
+        return 1;
+    // utfcpp judges the one sequence that starts here; it is at most four bytes long.
+    const char* it = text.data() + at;
+    const char* const end = text.data() + text.size();
+    const char* const window = end - it < 4 ? end : it + 4;
+    if (utf8::find_invalid(it, window) == it)
+        return 1;
+    const char* const start = it;
+    utf8::unchecked::next(it);
+    return static_cast<std::size_t>(it - start);
+}
+
+std::size_t cutAtCharacter(std::string_view text, std::size_t limit)
+{
+    if (limit >= text.size())
+        return text.size();
+    // A sequence is at most four bytes: only one that starts up to three bytes before the
+    // cut can hold the byte at it, and only one that starts with a lead byte counts.
+    for (std::size_t back = 0; back < 4 && back <= limit; ++back) {
+        const std::size_t start = limit - back;
+        const auto byte = static_cast<unsigned char>(text[start]);
+        const bool continuation = (byte & 0xC0) == 0x80;
+        if (!continuation || back == 3 || start == 0) {
+            if (continuation)
+                return limit;
+            return start + characterSizeAt(text, start) > limit ? start : limit;
+        }
+    }
+    return limit;
+}
+
 std::vector<std::string_view> splitCodePoints(std::string_view text)
 {
     std::vector<std::string_view> result;

@@ -48,6 +48,15 @@ std::string joinCodePoints(const std::vector<std::string_view>& codePoints, std:
 int firstDotPosition(std::string_view text);
 std::string_view fromCharacter(std::string_view text, std::size_t from);
 
+// The bytes of the character that starts at byte `at` (a valid sequence, or one stray
+// byte); 0 at the end of the text.
+std::size_t characterSizeAt(std::string_view text, std::size_t at);
+
+// The longest start of the text of at most `limit` bytes that ends between two characters:
+// a name cut to a length never keeps half a valid character. A stray byte is a character
+// of its own, so a cut may fall right before or after one.
+std::size_t cutAtCharacter(std::string_view text, std::size_t limit);
+
 // Where a name's extension begins: the byte offset of its last ".", or the name's size when
 // it has none. A "." that begins the name (".profile") starts no extension. No byte of a
 // valid sequence and no stray byte is a ".", so the offset always falls between characters.

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <ctime>
 
+#include "convert/code_points.h"
+
 namespace varnholt {
 
 namespace {
@@ -105,10 +107,7 @@ DateFormat DateFormat::read(std::string_view text, DateFormatFault& fault)
         if (!isCode(code)) {
             fault.kind = DateFormatFault::Kind::UnknownCode;
             // The whole character after the "%", so a message never shows half of one.
-            std::size_t end = i + 1;
-            while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-                ++end;
-            fault.code = "%" + std::string(text.substr(i, end - i));
+            fault.code = "%" + std::string(text.substr(i, characterSizeAt(text, i)));
             return {};
         }
         format.m_pieces.push_back({code, {}});

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "convert/batch_run.h"
+#include "convert/code_points.h"
 #include "convert/file_services.h"
 #include "convert/messages.h"
 #include "convert/naming_mode.h"
@@ -26,12 +27,8 @@ std::string keptFileName(const std::string& name, int attempt)
     const std::string extension = name.substr(dot);
     const std::size_t fixed = note.size() + extension.size();
     const std::size_t room = fixed < kLongestName ? kLongestName - fixed : 0;
-    if (stem.size() > room) {
-        std::size_t cut = room;
-        while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80)
-            --cut;
-        stem.resize(cut);
-    }
+    if (stem.size() > room)
+        stem.resize(cutAtCharacter(stem, room));
     return stem + note + extension;
 }
 

@@ -3,10 +3,9 @@
 #include <exception>
 #include <memory>
 
-#include <dirent.h>
-
 #include "convert/file_services.h"
 #include "convert/name_table.h"
+#include "system/folder_entries.h"
 
 namespace varnholt {
 
@@ -14,8 +13,18 @@ std::function<bool(const std::string&)>
 entryLookup(const std::filesystem::path& directory, FileServices& files, const NameKeys& keys,
             const std::function<bool(std::string_view)>& known)
 {
-    std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(directory.c_str()), ::closedir);
-    if (!folder) {
+    // A folder of a million names is held in a few tens of megabytes, not a node each.
+    auto names = std::make_shared<NameTable>();
+    const auto keep = [&](std::string_view key) {
+        if (!known || !known(key))
+            names->insert(key, 0);
+    };
+    const bool ignoresCase = keys.ignoresCase();
+    const bool read = walkFolderAt(directory.c_str(), [&](const FolderEntry& entry) {
+        keep(ignoresCase ? std::string_view(keys.key(entry.name)) : entry.name);
+        return true;
+    });
+    if (!read) {
         return [directory, &files](const std::string& name) {
             try {
                 return files.entryAt(directory / name) != EntryKind::None;
@@ -25,19 +34,11 @@ entryLookup(const std::filesystem::path& directory, FileServices& files, const N
             }
         };
     }
-    // A folder of a million names is held in a few tens of megabytes, not a node each.
-    auto names = std::make_shared<NameTable>();
-    const auto keep = [&](std::string_view key) {
-        if (!known || !known(key))
-            names->insert(key, 0);
-    };
-    if (!keys.ignoresCase()) {
-        while (const dirent* entry = ::readdir(folder.get()))
-            keep(entry->d_name);
+    // Every folder holds these two, though a walk leaves them out.
+    for (const std::string_view dots : {std::string_view("."), std::string_view("..")})
+        keep(ignoresCase ? std::string_view(keys.key(dots)) : dots);
+    if (!ignoresCase)
         return [names](const std::string& name) { return names->contains(name); };
-    }
-    while (const dirent* entry = ::readdir(folder.get()))
-        keep(keys.key(entry->d_name));
     return [names, keys](const std::string& name) { return names->contains(keys.key(name)); };
 }
 

@@ -10,12 +10,12 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include <linux/magic.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 
 #include "convert/name_keys.h"
 #include "system/file_identity.h"
+#include "system/file_system_types.h"
+#include "system/folder_entries.h"
 #include "system/folder_names.h"
 
 namespace varnholt {
@@ -84,8 +84,8 @@ private:
             return found->second;
         Folder folder;
         folder.path = path;
-        struct statfs system {};
-        if (::statfs(path.c_str(), &system) == 0 && system.f_type == FUSE_SUPER_MAGIC) {
+        // A FUSE drive: no drive of the kernel's own numbers files anew.
+        if (!keepsInodeNumbersAt(path)) {
             folder.stableInodes = false;
             folder.keys = namesInFolder(path);
             folder.caseBlindFuse = folder.keys.ignoresCase();
@@ -104,9 +104,10 @@ private:
 
     static void readListing(Folder& folder)
     {
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(folder.path, error))
-            folder.names.insert(folder.keys.key(entry.path().filename().native()));
+        walkFolderAt(folder.path.c_str(), [&folder](const FolderEntry& entry) {
+            folder.names.insert(folder.keys.key(entry.name));
+            return true;
+        });
     }
 
     void note(const std::filesystem::path& path, bool there)

@@ -14,25 +14,12 @@
 #include <tuple>
 
 #include "convert/name_keys.h"
+#include "system/file_system_types.h"
 
 namespace varnholt {
 
 // The keys of a folder that ignores case: names folded letter by letter.
 NameKeys caseBlindNames();
-
-// What a file system's type tells of how it compares names.
-enum class CaseRule {
-    Ignores,    // always folds case: FAT, exFAT, a share mounted with "nocase"
-    Keeps,      // names that differ in case are two names: most Linux file systems, NTFS
-    FolderFlag, // folds in the folders that carry the casefold flag (ext4, f2fs, tmpfs)
-    Unknown     // the type does not tell (network shares, most FUSE drives): names are looked at
-};
-
-// The one table of file system types the program judges case by, as /proc/self/mountinfo
-// gives a mount: its type, its source and its super options. A FUSE drive without a subtype
-// ("fuse", "fuseblk": exfat-fuse, ntfs-3g) is told by what its source holds, where the
-// source can be read: an exFAT or FAT boot sector, or an NTFS one.
-CaseRule caseRuleOf(std::string_view type, std::string_view source, std::string_view options);
 
 // What looking at existing names tells, writing nothing: a name of the folder or of a folder
 // above it on the same mount, looked up with the case of its letters flipped, is there on a

@@ -14,6 +14,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "system/folder_entries.h"
 #include "system/journal_reader.h"
 #include "system/journal_records.h"
 
@@ -42,12 +43,12 @@ fs::path JournalFolder::standard()
 std::vector<fs::path> JournalFolder::journals() const
 {
     std::vector<fs::path> found;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(m_folder, error)) {
-        const std::string name = entry.path().filename().native();
-        if (name.size() > journal_file::kEnding.size() && name.ends_with(journal_file::kEnding))
-            found.push_back(entry.path());
-    }
+    walkFolderAt(m_folder.c_str(), [&](const FolderEntry& entry) {
+        if (entry.name.size() > journal_file::kEnding.size() &&
+            entry.name.ends_with(journal_file::kEnding))
+            found.push_back(m_folder / entry.name);
+        return true;
+    });
     std::sort(found.begin(), found.end());
     return found;
 }

@@ -1,5 +1,6 @@
-// The journal writer: a run's records, written ahead of its steps through a shared memory
-// map, and the count of changes that tells whether the run leaves a journal at all.
+// The journal writer: a run's records, written ahead of its steps into a mapped file of
+// their own (system/mapped_append_file.*), and the count of changes that tells whether the
+// run leaves a journal at all.
 #include "system/run_journal.h"
 
 #include <algorithm>
@@ -12,13 +13,11 @@
 #include <utility>
 
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "convert/file_services.h"
-#include "system/fuse_drives.h"
+#include "system/file_system_types.h"
 #include "system/journal_records.h"
 
 namespace varnholt {
@@ -61,7 +60,7 @@ std::string normalText(const fs::path& path)
 FileIdentity folderIdentity(const std::string& folder)
 {
     struct stat status {};
-    if (::stat(folder.c_str(), &status) != 0 || !inodesStableAt(folder))
+    if (::stat(folder.c_str(), &status) != 0 || !keepsInodeNumbersAt(folder))
         return FileIdentity::fileOnly(0, 0);
     return FileIdentity::fileOnly(static_cast<std::uint64_t>(status.st_dev),
                                   static_cast<std::uint64_t>(status.st_ino));
@@ -124,9 +123,9 @@ void JournalWriter::begin(const fs::path& sourceDirectory, const fs::path& targe
 
 void JournalWriter::end()
 {
-    if (m_map && m_changes == 0)
+    if (m_records.isOpen() && m_changes == 0)
         discard();
-    if (m_map)
+    if (m_records.isOpen())
         append("E\n");
     close();
     m_running = false;
@@ -146,7 +145,7 @@ void JournalWriter::discard()
 
 bool JournalWriter::open()
 {
-    if (m_map)
+    if (m_records.isOpen())
         return true;
     if (!m_running || m_broken)
         return false;
@@ -157,13 +156,8 @@ bool JournalWriter::open()
         return false;
     JournalFolder(m_folder).prune(m_kept - 1);
     m_file = m_folder / newJournalName();
-    m_fd = UniqueFd(::open(m_file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     // Held while the run goes on, so that an undo elsewhere waits for the whole run.
-    if (!m_fd.valid() || ::flock(m_fd.get(), LOCK_EX | LOCK_NB) != 0)
-        return false;
-    m_used = 0;
-    m_capacity = 0;
-    if (!grow(kGrowth))
+    if (!m_records.create(m_file, kGrowth))
         return false;
     m_broken = false;
     RecordWriter header(m_record, kHeader.size() + m_source.size() + m_target.size());
@@ -182,94 +176,27 @@ bool JournalWriter::open()
     }
     header.put('\n');
     header.put(journal_file::kCountTag);
-    m_countAt = m_used + header.text().size();
+    m_countAt = m_records.size() + header.text().size();
     header.put(journal_file::kZeroCount);
     header.put('\n');
     append(header.text());
     writeCount();
-    flushToDisk();
-    m_flusher = std::make_unique<PeriodicTask>(kTimeBetweenFlushes, [this] { flushToDisk(); });
+    m_records.flush();
+    m_records.flushEvery(kTimeBetweenFlushes);
     return true;
-}
-
-bool JournalWriter::grow(std::size_t needed)
-{
-    std::size_t capacity = std::max(m_capacity * 2, kGrowth);
-    while (capacity < m_used + needed)
-        capacity *= 2;
-    // Blocks reserved now cannot run out later, when a write into the map could not fail
-    // gracefully: on a full file system a write into a page without a block kills the
-    // program. So no journal rather than one without its blocks; the C library reserves
-    // them by writing where the file system cannot reserve them itself.
-    if (::posix_fallocate(m_fd.get(), 0, static_cast<off_t>(capacity)) != 0)
-        return false;
-    void* map = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_SHARED, m_fd.get(), 0);
-    if (map == MAP_FAILED)
-        return false;
-    const std::lock_guard lock(m_mapLock);
-    if (m_map)
-        ::munmap(m_map, m_capacity);
-    m_map = static_cast<char*>(map);
-    m_capacity = capacity;
-    static const auto pageSize = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    m_prepared = m_used / pageSize * pageSize;
-    return true;
-}
-
-// The pages the next records go to are made writable a stretch at a time, in one call,
-// not one fault each: a run writes a record for every file. Only pages about to be
-// written are prepared, as each costs memory. Older systems refuse, and fault as before.
-void JournalWriter::prepareFor(std::size_t end)
-{
-    constexpr std::size_t kStretch = std::size_t{256} << 10;
-    if (end <= m_prepared)
-        return;
-    const std::size_t length = std::min(kStretch, m_capacity - m_prepared);
-    ::madvise(m_map + m_prepared, length, MADV_POPULATE_WRITE);
-    m_prepared += length;
 }
 
 void JournalWriter::append(std::string_view record)
 {
-    if (!m_map)
-        return;
-    if (m_used + record.size() > m_capacity && !grow(record.size())) {
-        // A journal that cannot grow stops where it is; the run itself goes on.
+    // A journal that cannot grow stops where it is; the run itself goes on.
+    if (m_records.isOpen() && !m_records.append(record))
         m_broken = true;
-        close();
-        return;
-    }
-    prepareFor(m_used + record.size());
-    std::memcpy(m_map + m_used, record.data(), record.size());
-    m_used += record.size();
-    m_written.store(m_used, std::memory_order_release);
-}
-
-// On the run's thread and on the flushing thread, which knows of the records written only
-// through m_written.
-void JournalWriter::flushToDisk()
-{
-    const std::lock_guard lock(m_mapLock);
-    if (m_map)
-        ::msync(m_map, m_written.load(std::memory_order_acquire), MS_SYNC);
 }
 
 void JournalWriter::close()
 {
-    // Stopped first: the map goes away below.
-    m_flusher.reset();
-    if (m_map) {
-        flushToDisk();
-        ::munmap(m_map, m_capacity);
-        m_map = nullptr;
-        if (::ftruncate(m_fd.get(), static_cast<off_t>(m_used)) == 0)
-            ::fdatasync(m_fd.get());
-    }
-    m_fd = UniqueFd();
-    m_capacity = 0;
-    m_used = 0;
+    m_records.close();
     m_countAt = 0;
-    m_written.store(0, std::memory_order_relaxed);
 }
 
 // How a record names a file: 't' or 's' and its name in the run's target or source folder,
@@ -361,7 +288,7 @@ int JournalWriter::kept(const fs::path& path, const TrashEntry& entry, const Fil
     putIdentity(record, file);
     record.put('\n');
     append(record.text());
-    flushToDisk();
+    m_records.flush();
     return number;
 }
 
@@ -395,9 +322,9 @@ void JournalWriter::countIntent(int number, StepKind kind, const EntryPath& from
 // all of its records.
 void JournalWriter::writeCount()
 {
-    if (!m_map || m_countAt == 0)
+    if (!m_records.isOpen() || m_countAt == 0)
         return;
-    char* digits = m_map + m_countAt;
+    char* digits = m_records.writtenAt(m_countAt);
     long value = std::max(m_changes, 0L);
     for (std::size_t i = journal_file::kZeroCount.size(); i-- > 0;) {
         digits[i] = static_cast<char>('0' + value % 10);
@@ -407,7 +334,7 @@ void JournalWriter::writeCount()
 
 void JournalWriter::placing(int number, const EntryPath& at, const FileIdentity& copy)
 {
-    if (number == 0 || !m_map)
+    if (number == 0 || !m_records.isOpen())
         return;
     const Place place = placeOf(at, m_absolute[0]);
     RecordWriter record(m_record, place.text.size());

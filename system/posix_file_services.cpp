@@ -24,6 +24,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "system/file_system_types.h"
 #include "system/folder_facts.h"
 #include "system/folder_names.h"
 #include "system/fuse_drives.h"
@@ -149,7 +150,7 @@ void PosixFileServices::beginRun(const fs::path& sourceDirectory, const fs::path
     for (const OpenDirectory* directory : {&m_source, &m_target}) {
         struct stat folder {};
         if (directory->fd.valid() && ::fstat(directory->fd.get(), &folder) == 0 &&
-            !inodesStableIn(directory->fd.get()))
+            !keepsInodeNumbers(directory->fd.get()))
             m_unstableDevices.insert(static_cast<std::uint64_t>(folder.st_dev));
     }
     struct stat folder {};

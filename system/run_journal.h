@@ -7,16 +7,14 @@
 // record. It is flushed to disk when it begins, before each replace, once a second, and
 // when the run ends.
 //
-// The writer is in journal_writer.cpp, the folder and the undo's lock in
-// journal_folder.cpp, reading a journal back in journal_reader.cpp, and how a record
+// The writer is in journal_writer.cpp (its file is a mapped_append_file.h), the folder and the
+// undo's lock in journal_folder.cpp, reading a journal back in journal_reader.cpp, and how a record
 // looks in journal_records.h.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,7 +23,7 @@
 
 #include "convert/entry_path.h"
 #include "system/file_identity.h"
-#include "system/periodic_task.h"
+#include "system/mapped_append_file.h"
 #include "system/step_kind.h"
 #include "system/step_recorder.h"
 #include "system/trash_entry.h"
@@ -217,9 +215,6 @@ private:
     void writeCount();
     bool open();
     void append(std::string_view record);
-    bool grow(std::size_t needed);
-    void prepareFor(std::size_t end);
-    void flushToDisk();
     void close();
     struct Place;
     // The place views the name in `path` or the text in `absolute`: both must outlive it.
@@ -234,11 +229,7 @@ private:
     std::int64_t m_started = 0;
     bool m_running = false;
     bool m_broken = false;
-    UniqueFd m_fd;
-    char* m_map = nullptr;
-    std::size_t m_capacity = 0;
-    std::size_t m_used = 0;
-    std::size_t m_prepared = 0; // the map's first bytes that are ready to be written
+    MappedAppendFile m_records; // the journal of the run going on, while it is open
     std::size_t m_countAt = 0;  // where the digits of the count of changes stand
     int m_steps = 0;
     // The changes the run made so far, each step's share of them, and the files it moved
@@ -253,11 +244,6 @@ private:
     std::vector<signed char> m_shares;
     std::unordered_map<std::string, std::string> m_aside;
     std::unordered_map<int, Aside> m_asideSteps;
-    // Records reach the disk every second from a thread of their own, so that the run never
-    // waits for them; the map is swapped or flushed only under m_mapLock.
-    std::mutex m_mapLock;
-    std::atomic<std::size_t> m_written = 0; // what that thread may flush
-    std::unique_ptr<PeriodicTask> m_flusher;
     std::string m_record;
     std::string m_absolute[3]; // the whole paths a record spells out
 };

@@ -14,10 +14,18 @@
 namespace varnholt {
 
 RunServices::RunServices(std::string program)
-    : m_journal(std::make_unique<JournalWriter>(JournalFolder::standard())),
-      m_trash(std::make_unique<Trash>(Trash::forUser())),
-      m_ownFiles(std::make_unique<PosixFileServices>()), m_files(m_ownFiles.get()),
-      m_program(std::move(program)), m_locks(FolderLocks::standard())
+    : RunServices(JournalFolder::standard(), Trash::forUser(), SystemCalls::real(),
+                  std::move(program))
+{
+}
+
+RunServices::RunServices(std::filesystem::path journalFolder, Trash trash, SystemCalls& calls,
+                         std::string program)
+    : m_journal(std::make_unique<JournalWriter>(journalFolder)),
+      m_trash(std::make_unique<Trash>(std::move(trash))),
+      m_ownFiles(std::make_unique<PosixFileServices>(calls)), m_files(m_ownFiles.get()),
+      m_program(std::move(program)),
+      m_locks(journalFolder.empty() ? std::filesystem::path() : journalFolder / "locks")
 {
     m_ownFiles->keepRecords(m_journal.get(), m_trash.get());
 }
@@ -134,7 +142,11 @@ UndoResult RunServices::undo(RunHost& host, Prompter& prompter, const UndoOption
 {
     PosixFileServices files;
     Trash trash = m_trash ? *m_trash : Trash::forUser();
-    const FolderLocks locks(FolderLocks::standard());
+    // The runs of this journal folder, held by its locks; the user's where runs are given
+    // their file services.
+    const std::filesystem::path journals =
+        m_journal ? m_journal->folder() : JournalFolder::standard();
+    const FolderLocks locks(m_journal ? m_locks.folder() : FolderLocks::standard());
     FolderHold held;
     UndoOptions holding = options;
     holding.holdFolders = [&](const std::filesystem::path& source,
@@ -147,8 +159,7 @@ UndoResult RunServices::undo(RunHost& host, Prompter& prompter, const UndoOption
         held = locks.hold(source, target, m_program);
         return held.refusal();
     };
-    return undoLastRun(JournalFolder(JournalFolder::standard()), files, trash, host, prompter,
-                       holding);
+    return undoLastRun(JournalFolder(journals), files, trash, host, prompter, holding);
 }
 
 bool RunServices::journalLost() const

@@ -13,6 +13,7 @@
 #include "convert/run_plan.h"
 #include "system/folder_lock.h"
 #include "system/run_undo.h"
+#include "system/system_calls.h"
 
 namespace varnholt {
 
@@ -33,6 +34,12 @@ public:
     // against other runs for as long as it lasts. `program` is how those runs are told who
     // holds a folder: "Varnholt" for the window, "varnholt-batch" for the terminal's.
     explicit RunServices(std::string program = "Varnholt");
+    // The same wiring with the journals in `journalFolder` (the folders' locks in its
+    // "locks"), what runs replace in `trash`, and the file services' system calls through
+    // `calls`: for tests, which keep their own state and data folders. Its undo takes back
+    // the runs of that journal folder.
+    RunServices(std::filesystem::path journalFolder, Trash trash,
+                SystemCalls& calls = SystemCalls::real(), std::string program = "Varnholt");
     // Runs through `files` as they are, keeping no journal and holding no folder (tests give
     // their own).
     explicit RunServices(FileServices& files);

@@ -4,33 +4,24 @@
 #include <numeric>
 #include <utility>
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "names/head_sort.h"
 #include "names/sort_head.h"
+#include "system/folder_entries.h"
 
 namespace varnholt {
 
 bool SourceListing::read(int directory)
 {
     *this = SourceListing();
-    // Its own handle: reading moves a handle's position, and the run's handle is shared.
-    const int fd = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* stream = fd >= 0 ? ::fdopendir(fd) : nullptr;
-    if (!stream) {
-        if (fd >= 0)
-            ::close(fd);
-        return false;
-    }
     // Only entries whose type the directory tells; any other is looked at when moved.
     SourceListing unsorted;
-    while (const dirent* entry = ::readdir(stream)) {
-        if (entry->d_type == DT_REG || entry->d_type == DT_LNK)
-            unsorted.add(entry->d_name, entry->d_ino, entry->d_type == DT_LNK);
-    }
-    ::closedir(stream);
+    const bool read = walkFolder(directory, [&unsorted](const FolderEntry& entry) {
+        if (entry.type == DT_REG || entry.type == DT_LNK)
+            unsorted.add(entry.name, entry.inode, entry.type == DT_LNK);
+        return true;
+    });
+    if (!read)
+        return false;
     sortByHead(unsorted.m_entries,
                [&](const Listed& a, const Listed& b) { return unsorted.less(a, b); });
     reserve(unsorted.m_entries.size(), unsorted.m_names.size());

@@ -1,11 +1,8 @@
 #include "system/trash.h"
 
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -15,11 +12,12 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "convert/file_services.h"
 #include "convert/messages.h"
+#include "system/file_system_types.h"
+#include "system/mount_table.h"
 #include "system/trash_info.h"
 #include "system/unique_fd.h"
 
@@ -28,14 +26,6 @@ namespace varnholt {
 namespace fs = std::filesystem;
 
 namespace {
-
-// File systems that know neither owners nor hard links, as statfs() tells them and as the
-// mount table names them (FUSE mounts all share one statfs() type).
-constexpr long kMsdosMagic = 0x4d44;
-constexpr long kExfatMagic = 0x2011BAB0;
-constexpr std::array<std::string_view, 8> kWithoutLinks = {
-    "vfat",         "msdos",      "exfat",           "fuseblk",
-    "fuse.fusefat", "fuse.exfat", "fuse.exfat-fuse", "fuse.fatfuse"};
 
 constexpr int kOpenFolder = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
@@ -92,50 +82,22 @@ bool passes(const struct stat& status, Rule rule, uid_t user)
     return false;
 }
 
-// The type of file system the mount table gives for `device`; empty when it is not there.
-std::string mountType(dev_t device)
-{
-    std::ifstream table("/proc/self/mountinfo");
-    const std::string wanted = std::to_string(major(device)) + ':' + std::to_string(minor(device));
-    std::string line;
-    while (std::getline(table, line)) {
-        std::istringstream fields(line);
-        std::string id;
-        std::string parent;
-        std::string numbers;
-        fields >> id >> parent >> numbers;
-        if (numbers != wanted)
-            continue;
-        const auto separator = line.find(" - ");
-        if (separator == std::string::npos)
-            continue;
-        std::istringstream rest(line.substr(separator + 3));
-        std::string type;
-        rest >> type;
-        return type;
-    }
-    return {};
-}
-
 // A trash keeps a second name of each file, and tells its owner's files apart by owners: a
-// FAT or exFAT volume has neither, so it has no trash, and none is made there.
+// volume without them has no trash, and none is made there. statfs() tells the kernel's FAT
+// and exFAT; the mount table the drives through FUSE.
 bool keepsOwnersAndLinks(int folder)
 {
     struct statfs system {};
     if (::fstatfs(folder, &system) != 0)
         return false;
-    const auto type = static_cast<long>(system.f_type);
-    if (type == kMsdosMagic || type == kExfatMagic)
+    if (const FileSystemType* type = fileSystemTypeByMagic(static_cast<long>(system.f_type));
+        type && !type->canHoldTrash)
         return false;
     struct stat status {};
     if (::fstat(folder, &status) != 0)
         return false;
-    const std::string mounted = mountType(status.st_dev);
-    for (const std::string_view without : kWithoutLinks) {
-        if (mounted == without)
-            return false;
-    }
-    return true;
+    const std::optional<MountEntry> mount = mountOfDevice(status.st_dev);
+    return !mount || fileSystemType(mount->type).canHoldTrash;
 }
 
 // Whether a second name can be given in `files`, tried on a file of its own.

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "convert/code_points.h"
 #include "system/unique_fd.h"
 
 namespace varnholt {
@@ -36,10 +37,7 @@ std::string trashBaseName(const std::string& name)
 {
     if (name.size() <= kLongestTrashName)
         return name;
-    std::size_t cut = kLongestTrashName;
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
-        --cut;
-    return name.substr(0, cut);
+    return name.substr(0, cutAtCharacter(name, kLongestTrashName));
 }
 
 std::string escapeTrashPath(std::string_view path)

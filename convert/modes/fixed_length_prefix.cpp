@@ -1,6 +1,7 @@
 // Fixed length prefix: removes a number of characters from the front of each name and puts
 // the replacement in their place. Its own trap reports a failing entry and goes on with the
 // next one.
+#include <exception>
 #include <utility>
 
 #include "convert/batch_run.h"
@@ -12,6 +13,23 @@
 namespace varnholt {
 
 namespace {
+
+// Whether a failure is the rule's own. The run reports a failure from the clause that
+// caught it, so it is the exception in flight: caught again by its type, and held to be
+// the very one reported.
+bool isRuleFailure(const std::exception& failure)
+{
+    const std::exception_ptr current = std::current_exception();
+    if (!current)
+        return false;
+    try {
+        std::rethrow_exception(current);
+    } catch (const NameRuleError& caught) {
+        return &caught == &failure;
+    } catch (...) {
+        return false;
+    }
+}
 
 class FixedLengthPrefix : public NamingMode {
 public:
@@ -37,9 +55,9 @@ public:
     void reportFailure(const std::exception& failure, const std::string& /*name*/,
                        ModeContext& context) override
     {
-        const bool ruleFailure = dynamic_cast<const NameRuleError*>(&failure) != nullptr;
-        context.prompter.show(ruleFailure ? messages::kNameTrap
-                                          : messages::nameTrapMessage(describeFailure(failure)),
+        context.prompter.show(isRuleFailure(failure)
+                                  ? messages::kNameTrap
+                                  : messages::nameTrapMessage(describeFailure(failure)),
                               MessageStyle::Stop, messages::kFileNameErrorTitle);
     }
 

@@ -140,6 +140,85 @@ private slots:
         QCOMPARE(joinCodePoints(points, 1), std::string("\xc3\xb6x.txt"));
         QCOMPARE(joinCodePoints(points, 9), std::string());
     }
+
+    // A cut to a length keeps no half of a valid character, and falls right at a stray
+    // byte, which is a character of its own; each cut agrees with the characters that
+    // splitCodePoints finds.
+    void aCutFallsBetweenCharacters_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<int>("cut");
+        QTest::newRow("ASCII") << QByteArray("abcdef") << 3 << 3;
+        QTest::newRow("nothing to cut") << QByteArray("abc") << 7 << 3;
+        QTest::newRow("to nothing") << QByteArray("\xc3\xa9") << 0 << 0;
+        QTest::newRow("inside a two-byte character") << QByteArray("a\xc3\xa9") << 2 << 1;
+        QTest::newRow("after a two-byte character") << QByteArray("a\xc3\xa9"
+                                                                  "b")
+                                                    << 3 << 3;
+        QTest::newRow("inside a three-byte character, first") << QByteArray("a\xe2\x82\xac"
+                                                                            "b")
+                                                              << 2 << 1;
+        QTest::newRow("inside a three-byte character, last") << QByteArray("a\xe2\x82\xac"
+                                                                           "b")
+                                                             << 3 << 1;
+        QTest::newRow("inside a four-byte character") << QByteArray("a\xf0\x9f\x98\x80"
+                                                                    "b")
+                                                      << 4 << 1;
+        QTest::newRow("after a four-byte character") << QByteArray("a\xf0\x9f\x98\x80"
+                                                                   "b")
+                                                     << 5 << 5;
+        QTest::newRow("between lone continuation bytes") << QByteArray("a\x80\x80\x80\x80"
+                                                                       "b")
+                                                         << 3 << 3;
+        QTest::newRow("in a cut sequence") << QByteArray("a\xe2\x82"
+                                                         "b")
+                                           << 2 << 2;
+        QTest::newRow("at the start, on a continuation byte") << QByteArray("\x80\x80") << 1 << 1;
+        QTest::newRow("after an overlong form") << QByteArray("\xc0\x80x") << 1 << 1;
+    }
+    void aCutFallsBetweenCharacters()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(int, limit);
+        QFETCH(int, cut);
+        const std::string_view text(name.constData(), static_cast<std::size_t>(name.size()));
+        const std::size_t made = cutAtCharacter(text, static_cast<std::size_t>(limit));
+        QCOMPARE(made, static_cast<std::size_t>(cut));
+        std::size_t boundary = 0;
+        for (const std::string_view character : splitCodePoints(text)) {
+            if (boundary + character.size() > made)
+                break;
+            boundary += character.size();
+        }
+        QCOMPARE(boundary, made);
+    }
+
+    // The bytes of the character at a place: a whole valid sequence, one stray byte, none
+    // at the end.
+    void aCharacterAtAPlaceHasItsOwnBytes_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<int>("at");
+        QTest::addColumn<int>("size");
+        QTest::newRow("ASCII") << QByteArray("ab") << 1 << 1;
+        QTest::newRow("two bytes") << QByteArray("a\xc3\xa9") << 1 << 2;
+        QTest::newRow("four bytes") << QByteArray("\xf0\x9f\x98\x80") << 0 << 4;
+        QTest::newRow("a cut sequence") << QByteArray("\xe2\x82") << 0 << 1;
+        QTest::newRow("a lone continuation byte") << QByteArray("a\xa9") << 1 << 1;
+        QTest::newRow("0xFF") << QByteArray("\xff\x80") << 0 << 1;
+        QTest::newRow("a surrogate") << QByteArray("\xed\xa0\x80") << 0 << 1;
+        QTest::newRow("the end") << QByteArray("ab") << 2 << 0;
+    }
+    void aCharacterAtAPlaceHasItsOwnBytes()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(int, at);
+        QFETCH(int, size);
+        const std::string_view text(name.constData(), static_cast<std::size_t>(name.size()));
+        QCOMPARE(characterSizeAt(text, static_cast<std::size_t>(at)),
+                 static_cast<std::size_t>(size));
+    }
 };
 
 QTEST_APPLESS_MAIN(TestCodePoints)

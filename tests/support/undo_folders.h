@@ -19,6 +19,7 @@
 #include "support/test_dir.h"
 #include "system/posix_file_services.h"
 #include "system/run_journal.h"
+#include "system/run_services.h"
 #include "system/run_undo.h"
 #include "system/trash.h"
 
@@ -62,15 +63,12 @@ public:
         return names;
     }
 
-    // A run with its own journal and trash, as the program makes one.
+    // A run with its own journal and trash, wired as the program wires its own.
     RunOutcome run(NamingMode& mode, FakeRunHost& host)
     {
-        JournalWriter journal(journals());
-        Trash trash(homeTrash(), ::geteuid());
-        PosixFileServices files;
-        files.keepRecords(&journal, &trash);
+        RunServices services(journals(), Trash(homeTrash(), ::geteuid()));
         AgreeingPrompter prompter;
-        return runBatch(mode, host.request(), host, files, prompter);
+        return services.run(mode, host.request(), host, prompter);
     }
 
     // The undo as after a restart: nothing shared with the run but the folders.

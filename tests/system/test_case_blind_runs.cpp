@@ -24,6 +24,7 @@
 #include "system/folder_names.h"
 #include "system/posix_file_services.h"
 #include "system/run_journal.h"
+#include "system/run_services.h"
 #include "system/run_undo.h"
 #include "system/trash.h"
 
@@ -116,11 +117,8 @@ void TestCaseBlindRuns::everyContentSurvivesAndUndoRestoresTheNames()
 
     PlanRunResult result;
     {
-        JournalWriter journal(journals);
-        Trash trash(disk.path() / "data" / "Trash", ::geteuid());
-        PosixFileServices files;
-        files.keepRecords(&journal, &trash);
-        result = planMeetsRun(run, source, target, files, sourceNames, targetNames);
+        RunServices services(journals, Trash(disk.path() / "data" / "Trash", ::geteuid()));
+        result = planMeetsRun(run, source, target, services.files(), sourceNames, targetNames);
     }
     QVERIFY2(result.differs.empty(), result.differs.c_str());
     QCOMPARE(QString::fromStdString(result.plan), plan);
@@ -203,11 +201,10 @@ void TestCaseBlindRuns::planAndRunAgreeOnHowTheDriveComparesNames()
 
     PlanRunResult result;
     {
-        JournalWriter journal(disk.path() / "state");
-        Trash trash(disk.path() / "data" / "Trash", ::geteuid());
-        PosixFileServices files;
-        files.keepRecords(&journal, &trash);
-        result = planMeetsRun(run, source, target, files, run.inPlace ? names : NameKeys(), names);
+        RunServices services(disk.path() / "state",
+                             Trash(disk.path() / "data" / "Trash", ::geteuid()));
+        result = planMeetsRun(run, source, target, services.files(),
+                              run.inPlace ? names : NameKeys(), names);
     }
     QCOMPARE(result.planIgnoresCase, FuseVolume::ignoresCase(kind));
     QVERIFY2(result.differs.empty(), result.differs.c_str());

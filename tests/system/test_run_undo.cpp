@@ -27,6 +27,7 @@
 #include "support/undo_folders.h"
 #include "system/posix_file_services.h"
 #include "system/run_journal.h"
+#include "system/run_services.h"
 #include "system/run_undo.h"
 #include "system/trash.h"
 
@@ -223,9 +224,8 @@ void TestRunUndo::aRunIsTakenBackOnce()
 
     // Nor does a run whose only placement found its name taken.
     {
-        JournalWriter journal(folders.journals());
-        PosixFileServices files;
-        files.keepRecords(&journal, nullptr);
+        RunServices services(folders.journals(), Trash(folders.homeTrash(), ::geteuid()));
+        FileServices& files = services.files();
         files.beginRun(folders.src(), folders.src());
         QCOMPARE(files.move(folders.src() / "x1.txt", folders.src() / "b1.txt", false),
                  Placement::NameTaken);
@@ -241,10 +241,8 @@ void TestRunUndo::aRunStillGoingIsLeftAlone()
 {
     UndoFolders folders;
     writeFile(folders.src() / "x1.txt", "one");
-    JournalWriter journal(folders.journals());
-    Trash trash(folders.homeTrash(), ::geteuid());
-    PosixFileServices files;
-    files.keepRecords(&journal, &trash);
+    RunServices services(folders.journals(), Trash(folders.homeTrash(), ::geteuid()));
+    FileServices& files = services.files();
     files.beginRun(folders.src(), folders.src());
     QCOMPARE(files.move(folders.src() / "x1.txt", folders.src() / "y1.txt", false),
              Placement::Done);

@@ -30,6 +30,7 @@
 #include "support/undo_folders.h"
 #include "system/posix_file_services.h"
 #include "system/run_journal.h"
+#include "system/run_services.h"
 #include "system/run_undo.h"
 #include "system/trash.h"
 
@@ -244,11 +245,10 @@ void TestUndoAfterKill::aKillAtEveryStepBetweenFileSystemsIsTakenBack()
         const Snapshot sourceBefore = snapshot(folders.src());
         const Snapshot targetBefore = snapshot(other);
         const int status = inChild([&] {
-            JournalWriter journal(folders.journals());
-            Trash trash(folders.homeTrash(), ::geteuid());
             KillingCalls calls(at);
-            PosixFileServices files(calls);
-            files.keepRecords(&journal, &trash);
+            RunServices services(folders.journals(), Trash(folders.homeTrash(), ::geteuid()),
+                                 calls);
+            FileServices& files = services.files();
             files.beginRun(folders.src(), other);
             const EntryPath from(folders.src() / "a.bin");
             const EntryPath to(other / "b.bin");
@@ -375,17 +375,15 @@ void TestUndoAfterKill::aKillAtEveryCallOfAChainWithoutNoReplaceRenameIsTakenBac
             writeFile(folders.src() / name, std::string("content of ") + name);
         const Snapshot before = snapshot(folders.src());
         const int status = inChild([&] {
-            JournalWriter journal(folders.journals());
-            Trash trash(folders.homeTrash(), ::geteuid());
             KillingCalls calls(at, true);
-            PosixFileServices files(calls);
-            files.keepRecords(&journal, &trash);
+            RunServices services(folders.journals(), Trash(folders.homeTrash(), ::geteuid()),
+                                 calls);
             FakeRunHost host(folders.src(), folders.src());
             host.setEntries({"1.txt", "2.txt", "3.txt"});
             host.deleteSource = true;
             AgreeingPrompter prompter;
             const auto mode = makeSequentialNumbering("", "2", "");
-            return runBatch(*mode, host.request(), host, files, prompter) == RunOutcome::Completed;
+            return services.run(*mode, host.request(), host, prompter) == RunOutcome::Completed;
         });
         QVERIFY2(status == 0 || status == kKilledExit, QByteArray::number(status).constData());
         completed = status == 0;
