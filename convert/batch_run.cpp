@@ -276,28 +276,32 @@ private:
     }
 
     // Tried first, asked on conflict: only a taken name leads to the same-file test, the
-    // directory check and the overwrite question. A name taken by a file this run has still
-    // to rename is made free first; a name this run gave or leaves to another file is taken
-    // as any existing target is: asked about, and kept in the trash when replaced.
+    // directory check and the overwrite question, all three told by what the file services
+    // found holding the name. A name taken by a file this run has still to rename is made
+    // free first; a name this run gave or leaves to another file is taken as any existing
+    // target is: asked about, and kept in the trash when replaced.
     bool transfer()
     {
-        const auto& source = m_state.sourcePath;
         const auto& target = m_state.targetPath;
-        if (placeMakingRoom() == Placement::Done) {
+        const Placement placement = placeMakingRoom();
+        if (placement == Placement::Done) {
             placed();
             return true;
         }
-        if (m_files.sameFile(source.path(), target.path())) {
+        switch (placement.holder()) {
+        case Holder::SameFile:
             unchanged(selectedName());
             return true;
-        }
-        if (m_files.entryAt(target.path()) == EntryKind::Directory)
+        case Holder::Folder:
             throw FileError::isDirectory(target.path());
-        if (!m_finalReplaceAgreed && m_files.replaceIsFinal(target.path())) {
-            m_state.overwriteAnswer =
-                m_prompter.show(finalOverwriteQuestion(target.path().string(),
-                                                       m_files.noTrashReason(target.path())),
-                                MessageStyle::ExclamationYesNo, kOverwriteTitle);
+        case Holder::OtherFile:
+        case Holder::Nothing:
+            break;
+        }
+        if (!m_finalReplaceAgreed && m_files.replaceIsFinal(target)) {
+            m_state.overwriteAnswer = m_prompter.show(
+                finalOverwriteQuestion(target.path().string(), m_files.noTrashReason(target)),
+                MessageStyle::ExclamationYesNo, kOverwriteTitle);
             m_finalReplaceAgreed = m_state.overwriteAnswer == Answer::Yes;
         } else if (m_request.overwrite) {
             m_state.overwriteAnswer = Answer::Yes;

@@ -118,7 +118,7 @@ void OwnFiles::placed(int ordinal, std::string newName, bool copied)
         return;
     if (copied) {
         try {
-            m_files.remove(m_sourceFolder.withName(aside->second).path());
+            m_files.remove(m_sourceFolder.withName(aside->second));
         } catch (const std::exception&) {
             // A leftover duplicate under a hidden name loses nothing.
         }
@@ -126,7 +126,7 @@ void OwnFiles::placed(int ordinal, std::string newName, bool copied)
     m_aside.erase(aside);
 }
 
-bool OwnFiles::isGone(const std::filesystem::path& path)
+bool OwnFiles::isGone(const EntryPath& path)
 {
     try {
         return m_files.entryAt(path) == EntryKind::None;
@@ -146,7 +146,7 @@ std::vector<std::pair<std::string, std::filesystem::path>> OwnFiles::putBack()
                 continue;
         } catch (const std::exception&) {
             // Never moved, or no longer there: nothing is hidden.
-            if (isGone(aside.path()))
+            if (isGone(aside))
                 continue;
         }
         kept.emplace_back(name, keepVisible(aside, name));

@@ -80,7 +80,7 @@ private:
     bool sameDirectory();
     void indexPending(int ordinal);
     bool wasProduced(const std::string& name);
-    bool isGone(const std::filesystem::path& path);
+    bool isGone(const EntryPath& path);
     std::filesystem::path keepVisible(const EntryPath& aside, const std::string& name);
 
     const RunRequest& m_request;

@@ -27,7 +27,7 @@ entryLookup(const std::filesystem::path& directory, FileServices& files, const N
     if (!read) {
         return [directory, &files](const std::string& name) {
             try {
-                return files.entryAt(directory / name) != EntryKind::None;
+                return files.entryAt(EntryPath(directory, name)) != EntryKind::None;
             } catch (const std::exception&) {
                 // Unknown counts as taken: the row then asks the user to look.
                 return true;

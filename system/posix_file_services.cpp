@@ -1,7 +1,8 @@
 // The file work of a run on Linux. Every call is made relative to the run's two directories,
 // opened once, and the first call of an entry is the one that does the work: a rename that
-// refuses a taken name, or an existence check before a copy. Only a refusal leads the run to
-// look closer.
+// refuses a taken name, or an existence check before a copy. A name found taken is looked at
+// once, and the answer says what holds it (the file itself, another file, a folder), so the
+// run decides what to do without looking again.
 //
 // A copy is written into an unnamed file of the target's file system and gets a name only
 // when it is complete, so a failure or a crash never leaves a partial file under any name.
@@ -168,6 +169,7 @@ void PosixFileServices::endRun()
     m_source = {};
     m_target = {};
     m_listing.reset();
+    m_refused.reset();
     if (m_recorder)
         m_recorder->end();
 }
@@ -184,26 +186,23 @@ PosixFileServices::Place PosixFileServices::locate(const EntryPath& path) const
     return {AT_FDCWD, path.path().c_str()};
 }
 
-EntryKind PosixFileServices::entryAt(const fs::path& path)
+EntryKind PosixFileServices::entryAt(const EntryPath& entry)
 {
-    const EntryPath entry(path);
     const Place place = locate(entry);
     struct stat status {};
     if (::fstatat(place.directory, place.name, &status, AT_SYMLINK_NOFOLLOW) == 0)
         return S_ISDIR(status.st_mode) ? EntryKind::Directory : EntryKind::File;
     if (!exists(errno))
         return EntryKind::None;
-    fail(errno, path);
+    fail(errno, entry.path());
 }
 
-bool PosixFileServices::sameFile(const fs::path& a, const fs::path& b)
+bool PosixFileServices::sameFile(const EntryPath& a, const EntryPath& b)
 {
-    if (a == b)
+    if (sameEntry(a, b))
         return true;
-    const EntryPath firstEntry(a);
-    const EntryPath secondEntry(b);
-    const Place first = locate(firstEntry);
-    const Place second = locate(secondEntry);
+    const Place first = locate(a);
+    const Place second = locate(b);
     struct stat one {};
     struct stat other {};
     if (::fstatat(first.directory, first.name, &one, AT_SYMLINK_NOFOLLOW) != 0 ||
@@ -212,11 +211,67 @@ bool PosixFileServices::sameFile(const fs::path& a, const fs::path& b)
     return sameInode(one, other);
 }
 
+bool PosixFileServices::sameEntry(const EntryPath& a, const EntryPath& b)
+{
+    if (!a.name().empty() && !b.name().empty())
+        return a.name() == b.name() && a.directory() == b.directory();
+    return a.path() == b.path();
+}
+
+// The name is taken by `holder`: the source itself where it is the same file (by its device
+// and inode, or on a drive that numbers a file anew under each spelling, by the folder taking
+// both names for one), else another file or a folder. The source is looked at only where the
+// caller did not know it.
+Placement PosixFileServices::takenBy(const struct stat& holder, const EntryPath& source,
+                                     const EntryPath& target, const FileIdentity* sourceIdentity)
+{
+    bool same = sameEntry(source, target);
+    if (!same) {
+        FileIdentity looked;
+        if (!sourceIdentity) {
+            const Place from = locate(source);
+            struct stat status {};
+            if (::fstatat(from.directory, from.name, &status, AT_SYMLINK_NOFOLLOW) == 0) {
+                looked = FileIdentity::of(status);
+                sourceIdentity = &looked;
+            }
+        }
+        same = sourceIdentity &&
+               sourceIdentity->device == static_cast<std::uint64_t>(holder.st_dev) &&
+               sourceIdentity->inode == static_cast<std::uint64_t>(holder.st_ino);
+    }
+    if (!same && m_unstableDevices.count(static_cast<std::uint64_t>(holder.st_dev)) > 0 &&
+        !source.name().empty() && !target.name().empty() &&
+        source.directory() == target.directory()) {
+        const Place to = locate(target);
+        const NameKeys names = to.directory == AT_FDCWD
+                                   ? FolderNames::shared().namesIn(parentOf(target.path()))
+                                   : FolderNames::shared().namesIn(to.directory);
+        same = names.ignoresCase() && names.same(source.name(), target.name());
+    }
+    if (same)
+        return Placement::takenBy(Holder::SameFile);
+    return Placement::takenBy(S_ISDIR(holder.st_mode) ? Holder::Folder : Holder::OtherFile);
+}
+
+// A rename or a link refused the name without saying more: one look at what holds it. A
+// holder gone since counts as another file, which the run asks about as before.
+Placement PosixFileServices::lookAtTaken(Place to, const EntryPath& source, const EntryPath& target,
+                                         const FileIdentity* sourceIdentity)
+{
+    struct stat holder {};
+    if (::fstatat(to.directory, to.name, &holder, AT_SYMLINK_NOFOLLOW) == 0)
+        return takenBy(holder, source, target, sourceIdentity);
+    if (exists(errno))
+        fail(errno, target.path());
+    return Placement::takenBy(Holder::OtherFile);
+}
+
 Placement PosixFileServices::copy(const EntryPath& source, const EntryPath& target, bool replace)
 {
     RecordedStep step(m_recorder, m_unstableDevices);
     FileIdentity written;
-    const Placement placement = writeCopy(source, target, replace, false, step, written);
+    const Placement placement = writeCopy(source, target, replace, false, step, written, nullptr);
     if (placement == Placement::Done)
         step.done(written);
     return placement;
@@ -251,14 +306,15 @@ UniqueFd PosixFileServices::openSource(const EntryPath& source, struct stat& sta
 
 Placement PosixFileServices::writeCopy(const EntryPath& source, const EntryPath& target,
                                        bool replace, bool durable, RecordedStep& step,
-                                       FileIdentity& written)
+                                       FileIdentity& written, const FileIdentity* sourceIdentity)
 {
     const Place place = locate(target);
     if (!replace) {
-        // The only look before the work: a taken name costs no copy.
+        // The only look before the work: a taken name costs no copy, and the look tells
+        // what holds it.
         struct stat existing {};
         if (::fstatat(place.directory, place.name, &existing, AT_SYMLINK_NOFOLLOW) == 0)
-            return Placement::NameTaken;
+            return takenBy(existing, source, target, sourceIdentity);
     }
     struct stat status {};
     const UniqueFd in = openSource(source, status);
@@ -290,7 +346,7 @@ Placement PosixFileServices::writeCopy(const EntryPath& source, const EntryPath&
             throw;
         }
     } else if (out.placeWithoutReplace() == Placement::NameTaken) {
-        return Placement::NameTaken;
+        return lookAtTaken(place, source, target, sourceIdentity);
     }
     if (durable)
         flushDirectoryOf(target);
@@ -383,6 +439,7 @@ Placement PosixFileServices::move(const EntryPath& source, const EntryPath& targ
     FileIdentity identity;
     struct stat status {};
     const bool listed = fromListing(from, type, identity);
+    m_refused.reset();
     if (!listed) {
         if (::fstatat(from.directory, from.name, &status, AT_SYMLINK_NOFOLLOW) != 0)
             fail(errno, source.path());
@@ -398,17 +455,21 @@ Placement PosixFileServices::move(const EntryPath& source, const EntryPath& targ
                link && step.recording() ? linkText(from) : std::string());
     bool acrossFileSystems = false;
     if (!link) {
+        std::optional<KeptFile> kept;
         if (replace) {
-            // rename() between two names of one file does nothing: drop the source's name.
+            // One look at the file to be replaced serves both: rename() between two names
+            // of one file does nothing (drop the source's name), and the keeper records
+            // the file it keeps.
             struct stat existing {};
-            if (::fstatat(to.directory, to.name, &existing, AT_SYMLINK_NOFOLLOW) == 0 &&
-                identity.sameFile(FileIdentity::of(existing))) {
-                removeName(source);
-                step.renamed();
-                return Placement::Done;
+            if (::fstatat(to.directory, to.name, &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+                if (identity.sameFile(FileIdentity::of(existing))) {
+                    removeName(source);
+                    step.renamed();
+                    return Placement::Done;
+                }
+                kept = keepReplaced(to, target.path(), existing);
             }
         }
-        const auto kept = replace ? keepReplaced(to, target.path()) : std::nullopt;
         const int result = replace ? ::renameat(from.directory, from.name, to.directory, to.name)
                                    : m_calls.renameat2(from.directory, from.name, to.directory,
                                                        to.name, RENAME_NOREPLACE);
@@ -418,10 +479,13 @@ Placement PosixFileServices::move(const EntryPath& source, const EntryPath& targ
         }
         const int error = errno;
         forgetKept(kept);
-        if (!replace && error == EEXIST)
-            return Placement::NameTaken;
+        if (!replace && error == EEXIST) {
+            if (listed)
+                m_refused = Refused{from.name, false, identity.inode};
+            return lookAtTaken(to, source, target, &identity);
+        }
         if (!replace && noReplaceUnsupported(error)) {
-            const Placement placement = renameWithoutReplace(source, target);
+            const Placement placement = renameWithoutReplace(source, target, identity);
             if (placement == Placement::Done)
                 step.renamed();
             return placement;
@@ -438,9 +502,10 @@ Placement PosixFileServices::move(const EntryPath& source, const EntryPath& targ
     // Another file system, or a link whose file is what the user sees: copy, then delete.
     // Across file systems the copy must be on disk before the only other copy goes.
     FileIdentity written;
-    if (writeCopy(source, target, replace, acrossFileSystems, step, written) ==
-        Placement::NameTaken)
-        return Placement::NameTaken;
+    const Placement placement =
+        writeCopy(source, target, replace, acrossFileSystems, step, written, &identity);
+    if (placement == Placement::NameTaken)
+        return placement;
     // Done once the copy has its name: should the source refuse to go, an undo finds the
     // copy and reports the old name as taken.
     step.done(written);
@@ -450,7 +515,8 @@ Placement PosixFileServices::move(const EntryPath& source, const EntryPath& targ
 
 // A file system whose rename cannot refuse a taken name: a hard link can, then the old
 // name goes; without hard links, a look and a plain rename.
-Placement PosixFileServices::renameWithoutReplace(const EntryPath& source, const EntryPath& target)
+Placement PosixFileServices::renameWithoutReplace(const EntryPath& source, const EntryPath& target,
+                                                  const FileIdentity& identity)
 {
     const Place from = locate(source);
     const Place to = locate(target);
@@ -459,7 +525,7 @@ Placement PosixFileServices::renameWithoutReplace(const EntryPath& source, const
         return Placement::Done;
     }
     if (errno == EEXIST)
-        return Placement::NameTaken;
+        return lookAtTaken(to, source, target, &identity);
     if (!noHardLinks(errno))
         fail(errno, target.path());
     struct stat existing {};
@@ -468,7 +534,7 @@ Placement PosixFileServices::renameWithoutReplace(const EntryPath& source, const
         const bool stale = to.directory == AT_FDCWD ? onlyLooksTaken(target.path())
                                                     : onlyLooksTaken(to.directory, to.name);
         if (!stale)
-            return Placement::NameTaken;
+            return takenBy(existing, source, target, &identity);
     } else if (exists(errno)) {
         fail(errno, target.path());
     }
@@ -477,9 +543,8 @@ Placement PosixFileServices::renameWithoutReplace(const EntryPath& source, const
     return Placement::Done;
 }
 
-void PosixFileServices::remove(const fs::path& path)
+void PosixFileServices::remove(const EntryPath& entry)
 {
-    const EntryPath entry(path);
     RecordedStep step(m_recorder, m_unstableDevices);
     if (step.recording()) {
         const Place place = locate(entry);
@@ -502,6 +567,11 @@ bool PosixFileServices::fromListing(Place source, mode_t& type, FileIdentity& id
 {
     if (source.directory == AT_FDCWD || source.directory != m_source.fd.get() || !m_sourceDevice)
         return false;
+    if (m_refused && m_refused->name == source.name) {
+        type = m_refused->link ? S_IFLNK : S_IFREG;
+        identity = FileIdentity::fileOnly(*m_sourceDevice, m_refused->inode);
+        return true;
+    }
     if (!m_listing) {
         m_listing.emplace();
         m_listing->read(m_source.fd.get());
@@ -521,14 +591,22 @@ NameKeys PosixFileServices::namesIn(const fs::path& directory)
     return FolderNames::shared().namesIn(directory);
 }
 
-bool PosixFileServices::replaceIsFinal(const fs::path& target)
+// The folder of an entry, as the keeper takes it.
+static fs::path folderOf(const EntryPath& entry)
 {
-    return m_keeper && m_keeper->replaceIsFinal(parentOf(target));
+    if (entry.name().empty() || entry.directory().empty())
+        return parentOf(entry.path());
+    return entry.directory();
 }
 
-std::string PosixFileServices::noTrashReason(const fs::path& target)
+bool PosixFileServices::replaceIsFinal(const EntryPath& target)
 {
-    return m_keeper ? m_keeper->whyFinal(parentOf(target)) : std::string();
+    return m_keeper && m_keeper->replaceIsFinal(folderOf(target));
+}
+
+std::string PosixFileServices::noTrashReason(const EntryPath& target)
+{
+    return m_keeper ? m_keeper->whyFinal(folderOf(target)) : std::string();
 }
 
 // The file about to be replaced is kept first (a second name in the trash), so the replace
@@ -539,8 +617,16 @@ std::optional<KeptFile> PosixFileServices::keepReplaced(Place target, const fs::
     if (!m_keeper)
         return std::nullopt;
     struct stat old {};
-    if (::fstatat(target.directory, target.name, &old, AT_SYMLINK_NOFOLLOW) != 0 ||
-        S_ISDIR(old.st_mode))
+    if (::fstatat(target.directory, target.name, &old, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    return keepReplaced(target, targetPath, old);
+}
+
+// The same, `old` being the look at it just made.
+std::optional<KeptFile> PosixFileServices::keepReplaced(Place target, const fs::path& targetPath,
+                                                        const struct stat& old)
+{
+    if (!m_keeper || S_ISDIR(old.st_mode))
         return std::nullopt;
     return m_keeper->keep(target.directory, target.name, targetPath,
                           FileIdentity::of(old, m_unstableDevices.count(old.st_dev) == 0));

@@ -49,16 +49,16 @@ public:
     // reads the folder at its first move.
     void useSourceListing(SourceListing listing) { m_listing = std::move(listing); }
 
-    EntryKind entryAt(const std::filesystem::path& path) override;
-    bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) override;
+    EntryKind entryAt(const EntryPath& entry) override;
+    bool sameFile(const EntryPath& a, const EntryPath& b) override;
     Placement copy(const EntryPath& source, const EntryPath& target, bool replace) override;
     Placement move(const EntryPath& source, const EntryPath& target, bool replace) override;
-    void remove(const std::filesystem::path& path) override;
-    bool replaceIsFinal(const std::filesystem::path& target) override;
+    void remove(const EntryPath& entry) override;
+    bool replaceIsFinal(const EntryPath& target) override;
     // The shared answer for the folder (the run's open target folder where it is that
     // one), as the plan got it: FolderNames::namesIn.
     NameKeys namesIn(const std::filesystem::path& directory) override;
-    std::string noTrashReason(const std::filesystem::path& target) override;
+    std::string noTrashReason(const EntryPath& target) override;
     std::unique_ptr<FileFacts> factsIn(const std::filesystem::path& directory) override;
 
     // A file's place as the system calls take it: a directory handle and a name in it.
@@ -72,8 +72,16 @@ private:
     Place locate(const EntryPath& path) const;
     Place locate(EntryPath&& path) const = delete;
     Placement writeCopy(const EntryPath& source, const EntryPath& target, bool replace,
-                        bool durable, RecordedStep& step, FileIdentity& written);
+                        bool durable, RecordedStep& step, FileIdentity& written,
+                        const FileIdentity* sourceIdentity);
+    static bool sameEntry(const EntryPath& a, const EntryPath& b);
+    Placement takenBy(const struct stat& holder, const EntryPath& source, const EntryPath& target,
+                      const FileIdentity* sourceIdentity);
+    Placement lookAtTaken(Place to, const EntryPath& source, const EntryPath& target,
+                          const FileIdentity* sourceIdentity);
     std::optional<KeptFile> keepReplaced(Place target, const std::filesystem::path& targetPath);
+    std::optional<KeptFile> keepReplaced(Place target, const std::filesystem::path& targetPath,
+                                         const struct stat& old);
     void forgetKept(const std::optional<KeptFile>& kept);
     bool fromListing(Place source, mode_t& type, FileIdentity& identity);
     void removeName(const EntryPath& path);
@@ -84,7 +92,8 @@ private:
                             const std::filesystem::path& source,
                             const std::filesystem::path& target);
     void reportChunk(std::uint64_t done, std::uint64_t size);
-    Placement renameWithoutReplace(const EntryPath& source, const EntryPath& target);
+    Placement renameWithoutReplace(const EntryPath& source, const EntryPath& target,
+                                   const FileIdentity& identity);
     void flushDirectoryOf(const EntryPath& path);
 
     // One run directory held open; the path as given, without a trailing separator.
@@ -106,6 +115,14 @@ private:
     // dropped when the run ends.
     std::optional<SourceListing> m_listing;
     std::optional<std::uint64_t> m_sourceDevice; // of the open source directory
+    // The listed source of the last move, when its name was found taken: the file is still
+    // in its place, so the replace that may follow needs no look at it.
+    struct Refused {
+        std::string name;
+        bool link = false;
+        std::uint64_t inode = 0;
+    };
+    std::optional<Refused> m_refused;
     // The run's devices whose inode numbers do not stay with a file (FUSE drives).
     std::set<std::uint64_t> m_unstableDevices;
 };

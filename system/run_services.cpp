@@ -78,7 +78,7 @@ PlanFolders RunServices::foldersSeenBy(FileServices& files, const RunRequest& re
     folders.sourceFacts = files.factsIn(request.sourceDirectory);
     folders.targetIsFolder = [&files, folder = request.targetDirectory](const std::string& name) {
         try {
-            return files.entryAt(folder / name) == EntryKind::Directory;
+            return files.entryAt(EntryPath(folder, name)) == EntryKind::Directory;
         } catch (const std::exception&) {
             return false;
         }

@@ -28,7 +28,7 @@ namespace {
 // Real files on a volume where no trash can keep what a run replaces.
 class TrashlessFiles : public PosixFileServices {
 public:
-    bool replaceIsFinal(const std::filesystem::path&) override { return true; }
+    bool replaceIsFinal(const EntryPath&) override { return true; }
 };
 
 class TableMode : public NamingMode {

@@ -34,14 +34,14 @@ auto FailingFileServices::perform(const std::filesystem::path& path, Operation o
     }
 }
 
-EntryKind FailingFileServices::entryAt(const std::filesystem::path& path)
+EntryKind FailingFileServices::entryAt(const EntryPath& entry)
 {
-    return perform(path, [&] { return m_inner.entryAt(path); });
+    return perform(entry.path(), [&] { return m_inner.entryAt(entry); });
 }
 
-bool FailingFileServices::sameFile(const std::filesystem::path& a, const std::filesystem::path& b)
+bool FailingFileServices::sameFile(const EntryPath& a, const EntryPath& b)
 {
-    return perform(b, [&] { return m_inner.sameFile(a, b); });
+    return perform(b.path(), [&] { return m_inner.sameFile(a, b); });
 }
 
 void FailingFileServices::beginRun(const std::filesystem::path& sourceDirectory,
@@ -70,9 +70,9 @@ Placement FailingFileServices::move(const EntryPath& source, const EntryPath& ta
     return perform(target.path(), [&] { return m_inner.move(source, target, replace); });
 }
 
-void FailingFileServices::remove(const std::filesystem::path& path)
+void FailingFileServices::remove(const EntryPath& entry)
 {
-    perform(path, [&] { m_inner.remove(path); });
+    perform(entry.path(), [&] { m_inner.remove(entry); });
 }
 
 } // namespace varnholt::test

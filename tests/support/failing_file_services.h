@@ -15,26 +15,24 @@ public:
     };
 
     // failAt counts from 1; 0 never fails. Every operation counts, queries included; the
-    // announcements of a run's directories are passed on and do not count.
+    // announcements of a run's directories are passed on and do not count. A placement
+    // that finds its name taken passes on what holds it.
     FailingFileServices(FileServices& inner, int failAt, FailPoint point = FailPoint::Before);
 
     int operations() const { return m_operations; }
     bool failed() const { return m_failed; }
 
-    EntryKind entryAt(const std::filesystem::path& path) override;
-    bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) override;
+    EntryKind entryAt(const EntryPath& entry) override;
+    bool sameFile(const EntryPath& a, const EntryPath& b) override;
     void beginRun(const std::filesystem::path& sourceDirectory,
                   const std::filesystem::path& targetDirectory) override;
     void endRun() override;
     void setCopyObserver(CopyObserver* observer) override;
     Placement copy(const EntryPath& source, const EntryPath& target, bool replace) override;
     Placement move(const EntryPath& source, const EntryPath& target, bool replace) override;
-    void remove(const std::filesystem::path& path) override;
-    bool replaceIsFinal(const std::filesystem::path& target) override
-    {
-        return m_inner.replaceIsFinal(target);
-    }
-    std::string noTrashReason(const std::filesystem::path& target) override
+    void remove(const EntryPath& entry) override;
+    bool replaceIsFinal(const EntryPath& target) override { return m_inner.replaceIsFinal(target); }
+    std::string noTrashReason(const EntryPath& target) override
     {
         return m_inner.noTrashReason(target);
     }
