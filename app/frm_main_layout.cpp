@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <QSet>
 
+#include "app/catalog_check.h"
 #include "app/controls.h"
 #include "app/directory_pane.h"
 #include "app/mode_controls.h"
@@ -130,6 +131,9 @@ void FrmMain::buildModeControls(QWidget* central)
     chkOverwrite = makeCheckBox(central, "chkOverwrite", "Always overwrite target files",
                                 twipsRect(6600, 4920, 2775, 375));
     // The window opens in the first mode of the catalog: only its fields and START show.
+    // A debug build first stops on a field the layout has no place for, or on two fields
+    // that would silently be one control.
+    checkCatalogFitsLayout();
     m_modes = new ModeControls(central, txtSearchPattern, modeCatalog());
     lblWorking =
         makeLabel(central, "lblWorking", "Working........--", twipsRect(6600, 6240, 3255, 255));

@@ -26,20 +26,24 @@ struct ModeField {
         Choice     // one of `choices`
     };
     // The field's name in the mode's values, and its option on the command line (--key).
-    std::string key;
+    std::string key = {};
     Kind kind = Kind::Text;
-    std::string caption;     // the label before a text box, or the tick box's own caption
-    std::string controlName; // the window control's objectName
-    std::string labelName;   // the objectName of a text box's label
-    std::string initialText; // the window's text at start, and the option's default
-    int maxLength = 0;       // characters the window's text box takes; 0 for its default
-    std::string valueName;   // how the usage names the option's value: N, TEXT, CHAR
-    std::string help;        // what the option does, one line
+    std::string caption = {};     // the label before a text box, or the tick box's own caption
+    std::string controlName = {}; // the window control's objectName
+    std::string labelName = {};   // the objectName of a text box's label
+    std::string initialText = {}; // the window's text at start, and the option's default
+    int maxLength = 0;            // characters the window's text box takes; 0 for its default
+    std::string valueName = {};   // how the usage names the option's value: N, TEXT, CHAR
+    std::string help = {};        // what the option does, one line
     // A choice list's values, as the window lists them and the command line takes them;
     // the initial text is one of them.
     std::vector<std::string> choices = {};
     // How the window lists the choices, in the same order; empty to list them as written.
     std::vector<std::string> choiceCaptions = {};
+    // One control of the window serves this field in every mode whose row has it shared
+    // (the fill character of the two fill modes), keeping its text from mode to mode.
+    // Without it, two fields with one objectName are a mistake in the catalog.
+    bool shared = false;
 
     bool isTick() const { return kind == Kind::Tick; }
     bool isChoice() const { return kind == Kind::Choice; }
@@ -60,17 +64,19 @@ private:
     std::map<std::string, std::string> m_values;
 };
 
+// One mode. Rows are written with designated initialisers, so that each value is named
+// where it is written.
 struct ModeRow {
-    std::string caption;      // the option button's caption and the Help menu item's
-    std::string optionName;   // objectNames: the option button,
-    std::string startName;    // its START button,
-    std::string helpItemName; // its Help menu item
-    std::string helpPage;     // the help page's file name
-    std::string terminalName; // the mode's name on the command line
-    std::string summary;      // what the mode does, one line of the usage
-    std::vector<ModeField> fields;
+    std::string caption = {};      // the option button's caption and the Help menu item's
+    std::string optionName = {};   // objectNames: the option button,
+    std::string startName = {};    // its START button,
+    std::string helpItemName = {}; // its Help menu item
+    std::string helpPage = {};     // the help page's file name
+    std::string terminalName = {}; // the mode's name on the command line
+    std::string summary = {};      // what the mode does, one line of the usage
+    std::vector<ModeField> fields = {};
     // The mode, made from its field texts.
-    std::function<std::unique_ptr<NamingMode>(const FieldValues&)> make;
+    std::function<std::unique_ptr<NamingMode>(const FieldValues&)> make = {};
 
     const ModeField* field(std::string_view key) const;
     // The field values the window shows at start (and the command line's defaults).

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QTest>
@@ -14,8 +16,8 @@
 #include "convert/batch_run.h"
 #include "convert/file_services.h"
 #include "convert/messages.h"
-#include "convert/naming_modes.h"
 #include "support/agreeing_prompter.h"
+#include "support/catalog_mode.h"
 #include "support/failing_file_services.h"
 #include "support/fake_run_host.h"
 #include "support/run_dirs.h"
@@ -48,17 +50,20 @@ std::vector<std::string> sortedValues(const Contents& contents)
     return values;
 }
 
+// The modes of the cases, from the catalog: a mode's name on the command line and its
+// fields, under the name the cases give them.
 std::unique_ptr<NamingMode> makeMode(const QString& mode)
 {
-    if (mode == QLatin1String("sequence from 2"))
-        return makeSequentialNumbering("", "2", "");
-    if (mode == QLatin1String("sequence from 1"))
-        return makeSequentialNumbering("", "1", "");
-    if (mode == QLatin1String("prefix"))
-        return makeFixedLengthPrefix("1", "nn", false);
-    if (mode == QLatin1String("fill-add"))
-        return makeCharacterFillAddition("2", "0", false);
-    return makeCharacterFillSubtraction("0");
+    static const std::map<QString, std::pair<std::string, FieldTexts>> modes = {
+        {QStringLiteral("sequence from 2"), {"sequence", {{"start", "2"}}}},
+        {QStringLiteral("sequence from 1"), {"sequence", {{"start", "1"}}}},
+        {QStringLiteral("prefix"), {"prefix", {{"size", "1"}, {"replacement", "nn"}}}},
+        {QStringLiteral("fill-add"), {"fill-add", {{"length", "2"}, {"fill", "0"}}}},
+        {QStringLiteral("fill-sub"), {"fill-sub", {{"fill", "0"}}}}};
+    const auto found = modes.find(mode);
+    if (found == modes.end())
+        throw std::invalid_argument("no mode for the case \"" + mode.toStdString() + "\"");
+    return catalogMode(found->second.first, found->second.second);
 }
 
 } // namespace

@@ -9,8 +9,8 @@
 #include <QTest>
 
 #include "convert/batch_run.h"
-#include "convert/naming_modes.h"
 #include "support/agreeing_prompter.h"
+#include "support/catalog_mode.h"
 #include "support/failing_file_services.h"
 #include "support/fake_run_host.h"
 #include "support/run_dirs.h"
@@ -28,17 +28,18 @@ const std::map<std::string, std::string> kNewNames{
 const std::map<std::string, std::string> kNewNamesInLowerCase{
     {"N1.txt", "n1.txt"}, {"N2.txt", "n2.txt"}, {"N3.txt", "n3.txt"}};
 
+// Each mode by its name on the command line, from the catalog, with the fields that make
+// the new names above; a mode not listed runs with its fields as the window opens them.
 std::unique_ptr<NamingMode> makeMode(const QString& mode)
 {
-    if (mode == QLatin1String("prefix"))
-        return makeFixedLengthPrefix("1", "n", false);
-    if (mode == QLatin1String("case"))
-        return makeChangeCase("lower", "name");
-    if (mode == QLatin1String("replace"))
-        return makeFindAndReplace({"a", "n"});
-    if (mode == QLatin1String("template"))
-        return makeNameTemplate("n{n}{ext}", "1", "1", false);
-    return makeSequentialNumbering("n", "1", "");
+    static const std::map<std::string, FieldTexts> fields = {
+        {"prefix", {{"size", "1"}, {"replacement", "n"}}},
+        {"case", {{"to", "lower"}, {"part", "name"}}},
+        {"replace", {{"find", "a"}, {"with", "n"}}},
+        {"template", {{"template", "n{n}{ext}"}, {"start", "1"}, {"step", "1"}}},
+        {"sequence", {{"prefix", "n"}, {"start", "1"}}}};
+    const auto found = fields.find(mode.toStdString());
+    return catalogMode(mode.toStdString(), found == fields.end() ? FieldTexts{} : found->second);
 }
 
 const std::map<std::string, std::string>& newNames(const QString& mode)

@@ -50,9 +50,13 @@ for file in bin/varnholt bin/varnholt-batch \
     share/man/man1/varnholt.1.gz share/man/man1/varnholt-batch.1.gz; do
     [[ -f $prefix/$file ]] || fail "not installed: $file"
 done
+# Each page as the build wrote it, with its navigation bar, beside the program in the build tree.
 for page in "$source"/help/pages/*; do
-    cmp -s "$page" "$prefix/share/varnholt/${page##*/}" || fail "help page not installed: $page"
+    cmp -s "$build/${page##*/}" "$prefix/share/varnholt/${page##*/}" ||
+        fail "help page not installed: $page"
 done
+! grep -l '@[A-Z_]*@' "$prefix"/share/varnholt/*.htm "$prefix/share/metainfo/$id.metainfo.xml" ||
+    fail "a marker for a text made from the mode catalog was installed as it is"
 gzip -t "$prefix"/share/man/man1/*.gz || fail "a manual page is no gzip file"
 check_help_found "$prefix"
 # Read whole first: grep -q would stop reading at the first line, and the rest of the usage

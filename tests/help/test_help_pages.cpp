@@ -1,5 +1,6 @@
-// The help pages as shipped: each one is there, has a title for the window caption, has
-// no broken local link, and quotes the program's messages exactly as the program shows them.
+// The help pages as shipped (as the build writes them): each one is there, has a title for
+// the window caption, has no broken local link, and quotes the program's messages exactly as
+// the program shows them.
 #include <string>
 #include <vector>
 
@@ -114,9 +115,11 @@ class TestHelpPages : public QObject {
 private slots:
     void initTestCase()
     {
-        const QString source = qEnvironmentVariable("VARNHOLT_SOURCE_DIR");
-        QVERIFY2(!source.isEmpty(), "VARNHOLT_SOURCE_DIR is not set: run the test through ctest");
-        m_pages = QDir(source + QStringLiteral("/help/pages"));
+        // The pages as built: the navigation bar and the list of modes are written in from
+        // the mode catalog.
+        const QString built = qEnvironmentVariable("VARNHOLT_HELP_PAGES");
+        QVERIFY2(!built.isEmpty(), "VARNHOLT_HELP_PAGES is not set: run the test through ctest");
+        m_pages = QDir(built);
         QVERIFY2(m_pages.exists(), qPrintable(m_pages.path()));
     }
 

@@ -24,7 +24,7 @@ constexpr int loadTimeout = 20000;
 
 QString pagesDirectory()
 {
-    return qEnvironmentVariable("VARNHOLT_SOURCE_DIR") + QStringLiteral("/help/pages");
+    return qEnvironmentVariable("VARNHOLT_HELP_PAGES");
 }
 
 QToolButton* toolButton(QWidget* window, const QString& key)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,8 +14,8 @@
 
 #include "convert/batch_run.h"
 #include "convert/naming_mode.h"
-#include "convert/naming_modes.h"
 #include "support/agreeing_prompter.h"
+#include "support/catalog_mode.h"
 #include "support/fake_run_host.h"
 #include "support/test_dir.h"
 #include "system/posix_file_services.h"
@@ -27,16 +28,17 @@ namespace varnholt::test {
 
 namespace fs = std::filesystem;
 
-// One run of each mode, by its name on the command line.
+// One run of each mode, by its name on the command line, from the catalog: a mode not
+// listed here runs with its fields as the window opens them.
 inline std::unique_ptr<NamingMode> makeMode(const std::string& name)
 {
-    if (name == "prefix")
-        return makeFixedLengthPrefix("1", "b", false);
-    if (name == "fill-add")
-        return makeCharacterFillAddition("6", "0", false);
-    if (name == "fill-sub")
-        return makeCharacterFillSubtraction("x");
-    return makeSequentialNumbering("", "3", "");
+    static const std::map<std::string, FieldTexts> fields = {
+        {"prefix", {{"size", "1"}, {"replacement", "b"}}},
+        {"fill-add", {{"length", "6"}, {"fill", "0"}}},
+        {"fill-sub", {{"fill", "x"}}},
+        {"sequence", {{"start", "3"}}}};
+    const auto found = fields.find(name);
+    return catalogMode(name, found == fields.end() ? FieldTexts{} : found->second);
 }
 
 // The source and target folders of a run, with the state and data folders of the user
