@@ -63,11 +63,11 @@ public:
     }
 
     // A run with its own journal and trash, as the program makes one.
-    RunOutcome run(NamingMode& mode, FakeRunHost& host)
+    RunOutcome run(NamingMode& mode, FakeRunHost& host, SystemCalls& calls = SystemCalls::real())
     {
         JournalWriter journal(journals());
         Trash trash(homeTrash(), ::geteuid());
-        PosixFileServices files;
+        PosixFileServices files(calls);
         files.keepRecords(&journal, &trash);
         AgreeingPrompter prompter;
         return runBatch(mode, host.request(), host, files, prompter);
