@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -160,8 +161,10 @@ private slots:
         QCOMPARE(preview.model().rowCount(), 1);
         QCOMPARE(preview.model().data(preview.model().index(0, PreviewModel::OldName)).toString(),
                  QStringLiteral("old2"));
-        // The replaced plan never reached the table, not even for a moment.
-        QTest::qWait(50);
+        // The replaced plan never reached the table, not even for a moment. The one worker
+        // thread ended it before it began the newer one, so whatever it handed over was
+        // queued before the newer plan's rows: anything still queued runs now.
+        QCoreApplication::processEvents();
         QCOMPARE(resets.size(), 1);
         QCOMPARE(summaryOf(preview), QStringLiteral("1 to copy, 0 unchanged"));
     }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
@@ -64,17 +65,36 @@ private:
     bool m_byKey;
 };
 
-// Reads each prompt for a while, as a user does, and notes whether the progress dialog was
-// up while it was read, and whether it came up over it.
+// A show delay no run of these tests comes near: the delay runs out only where a test says
+// so (delayRunsOut), not when the machine happens to be slow or quick.
+constexpr int kLongDelay = 3'600'000;
+
+// The moment the show delay of the run at hand has passed: then whatever would show the
+// dialog has its turn.
+void delayRunsOut()
+{
+    RunProgress::setShowDelay(0);
+    QCoreApplication::processEvents();
+}
+
+// Reads each prompt, as a user does, and notes whether the progress dialog was up while it
+// was read, and whether it came up over it. With `delayRunsOutWhileRead`, the show delay
+// passes while the prompt is read, as for a user who reads it a while; the next run (an
+// undo's after its question) has the long delay again.
 class ReadingPrompter : public ScriptedPrompter {
 public:
-    explicit ReadingPrompter(int readMilliseconds) : m_read(readMilliseconds) {}
+    explicit ReadingPrompter(bool delayRunsOutWhileRead) : m_delayRunsOut(delayRunsOutWhileRead) {}
 
     Answer show(const std::string& text, MessageStyle style, const std::string& title) override
     {
         const bool upBefore = dialogUp();
-        QTest::qWait(m_read);
+        if (m_delayRunsOut)
+            delayRunsOut();
+        else
+            QCoreApplication::processEvents();
         const bool upAfter = dialogUp();
+        if (m_delayRunsOut)
+            RunProgress::setShowDelay(kLongDelay);
         cameUpOverPrompt = cameUpOverPrompt || (!upBefore && upAfter);
         upDuringPrompt = upDuringPrompt || upBefore || upAfter;
         return ScriptedPrompter::show(text, style, title);
@@ -91,13 +111,13 @@ private:
         return dialog && dialog->isVisible();
     }
 
-    int m_read;
+    bool m_delayRunsOut;
 };
 
 // A window on a folder with a run's fields set: remove four characters, put "x" in front,
 // in place.
 struct PromptedWindow {
-    PromptedWindow(const TestDir& dir, int readMilliseconds) : prompter(readMilliseconds)
+    PromptedWindow(const TestDir& dir, bool delayRunsOutWhileRead) : prompter(delayRunsOutWhileRead)
     {
         QDir::setCurrent(QString::fromStdString(dir.path().string()));
         window = std::make_unique<FrmMain>(
@@ -254,14 +274,12 @@ void TestRunProgress::noDialogComesUpOverAPromptOrAfterAShortRun_data()
 void TestRunProgress::noDialogComesUpOverAPromptOrAfterAShortRun()
 {
     QFETCH(QString, when);
-    constexpr int kDelay = 200;
-    constexpr int kRead = 3 * kDelay;
     TestDir dir;
     dir.write("abc_1.txt", "one");
     if (when == QLatin1String("question"))
         dir.write("x1.txt", "in the way");
-    PromptedWindow f(dir, kRead);
-    RunProgress::setShowDelay(kDelay);
+    PromptedWindow f(dir, true);
+    RunProgress::setShowDelay(kLongDelay);
 
     if (when == QLatin1String("question")) {
         f.prompter.expectContaining("x1.txt already exists.", MessageStyle::ExclamationYesNo,
@@ -281,7 +299,8 @@ void TestRunProgress::noDialogComesUpOverAPromptOrAfterAShortRun()
     }
     QVERIFY(f.prompter.satisfied());
     QVERIFY(!f.prompter.cameUpOverPrompt);
-    QTest::qWait(kRead);
+    // The delay passes after the run has ended.
+    delayRunsOut();
     const QProgressDialog* dialog = progressDialog(*f.window);
     QVERIFY(dialog);
     QVERIFY(!dialog->isVisible());
@@ -293,7 +312,7 @@ void TestRunProgress::undoReportIsReadWithoutTheDialog()
     TestDir dir;
     dir.write("abc_1.txt", "one");
     dir.write("abc_2.txt", "two");
-    PromptedWindow f(dir, 0);
+    PromptedWindow f(dir, false);
     f.start(0);
     QCOMPARE(dir.names(), (std::vector<std::string>{"abc_2.txt", "x1.txt"}));
     f.prompter.expectContaining("Take back the run of ", MessageStyle::Question, {}, Answer::Yes);

@@ -88,7 +88,7 @@ bool runReplacingTargets(const Layout& layout)
     host.listSource();
     host.overwrite = true;
     host.deleteSource = layout.deleteSource;
-    PosixFileServices files;
+    PosixFileServices files(test::killPointCalls());
     test::AgreeingPrompter prompter;
     const auto mode = makeFixedLengthPrefix("1", "b", false);
     return runBatch(*mode, host.request(), host, files, prompter) == RunOutcome::Completed;

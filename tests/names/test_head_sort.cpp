@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "names/head_sort.h"
+#include "support/test_seed.h"
 
 using namespace varnholt;
 
@@ -35,7 +36,7 @@ using HeadMaker = std::function<std::uint64_t(std::size_t index, std::mt19937_64
 
 std::vector<Item> itemsWithHeads(std::size_t count, const HeadMaker& headOf)
 {
-    std::mt19937_64 random(count);
+    std::mt19937_64 random(test::testSeed(count));
     std::vector<Item> items;
     for (std::size_t i = 0; i < count; ++i)
         items.push_back({headOf(i, random), static_cast<std::uint32_t>(random() % 7),

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "names/sort_in_parts.h"
+#include "support/test_seed.h"
 
 using namespace varnholt;
 
@@ -27,7 +28,7 @@ bool keyLess(const Item& a, const Item& b)
 
 std::vector<Item> shuffledItems(std::size_t count, std::uint32_t keys)
 {
-    std::mt19937 random(static_cast<std::uint32_t>(count));
+    std::mt19937 random(static_cast<std::uint32_t>(test::testSeed(count)));
     std::vector<Item> items;
     for (std::size_t i = 0; i < count; ++i)
         items.push_back(

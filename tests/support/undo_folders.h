@@ -66,9 +66,9 @@ public:
     }
 
     // A run with its own journal and trash, wired as the program wires its own.
-    RunOutcome run(NamingMode& mode, FakeRunHost& host)
+    RunOutcome run(NamingMode& mode, FakeRunHost& host, SystemCalls& calls = SystemCalls::real())
     {
-        RunServices services(journals(), Trash(homeTrash(), ::geteuid()));
+        RunServices services(journals(), Trash(homeTrash(), ::geteuid()), calls);
         AgreeingPrompter prompter;
         return services.run(mode, host.request(), host, prompter);
     }

@@ -33,21 +33,25 @@ int whoTakesASignalBesideATask()
     note.sa_handler = noteReceiver;
     sigaction(SIGUSR1, &note, nullptr);
     std::atomic<int> runs = 0;
-    PeriodicTask task(1ms, [&] { ++runs; });
-    while (runs == 0)
-        std::this_thread::sleep_for(1ms);
+    PeriodicTask task(1ms, [&] {
+        ++runs;
+        runs.notify_all();
+    });
+    runs.wait(0);
 
     sigset_t held, mask;
     sigemptyset(&held);
     sigaddset(&held, SIGUSR1);
     pthread_sigmask(SIG_BLOCK, &held, &mask);
     ::kill(::getpid(), SIGUSR1);
-    std::this_thread::sleep_for(50ms);
+    // The task's thread, if it could take the signal, takes it when it next comes back from
+    // the kernel: by the time the task has run twice more, it would have.
+    for (const int sent = runs; runs < sent + 2;)
+        runs.wait(runs.load());
     if (signalReceiver.load() != pthread_t{})
         return 1;
+    // A signal held back and let through is handled before pthread_sigmask returns.
     pthread_sigmask(SIG_SETMASK, &mask, nullptr);
-    for (int wait = 0; wait < 5000 && signalReceiver.load() == pthread_t{}; ++wait)
-        std::this_thread::sleep_for(1ms);
     return pthread_equal(signalReceiver.load(), pthread_self()) ? 0 : 2;
 }
 

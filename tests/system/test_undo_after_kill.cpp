@@ -86,7 +86,7 @@ bool runReplacingTargets(UndoFolders& folders, bool deleteSource)
     host.overwrite = true;
     host.deleteSource = deleteSource;
     const auto mode = makeMode("prefix");
-    return folders.run(*mode, host) == RunOutcome::Completed;
+    return folders.run(*mode, host, killPointCalls()) == RunOutcome::Completed;
 }
 
 } // namespace
