@@ -76,8 +76,10 @@ public:
     // list (kSourceListFocus).
     virtual void focus(const std::string& /*field*/) {}
 
-    // The run is over: the host refreshes as `end` says and gives the window back. Told
-    // once for each runStarted, whatever failed in between.
+    // The run is over: the host refreshes as `end` says and gives the window back, once for
+    // each runStarted, whatever failed in between. A refresh that fails throws before the
+    // window is given back: the run reports the failure, then ends again (Stopped or
+    // Failed).
     virtual void runEnded(RunEnd /*end*/) {}
 };
 
