@@ -20,6 +20,7 @@
 #include "app/frm_preview.h"
 #include "app/mode_controls.h"
 #include "app/preview_inputs.h"
+#include "app/window_run_host.h"
 #include "convert/messages.h"
 #include "convert/naming_mode.h"
 #include "convert/run_request.h"
@@ -29,13 +30,6 @@
 #include "widgets/message_box_prompter.h"
 
 namespace varnholt {
-
-namespace {
-
-const QString kWorkingDashes = QStringLiteral("Working........--");
-const QString kWorkingBar = QStringLiteral("Working........|");
-
-} // namespace
 
 FrmMain::FrmMain(FrmMainServices services, QWidget* parent)
     : QMainWindow(parent), m_runs(services.files ? std::make_unique<RunServices>(*services.files)
@@ -124,7 +118,7 @@ void FrmMain::runMode(NamingMode& mode)
 {
     m_running = true;
     const RunRequest request = runRequest();
-    WindowRunHost host(*m_source, *m_target, *this, this);
+    WindowRunHost host = runHost();
     RunTally tally;
     const RunOutcome outcome = m_runs->run(mode, request, host, *m_prompter, &tally);
     m_running = false;
@@ -138,6 +132,12 @@ void FrmMain::runMode(NamingMode& mode)
     schedulePreview();
 }
 
+WindowRunHost FrmMain::runHost()
+{
+    return WindowRunHost(*m_source, *m_target, *lblWorking,
+                         [this](const std::string& field) { m_modes->focusField(field); });
+}
+
 // The undo is a run of its own: the same wait cursor and progress, and both lists re-read
 // after it. It asks first, naming the run by its time, in the user's short format, and its folders:
 // the run may be one of an earlier session, in other folders than those shown.
@@ -146,7 +146,7 @@ void FrmMain::undoLastRun()
     if (m_running)
         return;
     m_running = true;
-    WindowRunHost host(*m_source, *m_target, *this, this);
+    WindowRunHost host = runHost();
     UndoOptions options;
     options.formatTime = [](std::int64_t nanoseconds) {
         const QDateTime when = QDateTime::fromMSecsSinceEpoch(nanoseconds / 1000000);
@@ -228,30 +228,6 @@ std::shared_ptr<PreviewInputs> FrmMain::previewInputs()
     if (!m_previewInputs)
         m_previewInputs = std::make_shared<PreviewInputs>(*m_runs, runRequest());
     return m_previewInputs;
-}
-
-// What a run reads and changes of the window outside the panes.
-
-void FrmMain::setProgressShown(bool shown)
-{
-    lblWorking->setVisible(shown);
-}
-
-// The caption alternates between two texts, one step per entry, so the user sees the run
-// move on.
-void FrmMain::stepProgress(int steps)
-{
-    if (steps % 2 == 0)
-        return;
-    if (lblWorking->text() == kWorkingDashes)
-        lblWorking->setText(kWorkingBar);
-    else if (lblWorking->text() == kWorkingBar)
-        lblWorking->setText(kWorkingDashes);
-}
-
-void FrmMain::focusField(const std::string& field)
-{
-    m_modes->focusField(field);
 }
 
 // Help

@@ -9,7 +9,6 @@
 #include <QMainWindow>
 #include <QString>
 
-#include "app/window_run_host.h"
 #include "widgets/volume_provider.h"
 
 class QAction;
@@ -30,6 +29,7 @@ class NamingMode;
 class PreviewInputs;
 class Prompter;
 class RunServices;
+class WindowRunHost;
 struct RunRequest;
 
 // What the window reaches the outside through; every member left empty gets the real one.
@@ -40,7 +40,7 @@ struct FrmMainServices {
     std::shared_ptr<VolumeProvider> volumes;
 };
 
-class FrmMain : public QMainWindow, private RunWindow {
+class FrmMain : public QMainWindow {
     Q_OBJECT
 
 public:
@@ -84,17 +84,14 @@ private:
     void showAbout();
 
     void runMode(NamingMode& mode);
+    // The window as a run or an undo sees it: the panes, the "Working" caption, the fields.
+    WindowRunHost runHost();
     // Something the run request is made from changed (the selection, the lists, a folder, a
     // box): the preview plans again from a request read anew.
     void schedulePreview();
     // Only the mode or its fields changed: the preview plans again with the same request.
     void scheduleFieldPreview();
     std::shared_ptr<PreviewInputs> previewInputs();
-
-    // RunWindow
-    void setProgressShown(bool shown) override;
-    void stepProgress(int steps) override;
-    void focusField(const std::string& field) override;
 
     std::unique_ptr<Prompter> m_ownPrompter;
     std::unique_ptr<RunServices> m_runs;

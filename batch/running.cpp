@@ -56,12 +56,13 @@ public:
     {
     }
 
-    bool cancelRequested() override { return g_interrupted != 0; }
-    void fileDone(const FileOutcome& outcome) override
+    bool entryDone(const EntryDone& done) override
     {
-        if (m_verbose)
-            std::cout << outcomeLine(outcome, m_transfer) << '\n';
+        if (m_verbose && done.outcome)
+            std::cout << outcomeLine(*done.outcome, m_transfer) << '\n';
+        return g_interrupted != 0;
     }
+    bool copyProgressed(std::uint64_t, std::uint64_t) override { return g_interrupted != 0; }
 
 private:
     bool m_verbose;

@@ -67,7 +67,7 @@ public:
             // once; going back into the loop would only repeat the same step.
             ignoreFailure(
                 [&] { m_mode.reportFailure(failure, m_state.sourcePath.name(), m_context); });
-            restorePointerAndLabel();
+            endRun(RunEnd::Stopped);
             return RunOutcome::ErrorTrap;
         }
     }
@@ -75,11 +75,8 @@ public:
 private:
     void startOfRun()
     {
-        m_host.beginWait();
-        m_waiting = true;
-        m_progressShown = true;
-        m_host.showProgress();
-        m_host.repaintNow();
+        m_host.runStarted();
+        m_started = true;
     }
 
     bool selectionCheck()
@@ -139,8 +136,7 @@ private:
 
     void bytesCopied(std::uint64_t done, std::uint64_t total) override
     {
-        m_host.copyProgressed(done, total);
-        if (!m_cancelRequested && m_host.cancelRequested())
+        if (m_host.copyProgressed(done, total) && !m_cancelRequested)
             throw Cancelled{};
     }
 
@@ -151,7 +147,7 @@ private:
         const OpenDirectories directories(m_files, m_request, *this);
         m_names = m_files.namesIn(m_request.targetDirectory);
         m_ownFiles.compareNamesAs(m_names);
-        m_host.entriesDone(0, m_state.selectedCount);
+        tellProgress(nullptr);
         bool finished = false;
         try {
             finished = convertEntries();
@@ -204,11 +200,10 @@ private:
                     m_mode.reportFailure(failure, name, m_context);
                 }
             }
-            m_host.tickProgress();
+            ++m_entriesBehind;
             if (selected)
-                m_host.entriesDone(m_ordinal + 1, m_state.selectedCount);
-            if (!m_cancelRequested && m_host.cancelRequested())
-                m_cancelRequested = true;
+                m_filesBehind = m_ordinal + 1;
+            tellProgress(nullptr);
         }
         m_cancelled = m_cancelRequested;
         return !m_cancelled;
@@ -344,7 +339,16 @@ private:
     void tell(FileOutcome::Kind kind, std::string_view name, std::string_view newName,
               std::string_view detail)
     {
-        m_host.fileDone({kind, name, newName, detail});
+        const FileOutcome outcome{kind, name, newName, detail};
+        tellProgress(&outcome);
+    }
+
+    // Where the run stands, and what just became of a file if that is the news. The answer
+    // is the user's Cancel: the run stops after the file at hand.
+    void tellProgress(const FileOutcome* outcome)
+    {
+        if (m_host.entryDone({m_entriesBehind, m_filesBehind, m_state.selectedCount, outcome}))
+            m_cancelRequested = true;
     }
 
     // Without replacing anything; a name taken by a file this run will still rename is
@@ -367,18 +371,17 @@ private:
         return m_files.copy(m_state.sourcePath, m_state.targetPath, replace);
     }
 
+    // A refresh that fails leaves the pointer and the label with the host: the failure is
+    // reported as any other, and the run's end after it gives them back.
     void endOfRun()
     {
-        m_host.rereadSourceList();
-        m_host.rereadTargetList();
-        m_host.writeTotals();
-        m_host.recountSelection();
-        restorePointerAndLabel();
+        m_host.runEnded(RunEnd::Finished);
+        m_started = false;
     }
 
     RunOutcome earlyStop()
     {
-        restorePointerAndLabel();
+        endRun(RunEnd::Stopped);
         return RunOutcome::EarlyStop;
     }
 
@@ -387,23 +390,15 @@ private:
         ignoreFailure([&] {
             m_prompter.show(errorTrapMessage(describeFailure(failure)), MessageStyle::OkOnly);
         });
-        restorePointerAndLabel();
-        ignoreFailure([&] { m_host.repaintNow(); });
-        ignoreFailure([&] { m_host.rereadSourceList(); });
+        endRun(RunEnd::Failed);
         return RunOutcome::ErrorTrap;
     }
 
     // The pointer and the label go back exactly once, whatever failed before.
-    void restorePointerAndLabel()
+    void endRun(RunEnd end)
     {
-        if (m_waiting) {
-            m_waiting = false;
-            ignoreFailure([&] { m_host.endWait(); });
-        }
-        if (m_progressShown) {
-            m_progressShown = false;
-            ignoreFailure([&] { m_host.hideProgress(); });
-        }
+        if (std::exchange(m_started, false))
+            ignoreFailure([&] { m_host.runEnded(end); });
     }
 
     template <typename Step> static void ignoreFailure(Step step)
@@ -431,8 +426,9 @@ private:
     bool m_cancelRequested = false; // the run is finishing the files it moved aside
     bool m_cancelled = false;
     bool m_finalReplaceAgreed = false; // to replace files that no trash can keep
-    bool m_waiting = false;
-    bool m_progressShown = false;
+    bool m_started = false;            // runEnded is owed
+    int m_entriesBehind = 0;           // of the list, selected or not
+    int m_filesBehind = 0;             // of the selected files
 };
 
 } // namespace

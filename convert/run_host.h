@@ -1,6 +1,8 @@
-// How a run tells its caller how it goes: wait cursor, progress, Cancel, focus, and the
-// refresh at its end. Every member does nothing by default, so a host overrides only what
-// it shows; what the run works on comes in its RunRequest. The run knows no widget.
+// How a run (or an undo) tells its caller how it goes: that it starts, where it stands in
+// its list and what became of each file (the answer may stop it), how a long copy goes,
+// where the focus goes after a failed check, and how it ended. Every member does nothing by
+// default, so a host overrides only what it shows; what the run works on comes in its
+// RunRequest. The run knows no widget.
 #pragma once
 
 #include <cstdint>
@@ -27,39 +29,58 @@ struct FileOutcome {
     std::string_view detail;  // why it was left alone or failed
 };
 
+// Where a run stands in its list. It is told once before the first entry, once when the run
+// is done with a selected file (with `outcome`, before any question about that file is
+// asked), and once after each entry of the list, selected or not (`entries` one more).
+struct EntryDone {
+    int entries = 0;       // entries of the list behind the run, selected or not
+    int filesDone = 0;     // of the selected files, those behind the run
+    int filesSelected = 0; // how many are selected
+    // What just became of a selected file; null when the news is only how far the run is.
+    const FileOutcome* outcome = nullptr;
+};
+
+// How a run or an undo ended, and so what its host brings up to date.
+enum class RunEnd {
+    // Before it changed anything (a check failed, a question was answered No): nothing is
+    // re-read.
+    Stopped,
+    // Through its list, or cancelled: both lists are re-read (the target's after the
+    // source's), both totals written anew and the selection counted anew, and then the
+    // cursor and the progress go back.
+    Finished,
+    // A failure ended it, and the user has read about it: the cursor and the progress go
+    // back and the window is painted first, then the source list alone is re-read.
+    Failed,
+    // An undo: refreshed as Finished, the progress put away before the cursor goes back.
+    Undone,
+};
+
 class RunHost {
 public:
     virtual ~RunHost() = default;
 
-    // The wait cursor, always balanced by the run.
-    virtual void beginWait() {}
-    virtual void endWait() {}
+    // The run starts: the wait cursor is up and the progress shown and painted, until
+    // runEnded.
+    virtual void runStarted() {}
 
-    // The progress label: shown with its current caption, stepped once per entry of the
-    // list, hidden at the end. tickProgress() may paint, throttled by the host.
-    virtual void showProgress() {}
-    virtual void tickProgress() {}
-    virtual void hideProgress() {}
-    virtual void repaintNow() {}
-    // Between the chunks of a long copy.
-    virtual void copyProgressed(std::uint64_t /*done*/, std::uint64_t /*total*/) {}
-    // After each selected entry: how many of the selected entries are done.
-    virtual void entriesDone(int /*done*/, int /*selected*/) {}
-    // What became of a selected file, once the run is done with it.
-    virtual void fileDone(const FileOutcome& /*outcome*/) {}
-    // Asked after each entry and between the chunks of a long copy: true ends the run
-    // there, as an early stop followed by the end-of-run refresh.
-    virtual bool cancelRequested() { return false; }
+    // How far the run is (see EntryDone). True stops the run after the file at hand (Cancel),
+    // followed by the end of a Finished run.
+    virtual bool entryDone(const EntryDone& /*done*/) { return false; }
+
+    // Between the chunks of a long copy: bytes done of the file's total. True stops the copy,
+    // which leaves nothing behind, and the run as entryDone's true does.
+    virtual bool copyProgressed(std::uint64_t /*done*/, std::uint64_t /*total*/) { return false; }
 
     // A failed check sends the user to a field (a key of the mode catalog) or to the source
     // list (kSourceListFocus).
     virtual void focus(const std::string& /*field*/) {}
 
-    // The refresh at the end of a run, as separate steps.
-    virtual void rereadSourceList() {}
-    virtual void rereadTargetList() {}
-    virtual void writeTotals() {}
-    virtual void recountSelection() {}
+    // The run is over: the host refreshes as `end` says and gives the window back, once for
+    // each runStarted, whatever failed in between. A refresh that fails throws before the
+    // window is given back: the run reports the failure, then ends again (Stopped or
+    // Failed).
+    virtual void runEnded(RunEnd /*end*/) {}
 };
 
 } // namespace varnholt

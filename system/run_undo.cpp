@@ -79,41 +79,27 @@ private:
 // after it.
 class UndoRun {
 public:
-    explicit UndoRun(RunHost& host) : m_host(host)
-    {
-        m_host.beginWait();
-        m_host.showProgress();
-        m_host.repaintNow();
-    }
+    explicit UndoRun(RunHost& host) : m_host(host) { m_host.runStarted(); }
     ~UndoRun()
     {
-        ignoreFailure([&] { m_host.rereadSourceList(); });
-        ignoreFailure([&] { m_host.rereadTargetList(); });
-        ignoreFailure([&] { m_host.writeTotals(); });
-        ignoreFailure([&] { m_host.recountSelection(); });
-        ignoreFailure([&] { m_host.hideProgress(); });
-        ignoreFailure([&] { m_host.endWait(); });
+        try {
+            m_host.runEnded(RunEnd::Undone);
+        } catch (const std::exception&) {
+            // A refresh that failed left the cursor and the progress: they go back all the
+            // same.
+            try {
+                m_host.runEnded(RunEnd::Stopped);
+            } catch (const std::exception&) {
+            }
+        }
     }
     UndoRun(const UndoRun&) = delete;
     UndoRun& operator=(const UndoRun&) = delete;
 
-    // False when the user cancels.
-    bool stepDone(int done, int total)
-    {
-        m_host.tickProgress();
-        m_host.entriesDone(done, total);
-        return !m_host.cancelRequested();
-    }
+    // False when the user cancels. Each step taken back is an entry of the undo's list.
+    bool stepDone(int done, int total) { return !m_host.entryDone({done, done, total}); }
 
 private:
-    template <typename Step> static void ignoreFailure(Step step)
-    {
-        try {
-            step();
-        } catch (const std::exception&) {
-        }
-    }
-
     RunHost& m_host;
 };
 

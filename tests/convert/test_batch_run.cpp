@@ -1,7 +1,9 @@
 // The run frame on real directories: selection check, transfer with its questions, the
 // three ways a run ends, and the paths it builds. A table-driven mode stands in for the
 // naming rules so that only the frame is under test.
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
@@ -20,6 +22,7 @@
 
 using namespace varnholt;
 using namespace varnholt::test;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -68,6 +71,51 @@ void writeStemSources(const RunDirs& dir, const std::vector<std::string>& names)
     for (const auto& name : names)
         dir.write("src/" + name, name.substr(0, name.find('.')));
 }
+
+// What the run tells of its progress and the questions it asks, in one list: "3 entries,
+// 2 of 3 files" for where it stands, "left alone: b.txt" for an outcome, "asked: TEXT".
+struct ProgressLog {
+    std::vector<std::string> lines;
+};
+
+class LoggingHost : public FakeRunHost {
+public:
+    LoggingHost(ProgressLog& log, const fs::path& source, const fs::path& target)
+        : FakeRunHost(source, target), m_log(log)
+    {
+    }
+    // The line on which the host answers Cancel, if any.
+    std::string cancelAt;
+
+    bool entryDone(const EntryDone& done) override
+    {
+        FakeRunHost::entryDone(done);
+        std::string line;
+        if (done.outcome)
+            line = outcomes.back();
+        else
+            line = std::to_string(done.entries) + " entries, " + std::to_string(done.filesDone) +
+                   " of " + std::to_string(done.filesSelected) + " files";
+        m_log.lines.push_back(line);
+        return line == cancelAt;
+    }
+
+private:
+    ProgressLog& m_log;
+};
+
+class LoggingPrompter : public ScriptedPrompter {
+public:
+    explicit LoggingPrompter(ProgressLog& log) : m_log(log) {}
+    Answer show(const std::string& text, MessageStyle style, const std::string& title) override
+    {
+        m_log.lines.push_back("asked: " + text);
+        return ScriptedPrompter::show(text, style, title);
+    }
+
+private:
+    ProgressLog& m_log;
+};
 
 std::vector<std::string> runEndCalls()
 {
@@ -148,6 +196,76 @@ private slots:
         QCOMPARE(m_dir.names("dst"), (std::vector<std::string>{"B.txt", "D.txt"}));
         QCOMPARE(m_dir.read("dst/D.txt"), std::string("d.txt"));
         QCOMPARE(m_dir.names("src").size(), std::size_t(5));
+    }
+
+    // Every entry of the list moves the run on, selected or not; a file's outcome is told
+    // as soon as the run is done with it, before the question that follows it.
+    void theHostHearsEachEntryAndEachOutcomeBeforeItsQuestion()
+    {
+        writeStemSources(m_dir, {"a.txt", "b.txt", "c.txt", "d.txt"});
+        m_dir.write("dst/X.txt", "old X");
+        ProgressLog log;
+        LoggingHost host(log, m_dir.src(), m_dir.dst());
+        host.listSource();
+        host.select("b.txt", false);
+        TableMode mode;
+        mode.newNames = {{"a.txt", "A.txt"}, {"c.txt", "X.txt"}, {"d.txt", "D.txt"}};
+        LoggingPrompter prompter(log);
+        const std::string overwrite = overwriteQuestion(m_dir.dst() / "X.txt");
+        prompter.expect(overwrite, MessageStyle::ExclamationYesNo, "Warning!", Answer::No);
+        prompter.expect(kContinueQuestion, MessageStyle::Question, kFileNameErrorTitle,
+                        Answer::Yes);
+        QCOMPARE(runBatch(mode, host.request(), host, m_files, prompter), RunOutcome::Completed);
+        QVERIFY(prompter.satisfied());
+        const std::vector<std::string> told{"0 entries, 0 of 3 files",
+                                            "renamed:a.txt->A.txt",
+                                            "1 entries, 1 of 3 files",
+                                            "2 entries, 1 of 3 files",
+                                            "asked: " + overwrite,
+                                            "left alone:c.txt (" +
+                                                std::string(messages::kNotReplaced) + ")",
+                                            "asked: " + std::string(kContinueQuestion),
+                                            "3 entries, 2 of 3 files",
+                                            "renamed:d.txt->D.txt",
+                                            "4 entries, 3 of 3 files"};
+        QCOMPARE(log.lines, told);
+    }
+
+    // The host's Cancel is heeded wherever it answers: the run ends after the file at hand,
+    // or before the first when it answers at once, with the end-of-run refresh.
+    void cancelEndsTheRunAfterTheFileAtHand_data()
+    {
+        QTest::addColumn<QString>("cancelAt");
+        QTest::addColumn<QStringList>("renamed");
+        QTest::newRow("before the first entry")
+            << QStringLiteral("0 entries, 0 of 3 files") << QStringList{};
+        QTest::newRow("with a file's outcome")
+            << QStringLiteral("renamed:a.txt->A.txt") << QStringList{QStringLiteral("A.txt")};
+        QTest::newRow("after a file")
+            << QStringLiteral("1 entries, 1 of 3 files") << QStringList{QStringLiteral("A.txt")};
+        QTest::newRow("after the second")
+            << QStringLiteral("2 entries, 2 of 3 files")
+            << QStringList{QStringLiteral("A.txt"), QStringLiteral("B.txt")};
+    }
+    void cancelEndsTheRunAfterTheFileAtHand()
+    {
+        QFETCH(QString, cancelAt);
+        QFETCH(QStringList, renamed);
+        writeStemSources(m_dir, {"a.txt", "b.txt", "c.txt"});
+        ProgressLog log;
+        LoggingHost host(log, m_dir.src(), m_dir.dst());
+        host.listSource();
+        host.cancelAt = cancelAt.toStdString();
+        TableMode mode;
+        mode.newNames = {{"a.txt", "A.txt"}, {"b.txt", "B.txt"}, {"c.txt", "C.txt"}};
+        ScriptedPrompter prompter;
+        QCOMPARE(runBatch(mode, host.request(), host, m_files, prompter), RunOutcome::Cancelled);
+        std::vector<std::string> names;
+        for (const QString& name : renamed)
+            names.push_back(name.toStdString());
+        QCOMPARE(m_dir.names("dst"), names);
+        const auto end = runEndCalls();
+        QVERIFY(std::equal(end.rbegin(), end.rend(), host.calls.rbegin()));
     }
 
     void existingTargetIsReplacedOnlyWhenAgreed_data()

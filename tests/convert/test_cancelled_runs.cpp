@@ -28,12 +28,25 @@ public:
 
     int cancelAfterEntries = -1;
     bool cancelDuringCopy = false;
-    std::vector<std::pair<int, int>> progress; // (done, selected) after each entry
+    std::vector<std::pair<int, int>> progress; // (done, selected), each time it moves
     int chunks = 0;
 
-    void entriesDone(int done, int selected) override { progress.emplace_back(done, selected); }
-    void copyProgressed(std::uint64_t, std::uint64_t) override { ++chunks; }
-    bool cancelRequested() override
+    bool entryDone(const EntryDone& done) override
+    {
+        FakeRunHost::entryDone(done);
+        const std::pair<int, int> now(done.filesDone, done.filesSelected);
+        if (progress.empty() || progress.back() != now)
+            progress.push_back(now);
+        return cancelRequested();
+    }
+    bool copyProgressed(std::uint64_t, std::uint64_t) override
+    {
+        ++chunks;
+        return cancelRequested();
+    }
+
+private:
+    bool cancelRequested() const
     {
         return (cancelAfterEntries >= 0 && !progress.empty() &&
                 progress.back().first >= cancelAfterEntries) ||

@@ -54,14 +54,68 @@ RunRequest FakeRunHost::request() const
     return request;
 }
 
-void FakeRunHost::rereadSourceList()
+void FakeRunHost::runStarted()
+{
+    m_entries = 0;
+    calls.insert(calls.end(), {"beginWait", "showProgress", "repaint"});
+}
+
+bool FakeRunHost::entryDone(const EntryDone& done)
+{
+    for (; m_entries < done.entries; ++m_entries)
+        calls.push_back("tick");
+    if (const FileOutcome* outcome = done.outcome) {
+        const std::string oldName(outcome->oldName);
+        const std::string why = " (" + std::string(outcome->detail) + ")";
+        switch (outcome->kind) {
+        case FileOutcome::Kind::Renamed:
+            outcomes.push_back("renamed:" + oldName + "->" + std::string(outcome->newName));
+            break;
+        case FileOutcome::Kind::Unchanged:
+            outcomes.push_back("unchanged:" + oldName);
+            break;
+        case FileOutcome::Kind::LeftAlone:
+            outcomes.push_back("left alone:" + oldName + why);
+            break;
+        case FileOutcome::Kind::Failed:
+            outcomes.push_back("failed:" + oldName + why);
+            break;
+        }
+    }
+    return false;
+}
+
+void FakeRunHost::runEnded(RunEnd end)
+{
+    switch (end) {
+    case RunEnd::Stopped:
+        calls.insert(calls.end(), {"endWait", "hideProgress"});
+        break;
+    case RunEnd::Finished:
+        rereadSource();
+        rereadTarget();
+        calls.insert(calls.end(), {"writeTotals", "recount", "endWait", "hideProgress"});
+        break;
+    case RunEnd::Failed:
+        calls.insert(calls.end(), {"endWait", "hideProgress", "repaint"});
+        rereadSource();
+        break;
+    case RunEnd::Undone:
+        rereadSource();
+        rereadTarget();
+        calls.insert(calls.end(), {"writeTotals", "recount", "hideProgress", "endWait"});
+        break;
+    }
+}
+
+void FakeRunHost::rereadSource()
 {
     calls.push_back("rereadSource");
     if (onRereadSource)
         onRereadSource();
 }
 
-void FakeRunHost::rereadTargetList()
+void FakeRunHost::rereadTarget()
 {
     calls.push_back("rereadTarget");
     if (onRereadTarget)

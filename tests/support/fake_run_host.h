@@ -1,5 +1,6 @@
 // A RunHost for tests of whole runs: the source list is set by the test (request() makes
-// the run's request of it), and every call the run makes of the window is recorded in order.
+// the run's request of it), and what the run tells the window is recorded in order, in the
+// steps the window takes for it.
 #pragma once
 
 #include <filesystem>
@@ -30,31 +31,35 @@ public:
     std::vector<std::string> entries;
     std::vector<bool> selected;
 
-    // Each call, in order: "beginWait", "endWait", "showProgress", "tick", "hideProgress",
-    // "repaint", "focus:source list" (or a field's key: "focus:length"), "rereadSource",
-    // "rereadTarget", "writeTotals", "recount".
+    // What the run told, in order, as the window carries it out: "beginWait",
+    // "showProgress", "repaint" when it starts; "tick" for each entry of the list behind it;
+    // "focus:source list" (or a field's key: "focus:length"); and at its end "rereadSource",
+    // "rereadTarget", "writeTotals", "recount", "endWait", "hideProgress" (and "repaint"
+    // after a failure) as RunEnd says.
     std::vector<std::string> calls;
     int count(const std::string& call) const;
     bool called(const std::string& call) const { return count(call) > 0; }
+    // What became of each selected file, in the order told: "renamed:OLD->NEW",
+    // "unchanged:OLD", "left alone:OLD (why)", "failed:OLD (why)".
+    std::vector<std::string> outcomes;
 
-    // Runs inside rereadSourceList (or rereadTargetList), e.g. to throw.
+    // Runs where the source (or target) list is re-read, e.g. to throw.
     std::function<void()> onRereadSource;
     std::function<void()> onRereadTarget;
 
     // What the list, folders and boxes ask of a run now.
     RunRequest request() const;
 
-    void beginWait() override { calls.push_back("beginWait"); }
-    void endWait() override { calls.push_back("endWait"); }
-    void showProgress() override { calls.push_back("showProgress"); }
-    void tickProgress() override { calls.push_back("tick"); }
-    void hideProgress() override { calls.push_back("hideProgress"); }
-    void repaintNow() override { calls.push_back("repaint"); }
+    void runStarted() override;
+    bool entryDone(const EntryDone& done) override;
     void focus(const std::string& field) override { calls.push_back("focus:" + field); }
-    void rereadSourceList() override;
-    void rereadTargetList() override;
-    void writeTotals() override { calls.push_back("writeTotals"); }
-    void recountSelection() override { calls.push_back("recount"); }
+    void runEnded(RunEnd end) override;
+
+private:
+    void rereadSource();
+    void rereadTarget();
+
+    int m_entries = 0; // of the list, behind the run as last told
 };
 
 } // namespace varnholt::test

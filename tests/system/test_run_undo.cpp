@@ -43,6 +43,7 @@ private slots:
     void aLinkMovedAsItsFileIsMadeAgain();
     void whatChangedIsReportedAndNothingIsOverwritten();
     void aRunIsTakenBackOnce();
+    void aFailingRefreshStillGivesTheWindowBack();
     void aRunStillGoingIsLeftAlone();
     void undoGoesBackThroughTheRuns();
     void aDamagedJournalIsSetAsideAndTheRunBeforeIsTakenBack_data();
@@ -237,6 +238,31 @@ void TestRunUndo::aRunIsTakenBackOnce()
 }
 
 // A journal still held by its run (in another program, say) is not touched.
+// The lists are re-read after the files are back; a list that cannot be re-read (its
+// folder gone, say) still leaves the wait cursor and the progress put away, once.
+void TestRunUndo::aFailingRefreshStillGivesTheWindowBack()
+{
+    UndoFolders folders;
+    writeFile(folders.src() / "x1.txt", "one");
+    FakeRunHost host(folders.src(), folders.src());
+    host.setEntries({"x1.txt"});
+    host.deleteSource = true;
+    QCOMPARE(folders.run(*makeMode("prefix"), host), RunOutcome::Completed);
+
+    FakeRunHost undoHost(folders.src(), folders.src());
+    undoHost.onRereadSource = [] { throw FileError("No such file or directory", "/gone"); };
+    PosixFileServices files;
+    Trash trash(folders.homeTrash(), ::geteuid());
+    AgreeingPrompter prompter;
+    QCOMPARE(undoLastRun(JournalFolder(folders.journals()), files, trash, undoHost, prompter).kind,
+             UndoResult::Kind::Undone);
+    QCOMPARE(readFile(folders.src() / "x1.txt"), std::string("one"));
+    QCOMPARE(undoHost.calls.front(), std::string("beginWait"));
+    QCOMPARE(undoHost.count("rereadSource"), 1);
+    QCOMPARE(undoHost.count("endWait"), 1);
+    QCOMPARE(undoHost.count("hideProgress"), 1);
+}
+
 void TestRunUndo::aRunStillGoingIsLeftAlone()
 {
     UndoFolders folders;
