@@ -6,6 +6,7 @@
 #include "convert/entry_path.h"
 #include "convert/messages.h"
 #include "convert/naming_mode.h"
+#include "convert/naming_rules.h"
 #include "convert/own_files.h"
 
 namespace varnholt {
@@ -13,6 +14,19 @@ namespace varnholt {
 namespace {
 
 using namespace messages;
+
+// The failure being handled, as a mode's trap reads it. Called only inside a catch clause:
+// the failure in flight is thrown again and caught by its kind.
+EntryFailure failureInFlight()
+{
+    try {
+        throw;
+    } catch (const NameRuleError& failure) {
+        return {describeFailure(failure), true};
+    } catch (const std::exception& failure) {
+        return {describeFailure(failure), false};
+    }
+}
 
 // What one run keeps while it works, under the names the main window gives them.
 struct RunState {
@@ -65,8 +79,9 @@ public:
                 return errorTrap(failure);
             // Outside an entry (the End of run, say) the mode's trap reports the failure
             // once; going back into the loop would only repeat the same step.
+            const EntryFailure reported = failureInFlight();
             ignoreFailure(
-                [&] { m_mode.reportFailure(failure, m_state.sourcePath.name(), m_context); });
+                [&] { m_mode.reportFailure(reported, m_state.sourcePath.name(), m_context); });
             endRun(RunEnd::Stopped);
             return RunOutcome::ErrorTrap;
         }
@@ -197,7 +212,7 @@ private:
                         throw;
                     // Named by the entry itself: the run's paths may still be the
                     // previous file's when a failure comes before the transfer.
-                    m_mode.reportFailure(failure, name, m_context);
+                    m_mode.reportFailure(failureInFlight(), name, m_context);
                 }
             }
             ++m_entriesBehind;

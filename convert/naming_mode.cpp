@@ -56,10 +56,10 @@ bool ReportingMode::askAboutProblem(const std::string& problem, ModeContext& con
     return true;
 }
 
-void ReportingMode::reportFailure(const std::exception& failure, const std::string& name,
+void ReportingMode::reportFailure(const EntryFailure& failure, const std::string& name,
                                   ModeContext& context)
 {
-    context.prompter.show(messages::notRenamed(name, describeFailure(failure)), MessageStyle::Stop,
+    context.prompter.show(messages::notRenamed(name, failure.description), MessageStyle::Stop,
                           messages::kFileNameErrorTitle);
 }
 

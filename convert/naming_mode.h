@@ -28,6 +28,13 @@ struct FieldCheck {
     std::string focus;
 };
 
+// A failure the run hands to a mode's trap: the text a user reads, and whether the naming
+// rule itself failed rather than a file operation.
+struct EntryFailure {
+    std::string description;
+    bool ofRule = false;
+};
+
 // What a mode's rule makes of one selected entry.
 struct EntryPlan {
     enum class Kind {
@@ -77,7 +84,7 @@ public:
 
     // `name` is the entry that failed, as the run names it: empty for a failure outside
     // any entry (at the end of the run, say).
-    virtual void reportFailure(const std::exception&, const std::string& /*name*/, ModeContext&) {}
+    virtual void reportFailure(const EntryFailure&, const std::string& /*name*/, ModeContext&) {}
 
     // The checks as a run makes them, after something was found selected: false when a
     // check failed, its message shown and the focus moved; the run then ends early.
@@ -99,7 +106,7 @@ public:
     bool askAboutProblem(const std::string& problem, ModeContext& context) override;
     bool asksAboutProblems() const override { return false; }
     bool trapsFailures() const override { return true; }
-    void reportFailure(const std::exception& failure, const std::string& name,
+    void reportFailure(const EntryFailure& failure, const std::string& name,
                        ModeContext& context) override;
 };
 

@@ -1,10 +1,8 @@
 // Fixed length prefix: removes a number of characters from the front of each name and puts
 // the replacement in their place. Its own trap reports a failing entry and goes on with the
 // next one.
-#include <exception>
 #include <utility>
 
-#include "convert/batch_run.h"
 #include "convert/messages.h"
 #include "convert/naming_mode.h"
 #include "convert/naming_modes.h"
@@ -13,23 +11,6 @@
 namespace varnholt {
 
 namespace {
-
-// Whether a failure is the rule's own. The run reports a failure from the clause that
-// caught it, so it is the exception in flight: caught again by its type, and held to be
-// the very one reported.
-bool isRuleFailure(const std::exception& failure)
-{
-    const std::exception_ptr current = std::current_exception();
-    if (!current)
-        return false;
-    try {
-        std::rethrow_exception(current);
-    } catch (const NameRuleError& caught) {
-        return &caught == &failure;
-    } catch (...) {
-        return false;
-    }
-}
 
 class FixedLengthPrefix : public NamingMode {
 public:
@@ -52,12 +33,11 @@ public:
 
     // A failure of the rule itself needs no more words; any other failure says what
     // failed, so the user can act on it.
-    void reportFailure(const std::exception& failure, const std::string& /*name*/,
+    void reportFailure(const EntryFailure& failure, const std::string& /*name*/,
                        ModeContext& context) override
     {
-        context.prompter.show(isRuleFailure(failure)
-                                  ? messages::kNameTrap
-                                  : messages::nameTrapMessage(describeFailure(failure)),
+        context.prompter.show(failure.ofRule ? messages::kNameTrap
+                                             : messages::nameTrapMessage(failure.description),
                               MessageStyle::Stop, messages::kFileNameErrorTitle);
     }
 

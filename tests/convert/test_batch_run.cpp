@@ -59,9 +59,9 @@ public:
         return goOnAfterProblem;
     }
     bool trapsFailures() const override { return traps; }
-    void reportFailure(const std::exception& failure, const std::string&, ModeContext&) override
+    void reportFailure(const EntryFailure& failure, const std::string&, ModeContext&) override
     {
-        reported.push_back(describeFailure(failure));
+        reported.push_back(failure.description);
     }
 };
 
