@@ -1,7 +1,7 @@
 // The main window as a run sees it: what the run is asked to do, read from the two panes
 // and the two boxes, and where it shows how it goes (cursor, the "Working" caption, the
 // progress dialog of a long run, focus, the lists re-read at the end). Painting during a run
-// is throttled to about 60 times a second, with user input held back (but for the progress
+// is throttled to about ten times a second, with user input held back (but for the progress
 // dialog of a long run), so a long list is not slowed by painting and the window never
 // looks hung.
 #pragma once
