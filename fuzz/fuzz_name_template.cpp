@@ -142,6 +142,11 @@ void checkKnownPieces(const std::string& before, const std::string& after, const
                 plan.newName);
         return;
     }
+    if (expected.starts_with('.') && !name.starts_with('.')) {
+        require(plan.kind == EntryPlan::Kind::NameProblemAsk,
+                "a name that would hide its file is told", plan.newName);
+        return;
+    }
     require(plan.kind == EntryPlan::Kind::NewName && plan.newName == expected,
             "the new name is the pieces filled in, the old name's bytes kept",
             plan.newName + " instead of " + expected);
