@@ -35,7 +35,7 @@ timed_on_fresh_copy() { # COMMAND...
 
 baseline() {
     if [[ -n $other ]]; then
-        "$other" prefix "$work/run" "$work/run" --size 0 --replacement x --delete
+        "$other" prefix "$work/run" "$work/run" --size 0 --replacement x --delete --answer yes
     else
         # The names in the order varnholt-batch renames them (its list order, which is the
         # byte order of these names): a folder's own hash order is cheaper for the file
