@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -48,6 +50,24 @@ const ModeRow& rowOf(const std::string& terminalName)
         throw std::invalid_argument("no naming mode is called " + terminalName);
     return *found;
 }
+
+// The facts of the file a run names, whatever name a step before gave it: its dates are
+// those of the file in the source folder, under its own name.
+class FactsOfTheFile : public FileFacts {
+public:
+    FactsOfTheFile(FileFacts& facts, const std::string& name) : m_facts(facts), m_name(name) {}
+
+    std::optional<std::int64_t> modified(const std::string&) override
+    {
+        return m_facts.modified(m_name);
+    }
+    std::optional<LocalTime> taken(const std::string&) override { return m_facts.taken(m_name); }
+    std::string folderName() override { return m_facts.folderName(); }
+
+private:
+    FileFacts& m_facts;
+    const std::string& m_name;
+};
 
 } // namespace
 
@@ -105,11 +125,12 @@ EntryPlan StepList::rule(const std::string& name, int ordinal, FileFacts& facts)
         throw FileError(messages::kNoStepEnabled);
     if (single())
         return m_steps.front().mode->rule(name, ordinal, facts);
+    FactsOfTheFile fileFacts(facts, name);
     std::string current = name;
     for (const MadeStep& step : m_steps) {
         EntryPlan plan;
         try {
-            plan = step.mode->rule(current, ordinal, facts);
+            plan = step.mode->rule(current, ordinal, fileFacts);
         } catch (const std::exception& failure) {
             rethrowOfStep(failure, step);
         }
@@ -160,9 +181,10 @@ std::vector<StepName> StepList::namesAfterEachStep(const std::string& name, int 
                                                    FileFacts& facts)
 {
     std::vector<StepName> names;
+    FactsOfTheFile fileFacts(facts, name);
     std::string current = name;
     for (const MadeStep& step : m_steps) {
-        EntryPlan plan = step.mode->planEntry(current, ordinal, facts);
+        EntryPlan plan = step.mode->planEntry(current, ordinal, fileFacts);
         const bool goesOn = plan.kind == EntryPlan::Kind::NewName;
         if (goesOn)
             current = plan.newName;

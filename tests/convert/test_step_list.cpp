@@ -2,8 +2,10 @@
 // switched off, problems, failures and field checks told with their step, a list of one
 // step that is its mode alone for every mode of the catalog, and whole runs on real
 // directories, in place and taken back by one undo.
+#include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -148,6 +150,10 @@ private slots:
         row("a template's {n}, then Sequential Numbering: both count the same file",
             "template template=x{n}.{name}{ext} start=5 step=1;sequence prefix=s start=10 suffix=_",
             "a.txt", 2, "new s12_.a.txt");
+        row("replace, case, template {n}, then Sequential Numbering",
+            "replace find=IMG_ with=;case to=upper;template template={n}-{name}{ext} start=1;"
+            "sequence prefix=s start=10 suffix=_",
+            "IMG_a.b.jpg", 1, "new s11_.B.jpg");
         row("Sequential Numbering, then a template's {n}",
             "sequence prefix=p start=1;template template={name}-{n:2}{ext} start=0 step=10",
             "a.txt", 3, "new p4-30.txt");
@@ -201,6 +207,36 @@ private slots:
         // Several steps tell their problems and report their failures, never ask.
         QVERIFY(!list->asksAboutProblems());
         QVERIFY(list->trapsFailures());
+    }
+
+    // A later step reads the dates of the file itself, not of the name a step before gave.
+    void aLaterStepReadsTheDatesOfTheFileItself()
+    {
+        struct Facts : FileFacts {
+            std::vector<std::string> asked;
+            std::optional<std::int64_t> modified(const std::string& name) override
+            {
+                asked.push_back(name);
+                return std::nullopt;
+            }
+            std::optional<LocalTime> taken(const std::string& name) override
+            {
+                asked.push_back(name);
+                if (name != "IMG_1.jpg")
+                    return std::nullopt;
+                return LocalTime{2021, 3, 4, 5, 6, 7};
+            }
+        } facts;
+        const auto list = makeStepList(stepsFromText(
+            "replace find=IMG with=trip;template template={name}_{taken:%Y-%m}{ext}"));
+        QVERIFY(list->checkFieldTexts(1).message.empty());
+        const EntryPlan plan = list->planEntry("IMG_1.jpg", 0, facts);
+        QCOMPARE(bytes(plan.detail), QByteArray());
+        QCOMPARE(bytes(plan.newName), QByteArray("trip_1_2021-03.jpg"));
+        const auto names = list->namesAfterEachStep("IMG_1.jpg", 0, facts);
+        QCOMPARE(bytes(names.back().plan.newName), QByteArray("trip_1_2021-03.jpg"));
+        for (const std::string& name : facts.asked)
+            QCOMPARE(bytes(name), QByteArray("IMG_1.jpg"));
     }
 
     void theNamesAfterEachStep_data()
