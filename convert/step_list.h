@@ -53,11 +53,11 @@ public:
     ~StepList() override;
 
     // A list with one step switched on is that mode alone: its checks, rule, questions and
-    // traps, word for word, only the focus of a failed check naming the step
-    // (stepFocusKey) where other steps are switched off. With more steps, a problem or failure of a
-    // step is told with the step's number and caption ("Step 2 (Change case): ..."), never asked,
-    // and the run goes on with the next file; the name after the last step must be one a file can
-    // have. No step switched on stops the run before any file.
+    // traps, word for word, only the focus of a failed check naming the step (stepFocusKey)
+    // where other steps are switched off. With more steps, a problem or failure of a step
+    // is told with the step's number and caption ("Step 2 (Change case): ..."), never
+    // asked, and the run goes on with the next file; the name after the last step must be
+    // one a file can have. No step switched on stops the run before any file.
     FieldCheck checkFieldTexts(int listSize) override;
     EntryPlan rule(const std::string& name, int ordinal, FileFacts& facts) override;
     bool askAboutProblem(const std::string& problem, ModeContext& context) override;
