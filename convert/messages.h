@@ -162,6 +162,14 @@ inline std::string notRenamed(const std::string& name, const std::string& failur
     return name + " was not renamed: " + failure + "\r\nThe run goes on with the next file.";
 }
 
+// A run of several steps: what a step told, led by its number and its mode's caption
+// ("Step 2 (Change case): ...").
+inline std::string ofStep(int step, const std::string& caption, const std::string& text)
+{
+    return "Step " + std::to_string(step) + " (" + caption + "): " + text;
+}
+inline constexpr char kNoStepEnabled[] = "No step is switched on. Switch on a step to run.";
+
 // Change case: ICU could not map the letters of a name (it could not open its mappings or
 // ran out of memory), told as the file's failure.
 inline constexpr char kCaseNotChanged[] = "The case of the letters could not be changed";

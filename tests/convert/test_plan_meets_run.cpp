@@ -42,6 +42,16 @@ void TestPlanMeetsRun::everyRowComesTrue_data()
         {"prefix|1|a/", {"xb.txt", "yc.txt"}, {}, false, false});
     add("name problems passed over", {"prefix|3|x|ignore", {"ab.txt", "abcd.txt"}, {}});
     add("name problems asked about", {"prefix|3|x", {"ab.txt", "abcd.txt"}, {}});
+    add("steps: a chain through three steps in place",
+        {"steps;case to=upper part=extension;sequence start=2;case to=lower part=extension",
+         {"1.txt", "2.txt", "3.txt"},
+         {}});
+    add("steps: a problem of a step is told and the run goes on",
+        {"steps;case to=upper;prefix size=3 replacement=x;-case to=lower",
+         {"ab.txt", "abcd.txt", "abcde.txt"},
+         {}});
+    add("steps: a failure of a step is told and the run goes on",
+        {"steps;case to=upper;sequence start=1", {"a.txt", "readme", "b.txt"}, {"3.txt"}, false});
     add("the fill table", {"fill-sub|0",
                            {"000123.txt", "0a.b.c", "00.txt", "0000.txt", "00.0.txt", "0.txt",
                             "000", "0123", "a00.txt", ".000"},

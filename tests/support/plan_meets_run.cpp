@@ -9,8 +9,10 @@
 #include "convert/batch_run.h"
 #include "convert/naming_modes.h"
 #include "convert/run_plan.h"
+#include "convert/step_list.h"
 #include "support/agreeing_prompter.h"
 #include "support/fake_run_host.h"
+#include "support/step_text.h"
 #include "support/test_dir.h"
 #include "system/run_services.h"
 
@@ -36,6 +38,8 @@ std::vector<std::string> split(const std::string& text, char separator)
 
 std::unique_ptr<NamingMode> modeFromText(const std::string& text)
 {
+    if (text.starts_with("steps;"))
+        return makeStepList(stepsFromText(text.substr(6)));
     auto fields = split(text, '|');
     fields.resize(4);
     if (fields[0] == "prefix")

@@ -21,7 +21,8 @@ namespace varnholt::test {
 
 struct PlanRunCase {
     std::string mode;                  // "prefix|1|x", "fill-add|2|0", "fill-sub|0",
-                                       // "sequence|prefix|start|suffix", "replace|find|with"
+                                       // "sequence|prefix|start|suffix", "replace|find|with",
+                                       // "steps;STEP;STEP"
     std::vector<std::string> selected; // written into the source folder, in list order
     std::vector<std::string> others;   // written into the target folder, not selected
     bool inPlace = true;
@@ -31,7 +32,8 @@ struct PlanRunCase {
 
 // A mode from "kind|field|field|...", the fields in the order the mode takes them:
 // "prefix|1|x", "prefix|3|x|ignore", "fill-add|2|0", "fill-sub|0", "sequence|img_|1|",
-// "replace|x|X" (Find and replace, its other fields off).
+// "replace|x|X" (Find and replace, its other fields off); or a step list,
+// "steps;case to=upper;sequence start=2" as support/step_text.h reads it.
 std::unique_ptr<NamingMode> modeFromText(const std::string& text);
 
 struct PlanRunResult {
