@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 
 #include "app/controls.h"
 #include "app/digit_filter.h"
@@ -194,7 +195,7 @@ const ModeControls::Field* ModeControls::fieldOf(const Mode& mode, const std::st
     return nullptr;
 }
 
-std::unique_ptr<NamingMode> ModeControls::makeMode(int index) const
+FieldValues ModeControls::values(int index) const
 {
     const Mode& mode = m_modes[static_cast<std::size_t>(index)];
     FieldValues values;
@@ -208,7 +209,50 @@ std::unique_ptr<NamingMode> ModeControls::makeMode(int index) const
         else
             values.set(key, field.text->text().toStdString());
     }
-    return mode.row->make(values);
+    return values;
+}
+
+std::unique_ptr<NamingMode> ModeControls::makeMode(int index) const
+{
+    return row(index).make(values(index));
+}
+
+void ModeControls::load(int index, const FieldValues& values)
+{
+    {
+        // One change for the whole load, not one for each field on the way.
+        const QSignalBlocker quiet(this);
+        const Mode& mode = m_modes[static_cast<std::size_t>(index)];
+        mode.option->setChecked(true);
+        for (std::size_t i = 0; i < mode.fields.size(); ++i) {
+            const ModeField& field = mode.row->fields[i];
+            loadField(*mode.fields[i], field, values.text(field.key));
+        }
+    }
+    emit changed();
+}
+
+void ModeControls::loadField(const Field& control, const ModeField& field, const std::string& text)
+{
+    if (control.tick) {
+        control.tick->setChecked(!text.empty());
+    } else if (control.choice) {
+        int choice = control.choice->findData(QString::fromStdString(text));
+        if (choice < 0)
+            choice = control.choice->findData(QString::fromStdString(field.initialText));
+        control.choice->setCurrentIndex(choice);
+    } else {
+        control.text->setText(QString::fromStdString(text));
+    }
+}
+
+int ModeControls::modeNamed(const std::string& terminalName) const
+{
+    for (std::size_t i = 0; i < m_modes.size(); ++i) {
+        if (m_modes[i].row->terminalName == terminalName)
+            return static_cast<int>(i);
+    }
+    return -1;
 }
 
 void ModeControls::focusField(const std::string& key)

@@ -22,6 +22,7 @@ class QWidget;
 
 namespace varnholt {
 
+class FieldValues;
 class NamingMode;
 struct ModeField;
 struct ModeRow;
@@ -39,6 +40,14 @@ public:
     const ModeRow& row(int mode) const;
     // The mode, made from its fields as they are now.
     std::unique_ptr<NamingMode> makeMode(int mode) const;
+    // The mode's field values as its controls hold them now, by key.
+    FieldValues values(int mode) const;
+    // Chooses the mode (its option button) and puts `values` into its fields: a field not
+    // given there is empty or unticked, a choice list not given one of its choices takes
+    // its initial one. `changed` comes once, at the end.
+    void load(int mode, const FieldValues& values);
+    // The mode by its name on the command line; -1 for a name the catalog lacks.
+    int modeNamed(const std::string& terminalName) const;
 
     // Sends the focus to a field of the shown mode, by its key in the catalog.
     void focusField(const std::string& key);
@@ -84,6 +93,7 @@ private:
     void makeTick(Field& made, const ModeField& field, QWidget* parent);
     void show(int mode);
     const Field* fieldOf(const Mode& mode, const std::string& key) const;
+    static void loadField(const Field& control, const ModeField& field, const std::string& text);
     QList<QWidget*> inLayoutOrder(bool ticks) const;
 
     QLineEdit* m_searchPattern;

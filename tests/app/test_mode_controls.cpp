@@ -165,6 +165,59 @@ private slots:
         QCOMPARE(g_madeFrom->text("fill"), std::string());
     }
 
+    // What the window keeps of a step: the values read from a mode's controls come back
+    // into them as they were, for every kind of field, with one change told for the load.
+    void valuesGoOutAndComeBackForEveryKindOfField()
+    {
+        Fixture f;
+        FieldValues first;
+        first.set("size", "7");
+        first.set("to", "lower");
+        first.tick("quiet", true);
+        FieldValues second;
+        second.set("size", "4");
+        second.set("fill", "-");
+        second.set("nowhere", "hidden text");
+
+        QSignalSpy changed(f.controls, &ModeControls::changed);
+        f.controls->load(1, second);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(f.controls->shownMode(), 1);
+        QVERIFY(f.find<QRadioButton>("optSecond")->isChecked());
+        QCOMPARE(f.find<QLineEdit>("txtFillChar")->text(), QStringLiteral("-"));
+        QCOMPARE(f.controls->values(1).text("nowhere"), std::string("hidden text"));
+
+        f.controls->load(0, first);
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(f.controls->shownMode(), 0);
+        const FieldValues read = f.controls->values(0);
+        QCOMPARE(read.text("size"), std::string("7"));
+        QCOMPARE(read.text("to"), std::string("lower"));
+        QCOMPARE(f.find<QComboBox>("txtReplacementPrefix")->currentText(),
+                 QStringLiteral("lower case"));
+        QVERIFY(read.ticked("quiet"));
+        // The shared field now holds the first mode's size for the second as well.
+        QCOMPARE(f.controls->values(1).text("size"), std::string("7"));
+
+        // Values not given empty a field and untick a box; a choice list keeps to its
+        // choices, falling back to its initial one.
+        FieldValues unknownChoice;
+        unknownChoice.set("to", "shouting");
+        f.controls->load(0, unknownChoice);
+        QCOMPARE(f.controls->values(0).text("size"), std::string());
+        QCOMPARE(f.controls->values(0).text("to"), std::string("upper"));
+        QVERIFY(!f.controls->values(0).ticked("quiet"));
+    }
+
+    void modesAreFoundByTheirNameOnTheCommandLine()
+    {
+        Fixture f;
+        QCOMPARE(f.controls->modeNamed("first"), 0);
+        QCOMPARE(f.controls->modeNamed("second"), 1);
+        QCOMPARE(f.controls->modeNamed("Second"), -1);
+        QCOMPARE(f.controls->modeNamed(""), -1);
+    }
+
     void startAndFocusFollowTheShownMode()
     {
         Fixture f;
