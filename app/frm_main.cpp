@@ -3,6 +3,7 @@
 #include "app/frm_main.h"
 
 #include <memory>
+#include <optional>
 #include <stop_token>
 #include <utility>
 
@@ -20,10 +21,12 @@
 #include "app/frm_preview.h"
 #include "app/mode_controls.h"
 #include "app/preview_inputs.h"
+#include "app/step_list_editor.h"
 #include "app/window_run_host.h"
 #include "convert/messages.h"
 #include "convert/naming_mode.h"
 #include "convert/run_request.h"
+#include "convert/step_list.h"
 #include "help/help_windows.h"
 #include "system/run_services.h"
 #include "widgets/file_list_box.h"
@@ -62,6 +65,7 @@ void FrmMain::connectHandlers()
     connect(m_target->button(), &QPushButton::clicked, this, &FrmMain::matchTargetDirectory);
     connect(txtSearchPattern, &QLineEdit::textChanged, this, &FrmMain::applySearchPattern);
     connect(m_modes, &ModeControls::startClicked, this, &FrmMain::startRun);
+    connect(m_steps, &StepListEditor::stepsChanged, this, &FrmMain::showStepCount);
     connect(cmdExit, &QPushButton::clicked, this, &FrmMain::confirmExit);
     connect(mnuHelpTech, &QAction::triggered, this, [this] { showHelpPage("techsupport.htm"); });
     connect(mnuHelpAbout, &QAction::triggered, this, &FrmMain::showAbout);
@@ -102,16 +106,31 @@ void FrmMain::confirmExit()
 
 // START
 
+// Only the START button of the mode shown can be pressed; with steps in the list it runs
+// them, whatever mode is shown.
 void FrmMain::startRun(int mode)
 {
-    runMode(*m_modes->makeMode(mode));
+    if (m_steps->empty())
+        runMode(*m_modes->makeMode(mode));
+    else
+        runMode(*makeStepList(m_steps->steps()));
 }
 
-// The START handlers and the preview both make their mode from the fields, so the preview
-// shows what START does.
+// The START handlers and the preview both make their mode from the fields and the steps,
+// so the preview shows what START does.
 std::unique_ptr<NamingMode> FrmMain::currentMode() const
 {
+    if (!m_steps->empty())
+        return makeStepList(m_steps->steps());
     return m_modes->makeMode(m_modes->shownMode());
+}
+
+void FrmMain::showStepCount()
+{
+    const int count = m_steps->enabledCount();
+    lblStepCount->setText(count == 1 ? QStringLiteral("Runs 1 step")
+                                     : QStringLiteral("Runs %1 steps").arg(count));
+    lblStepCount->setVisible(!m_steps->empty());
 }
 
 void FrmMain::runMode(NamingMode& mode)
@@ -135,7 +154,24 @@ void FrmMain::runMode(NamingMode& mode)
 WindowRunHost FrmMain::runHost()
 {
     return WindowRunHost(*m_source, *m_target, *lblWorking,
-                         [this](const std::string& field) { m_modes->focusField(field); });
+                         [this](const std::string& field) { focusField(field); });
+}
+
+void FrmMain::focusField(const std::string& focus)
+{
+    const std::optional<StepFocus> step = parseStepFocusKey(focus);
+    if (!step) {
+        // A list of one step checks as its mode alone: the key is the mode's own.
+        if (!m_steps->empty())
+            m_steps->selectStep(1);
+        m_modes->focusField(focus);
+        return;
+    }
+    m_steps->selectStep(step->step);
+    if (step->key.empty())
+        m_steps->focusList();
+    else
+        m_modes->focusField(step->key);
 }
 
 // The undo is a run of its own: the same wait cursor and progress, and both lists re-read
@@ -176,6 +212,7 @@ void FrmMain::connectPreview()
     connect(m_source->fileList(), &FileListBox::namesChanged, this, later);
     connect(m_target->fileList(), &FileListBox::namesChanged, this, later);
     connect(m_modes, &ModeControls::changed, this, &FrmMain::scheduleFieldPreview);
+    connect(m_steps, &StepListEditor::stepsChanged, this, &FrmMain::scheduleFieldPreview);
     // A new search pattern re-reads the source list without a signal of the list's own.
     connect(txtSearchPattern, &QLineEdit::textChanged, this, later);
     for (QCheckBox* box : {chkDelete, chkOverwrite})

@@ -29,6 +29,7 @@ class NamingMode;
 class PreviewInputs;
 class Prompter;
 class RunServices;
+class StepListEditor;
 class WindowRunHost;
 struct RunRequest;
 
@@ -49,8 +50,8 @@ public:
 
     bool isRunning() const { return m_running; }
 
-    // The mode whose START button is shown, made from the fields as they are now: what
-    // START would run.
+    // What START would run now: the switched-on steps of the steps list, or with the list
+    // empty the mode whose START button is shown, made from the fields as they are now.
     std::unique_ptr<NamingMode> currentMode() const;
     // What a run started now would be asked to do, read from the panes and boxes.
     RunRequest runRequest() const;
@@ -64,6 +65,7 @@ protected:
 private:
     void buildControls();
     void buildModeControls(QWidget* central);
+    void buildStepControls(QWidget* central);
     void buildMenu();
     void applyTabOrder();
     void fitCaptions();
@@ -76,8 +78,11 @@ private:
     void matchTargetDirectory();
     void applySearchPattern();
     void confirmExit();
-    // Runs the mode of the START button pressed, with its fields as they are now.
+    // Runs the mode of the START button pressed, with its fields as they are now, or the
+    // steps of the list when it holds any.
     void startRun(int mode);
+    // "Runs 3 steps" beside START while the list holds steps.
+    void showStepCount();
     void showPreview();
     void undoLastRun();
     void showHelpPage(const std::string& page);
@@ -86,6 +91,9 @@ private:
     void runMode(NamingMode& mode);
     // The window as a run or an undo sees it: the panes, the "Working" caption, the fields.
     WindowRunHost runHost();
+    // Where a failed field check sends the focus: a field of the mode shown, or a step's
+    // field, the step selected and loaded first.
+    void focusField(const std::string& focus);
     // Something the run request is made from changed (the selection, the lists, a folder, a
     // box): the preview plans again from a request read anew.
     void schedulePreview();
@@ -110,6 +118,8 @@ private:
 
     // The naming modes' option buttons, fields and START buttons, from the mode catalog.
     ModeControls* m_modes = nullptr;
+    // The steps list and its buttons, which make a run of several modes.
+    StepListEditor* m_steps = nullptr;
 
     // The other controls outside the panes, under their objectNames.
     QLabel* lblSearchPattern = nullptr;
@@ -117,6 +127,7 @@ private:
     QCheckBox* chkDelete = nullptr;
     QCheckBox* chkOverwrite = nullptr;
     QLabel* lblWorking = nullptr;
+    QLabel* lblStepCount = nullptr;
     QPushButton* cmdExit = nullptr;
     QAction* mnuEditUndo = nullptr;
     QAction* mnuViewPreview = nullptr;

@@ -21,10 +21,12 @@
 #include <QRadioButton>
 #include <QSet>
 
+#include "app/band_layout.h"
 #include "app/catalog_check.h"
 #include "app/controls.h"
 #include "app/directory_pane.h"
 #include "app/mode_controls.h"
+#include "app/step_list_editor.h"
 #include "convert/file_services.h"
 #include "convert/mode_catalog.h"
 #include "names/directory_reader.h"
@@ -38,10 +40,16 @@ namespace varnholt {
 
 namespace {
 
-// The width the first four modes need; more modes widen the window to the right.
+// The width the first four modes need; more modes widen the window to the right. The
+// band below the first client area (band_layout.h) sets the height.
 constexpr int kClientWidth = 10020;
-constexpr int kClientHeight = 7725;
 constexpr int kRightMargin = 120;
+
+QRect inBand(const char* control)
+{
+    const QRect twips = bandRect(control);
+    return twipsRect(twips.x(), twips.y(), twips.width(), twips.height());
+}
 
 // Both panes start on the process's current directory: a large folder is read once for
 // their four lists. Empty when it cannot be read; each list then meets that itself.
@@ -109,13 +117,15 @@ void FrmMain::buildControls()
                                        m_volumes, *m_prompter, central, shared),
                      "fraTarget", twipsRect(120, 4080, 6255, 3495));
     buildModeControls(central);
+    buildStepControls(central);
     buildMenu();
     applyTabOrder();
     fitCaptions();
     const int width =
-        std::max(twipsToPixels(kClientWidth), m_modes->rightEdge() + twipsToPixels(kRightMargin));
-    central->setMinimumSize(width, twipsToPixels(kClientHeight));
-    resize(width, twipsToPixels(kClientHeight) + menuBar()->sizeHint().height());
+        std::max({twipsToPixels(kClientWidth), twipsToPixels(bandRight() + kRightMargin),
+                  m_modes->rightEdge() + twipsToPixels(kRightMargin)});
+    central->setMinimumSize(width, twipsToPixels(bandBottom()));
+    resize(width, twipsToPixels(bandBottom()) + menuBar()->sizeHint().height());
 }
 
 void FrmMain::buildModeControls(QWidget* central)
@@ -141,6 +151,17 @@ void FrmMain::buildModeControls(QWidget* central)
     lblWorking->setVisible(false);
     cmdExit =
         makeButton(central, "cmdExit", "E&xit", twipsRect(8160, 6600, 1095, 735), kButtonPointSize);
+}
+
+void FrmMain::buildStepControls(QWidget* central)
+{
+    auto* line = place(new QFrame(central), "Line2", inBand("Line2"));
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    m_steps = new StepListEditor(central, *m_modes);
+    lblStepCount = makeLabel(central, "lblStepCount", "Runs 0 steps", inBand("lblStepCount"));
+    lblStepCount->setAccessibleDescription(QStringLiteral("How many steps of the list START runs"));
+    lblStepCount->setVisible(false);
 }
 
 void FrmMain::buildMenu()
@@ -199,7 +220,7 @@ void FrmMain::applyTabOrder()
           << m_source->fileList() << m_target->directoryList() << m_modes->startButtonsInTabOrder()
           << m_target->fileList() << cmdExit << m_source->driveList() << m_target->driveList()
           << chkDelete << chkOverwrite << m_modes->ticks() << m_source->button()
-          << m_target->button();
+          << m_target->button() << m_steps->controlsInTabOrder();
     for (int i = 0; i + 1 < order.size(); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);
     order.front()->setFocus();
@@ -213,6 +234,7 @@ void FrmMain::fitCaptions()
         QList<QWidget*>{chkDelete, chkOverwrite} + m_modes->ticks(),
         QList<QWidget*>{lblSearchPattern} + m_modes->labels(),
         m_modes->startButtons() + QList<QWidget*>{cmdExit},
+        m_steps->buttons(),
     };
     QSet<QWidget*> grouped;
     for (const QList<QWidget*>& column : columns) {

@@ -97,8 +97,8 @@ void MainWindowTest::controlsSitAtFixedPlaces_data()
     QTest::newRow("txtCounterStep") << "txtCounterStep" << QRect(568, 352, 89, 23);
     QTest::newRow("chkWholeName") << "chkWholeName" << QRect(592, 376, 137, 25);
     QTest::newRow("cmdTemplate") << "cmdTemplate" << QRect(448, 440, 73, 49);
-    QTest::newRow("frmMainClient, as wide as its rightmost control needs")
-        << "frmMainClient" << QRect(0, 0, 737, 515);
+    QTest::newRow("frmMainClient, as wide as its rightmost control needs, as high as the band")
+        << "frmMainClient" << QRect(0, 0, 737, 665);
 }
 
 void MainWindowTest::controlsSitAtFixedPlaces()

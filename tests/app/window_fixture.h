@@ -3,7 +3,9 @@
 // found by their objectNames, as assistive technology finds them.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 #include <QAction>
 #include <QCheckBox>
@@ -11,6 +13,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -126,7 +129,13 @@ struct WindowControls {
           lblCounterStep(control<QLabel>(w, "lblCounterStep")),
           txtCounterStep(control<QLineEdit>(w, "txtCounterStep")),
           chkFallbackModified(control<QCheckBox>(w, "chkFallbackModified")),
-          cmdTemplate(control<QPushButton>(w, "cmdTemplate"))
+          cmdTemplate(control<QPushButton>(w, "cmdTemplate")),
+          lblSteps(control<QLabel>(w, "lblSteps")), lstSteps(control<QListWidget>(w, "lstSteps")),
+          cmdAddStep(control<QPushButton>(w, "cmdAddStep")),
+          cmdRemoveStep(control<QPushButton>(w, "cmdRemoveStep")),
+          cmdMoveStepUp(control<QPushButton>(w, "cmdMoveStepUp")),
+          cmdMoveStepDown(control<QPushButton>(w, "cmdMoveStepDown")),
+          lblStepCount(control<QLabel>(w, "lblStepCount"))
     {
     }
 
@@ -199,7 +208,44 @@ struct WindowControls {
     QLineEdit* txtCounterStep;
     QCheckBox* chkFallbackModified;
     QPushButton* cmdTemplate;
+    // The steps list below the first client area.
+    QLabel* lblSteps;
+    QListWidget* lstSteps;
+    QPushButton* cmdAddStep;
+    QPushButton* cmdRemoveStep;
+    QPushButton* cmdMoveStepUp;
+    QPushButton* cmdMoveStepDown;
+    QLabel* lblStepCount;
 };
+
+// Gives a mode field a value as the user would: a text typed, a choice by its value on the
+// command line ("upper"), a tick box ticked by "1".
+inline void setField(QWidget* field, const QString& value)
+{
+    if (auto* text = qobject_cast<QLineEdit*>(field)) {
+        text->setText(value);
+    } else if (auto* choices = qobject_cast<QComboBox*>(field)) {
+        const int choice = choices->findData(value);
+        if (choice < 0)
+            qFatal("%s has no choice %s", qPrintable(field->objectName()), qPrintable(value));
+        choices->setCurrentIndex(choice);
+    } else if (auto* tick = qobject_cast<QCheckBox*>(field)) {
+        tick->setChecked(value == QLatin1String("1"));
+    } else {
+        qFatal("%s is no mode field", qPrintable(field->objectName()));
+    }
+}
+
+// Appends a step with "Add Step", which copies what the mode controls hold and selects the
+// new step, then makes it the mode given with those field values, as the user would.
+inline void addStep(const WindowControls& ui, QRadioButton* mode,
+                    std::initializer_list<std::pair<QWidget*, const char*>> fields)
+{
+    ui.cmdAddStep->click();
+    mode->click();
+    for (const auto& [field, value] : fields)
+        setField(field, QString::fromUtf8(value));
+}
 
 inline std::unique_ptr<FrmMain> windowIn(const std::filesystem::path& start,
                                          FrmMainServices services)
