@@ -22,6 +22,7 @@
 #include "app/mode_controls.h"
 #include "app/preview_inputs.h"
 #include "app/step_list_editor.h"
+#include "app/step_names.h"
 #include "app/window_run_host.h"
 #include "convert/messages.h"
 #include "convert/naming_mode.h"
@@ -250,11 +251,16 @@ void FrmMain::showPreview()
             // The job has a mode of its own and shares the inputs; the run services outlive
             // the preview, which waits for its worker when it goes.
             std::shared_ptr<NamingMode> mode = currentMode();
-            return FrmPreview::PlanJob{
+            FrmPreview::PlanJob job{
                 request, [inputs, mode](const RunRequest& asked, std::stop_token stop,
                                         const PlanBatchSink& take) {
                     planRunInBatches(*mode, asked, inputs->folders(), take, std::move(stop));
                 }};
+            // The names after each step are made on this thread, for a row looked at.
+            if (!m_steps->empty())
+                job.stepNames = std::make_shared<StepNames>(
+                    m_steps->steps(), request, m_runs->files().factsIn(request->sourceDirectory));
+            return job;
         });
     }
     m_preview->showBeside(this);

@@ -184,16 +184,17 @@ void FrmPreview::updateNow()
     m_planning = true;
     if (!m_planningNotice.isActive())
         m_planningNotice.start();
-    m_worker.start([this, job = std::move(*job), stop = m_stopPlan.get_token(), number] {
-        const auto send = [this, &job, number](PlanBatch made) {
+    // The names after each step stay on this thread: the worker only hands them back.
+    auto shown = std::make_shared<const PlanJob>(PlanJob{job->request, {}, job->stepNames});
+    job->stepNames.reset();
+    m_worker.start([this, job = std::move(*job), shown, stop = m_stopPlan.get_token(), number] {
+        const auto send = [this, shown, number](PlanBatch made) {
             // Handed to the window's thread; dropped there if the window is gone by then,
             // or if a newer plan has been asked for meanwhile.
             auto batch = std::make_shared<PlanBatch>(std::move(made));
             QMetaObject::invokeMethod(
                 this,
-                [this, number, request = job.request, batch] {
-                    batchMade(number, request, std::move(*batch));
-                },
+                [this, number, shown, batch] { batchMade(number, *shown, std::move(*batch)); },
                 Qt::QueuedConnection);
         };
         // The last batch waits until the plan's lookup tables are given back, so that the
@@ -214,15 +215,15 @@ void FrmPreview::updateNow()
     });
 }
 
-void FrmPreview::batchMade(unsigned long long number,
-                           const std::shared_ptr<const RunRequest>& request, PlanBatch batch)
+void FrmPreview::batchMade(unsigned long long number, const PlanJob& job, PlanBatch batch)
 {
     if (number != m_plansAsked)
         return;
+    const std::shared_ptr<const RunRequest>& request = job.request;
     const bool first = batch.first == 0;
     const bool last = batch.last;
     const std::string fieldProblem = batch.fieldProblem;
-    m_model->showBatch(request, std::move(batch));
+    m_model->showBatch(request, std::move(batch), job.stepNames);
     if (first) {
         m_nameWidths = {widestOldName(request), widestText(PreviewModel::NewName)};
         fitColumns();

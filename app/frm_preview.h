@@ -26,6 +26,7 @@ class QTableView;
 namespace varnholt {
 
 class PreviewModel;
+class StepNames;
 
 // Where a window of the wanted frame size goes next to the frame `occupied`, within
 // `available`, without covering it: at the side with the more room, else below or above
@@ -45,6 +46,8 @@ public:
         std::function<void(const RunRequest& request, std::stop_token stop,
                            const PlanBatchSink& take)>
             plan;
+        // For a run of steps: the names after each step, for the row looked at.
+        std::shared_ptr<StepNames> stepNames = nullptr;
     };
     // On the window's thread: what is to be planned, read from the main window as it is now
     // and bound into a job, or nothing while the window cannot be read (a run is going).
@@ -79,8 +82,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void batchMade(unsigned long long number, const std::shared_ptr<const RunRequest>& request,
-                   PlanBatch batch);
+    void batchMade(unsigned long long number, const PlanJob& job, PlanBatch batch);
     void showPlanning();
     void showSummary(const std::string& fieldProblem);
     // The names take the width they need, up to two fifths of the table each; the status

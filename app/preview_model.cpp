@@ -1,5 +1,7 @@
 #include "app/preview_model.h"
 
+#include "app/step_names.h"
+
 #include <QApplication>
 #include <QColor>
 #include <QPalette>
@@ -22,6 +24,13 @@ QColor problemColour()
 {
     const bool darkBase = QApplication::palette().color(QPalette::Base).lightness() < 128;
     return darkBase ? QColor(255, 128, 128) : QColor(176, 0, 0);
+}
+
+// What the naming rule itself said of an entry: in a run of steps, the step that said it.
+bool toldByRule(PlanStatus status)
+{
+    return status == PlanStatus::NameProblemAsk || status == PlanStatus::NameProblemPass ||
+           status == PlanStatus::NameProblemTold || status == PlanStatus::Failure;
 }
 
 QString fromBytes(std::string_view name)
@@ -55,10 +64,11 @@ PreviewModel::PreviewModel(QObject* parent)
 {
 }
 
-void PreviewModel::showBatch(std::shared_ptr<const RunRequest> request, PlanBatch batch)
+void PreviewModel::showBatch(std::shared_ptr<const RunRequest> request, PlanBatch batch,
+                             std::shared_ptr<StepNames> stepNames)
 {
     if (batch.first == 0) {
-        startPlan(std::move(request), std::move(batch));
+        startPlan(std::move(request), std::move(batch), std::move(stepNames));
         return;
     }
     if (request != m_request || batch.first != m_rows.size())
@@ -70,12 +80,14 @@ void PreviewModel::showBatch(std::shared_ptr<const RunRequest> request, PlanBatc
                          index(static_cast<int>(m_rows.size()) - 1, ColumnCount - 1));
 }
 
-void PreviewModel::startPlan(std::shared_ptr<const RunRequest> request, PlanBatch batch)
+void PreviewModel::startPlan(std::shared_ptr<const RunRequest> request, PlanBatch batch,
+                             std::shared_ptr<StepNames> stepNames)
 {
     const bool sameRows = batch.rowCount == m_rowCount;
     if (!sameRows)
         beginResetModel();
     m_request = std::move(request);
+    m_stepNames = std::move(stepNames);
     m_rowCount = batch.rowCount;
     m_rows = std::move(batch.rows);
     m_complete = batch.last;
@@ -89,7 +101,7 @@ void PreviewModel::clear()
 {
     PlanBatch none;
     none.last = true;
-    startPlan(nullptr, std::move(none));
+    startPlan(nullptr, std::move(none), nullptr);
 }
 
 int PreviewModel::rowCount(const QModelIndex& parent) const
@@ -118,14 +130,15 @@ QVariant PreviewModel::statusIcon(PlanStatus status) const
 }
 
 // An entry left as it is says why where the reason is not plain from the names; a renamed
-// one what its name was made from where the rule says (a date).
+// one what its name was made from where the rule says (a date). In a run of steps, what a
+// step said of an entry leads with the step.
 QString PreviewModel::statusShown(std::size_t row) const
 {
     const PlanStatus status = m_rows.status(row);
     const std::string_view detail = m_rows.detail(row);
-    if ((status == PlanStatus::Unchanged || status == PlanStatus::Rename ||
-         status == PlanStatus::Chain) &&
-        !detail.empty())
+    const bool saysWhy = status == PlanStatus::Unchanged || status == PlanStatus::Rename ||
+                         status == PlanStatus::Chain || (m_stepNames && toldByRule(status));
+    if (saysWhy && !detail.empty())
         return statusCaption(status, transfer()) + QStringLiteral(": ") + oneLine(detail);
     return statusCaption(status, transfer());
 }
@@ -160,6 +173,8 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const
         return isProblem(status) ? QVariant(problemColour()) : QVariant();
     case Qt::ToolTipRole:
         // A long name is cut short in its column; the tip shows it whole.
+        if (index.column() == NewName)
+            return newNameTip(row);
         if (index.column() != Status)
             return data(index, Qt::DisplayRole);
         [[fallthrough]];
@@ -169,6 +184,16 @@ QVariant PreviewModel::data(const QModelIndex& index, int role) const
     }
     }
     return {};
+}
+
+// The new name, and in a run of steps the names after each step, made for this row alone.
+QVariant PreviewModel::newNameTip(std::size_t row) const
+{
+    const QString name = fromBytes(m_rows.newName(row));
+    const QString steps = m_stepNames ? m_stepNames->of(row) : QString();
+    if (steps.isEmpty())
+        return name;
+    return name.isEmpty() ? steps : name + QStringLiteral("\n\n") + steps;
 }
 
 QVariant PreviewModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -14,6 +14,8 @@
 
 namespace varnholt {
 
+class StepNames;
+
 class PreviewModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -25,8 +27,11 @@ public:
     // Shows a batch of the plan of `request`. A plan's first batch replaces the rows shown:
     // a plan with as many rows as the last one changes the cells in place, so the view keeps
     // its scroll position and current row while the user types. The rows a plan has not
-    // reached yet show their old names alone; later batches fill them in.
-    void showBatch(std::shared_ptr<const RunRequest> request, PlanBatch batch);
+    // reached yet show their old names alone; later batches fill them in. A plan of steps
+    // comes with `stepNames`: the tip of a new name then lists the names after each step, and
+    // the status of a name problem or failure says which step told it.
+    void showBatch(std::shared_ptr<const RunRequest> request, PlanBatch batch,
+                   std::shared_ptr<StepNames> stepNames = nullptr);
     // No rows at all.
     void clear();
 
@@ -46,11 +51,14 @@ public:
     static QString statusCaption(PlanStatus status, Transfer transfer);
 
 private:
-    void startPlan(std::shared_ptr<const RunRequest> request, PlanBatch batch);
+    void startPlan(std::shared_ptr<const RunRequest> request, PlanBatch batch,
+                   std::shared_ptr<StepNames> stepNames);
+    QVariant newNameTip(std::size_t row) const;
     QVariant statusIcon(PlanStatus status) const;
     QString statusShown(std::size_t row) const;
 
     std::shared_ptr<const RunRequest> m_request;
+    std::shared_ptr<StepNames> m_stepNames;
     std::size_t m_rowCount = 0;
     PlanRows m_rows;
     bool m_complete = true;

@@ -134,6 +134,8 @@ private slots:
     void aTargetCardHoldsANameInAnotherCase();
     void namesShowWholeAtTheDefaultWidth();
     void filesOtherProgramsMakeShowInTheListAndThePreview();
+    void rowsFollowTheStepsList();
+    void rowsTellTheNamesAfterEachStep();
 };
 
 void PreviewTest::rowsFollowModeAndFields()
@@ -641,6 +643,84 @@ void PreviewTest::filesOtherProgramsMakeShowInTheListAndThePreview()
     QCOMPARE(f.get<QLabel>("lblSourceTotal")->text(), QStringLiteral("Total Files: 3"));
     QCOMPARE(f.get<QLabel>("lblSourceSelected")->text(), QStringLiteral("Selected Files: 2"));
     QTRY_COMPARE(summaryOf(f.preview()), QStringLiteral("1 to rename, 0 unchanged, 1 will ask"));
+}
+
+// Steps added, switched off and removed replan as a field does; an empty list is the mode
+// alone again.
+void PreviewTest::rowsFollowTheStepsList()
+{
+    PreviewFixture f;
+    const WindowControls& ui = f.window->ui;
+    addStep(ui, ui.optReplace,
+            {{ui.txtFind, "."}, {ui.txtReplaceWith, "_"}, {ui.chkWholeName, "1"}});
+    QTRY_COMPARE(shownRows(f.model()),
+                 (QStringList{row("1.txt", "1_txt", "copy as"), row("2.txt", "2_txt", "copy as")}));
+    addStep(ui, ui.optCase, {{ui.cboCaseTo, "upper"}, {ui.cboCasePart, "both"}});
+    QTRY_COMPARE(shownRows(f.model()),
+                 (QStringList{row("1.txt", "1_TXT", "copy as"), row("2.txt", "2_TXT", "copy as")}));
+    ui.lstSteps->item(0)->setCheckState(Qt::Unchecked);
+    QTRY_COMPARE(shownRows(f.model()),
+                 (QStringList{row("1.txt", "1.TXT", "copy as"), row("2.txt", "2.TXT", "copy as")}));
+    // The mode shown, Change case, edits the selected second step.
+    setField(ui.cboCaseTo, QStringLiteral("title"));
+    setField(ui.cboCasePart, QStringLiteral("extension"));
+    QTRY_COMPARE(shownRows(f.model()),
+                 (QStringList{row("1.txt", "1.Txt", "copy as"), row("2.txt", "2.Txt", "copy as")}));
+    ui.lstSteps->item(1)->setCheckState(Qt::Unchecked);
+    QTRY_COMPARE(summaryOf(f.preview()),
+                 QStringLiteral("START would stop before the first file: No step is switched on. "
+                                "Switch on a step to run."));
+    ui.cmdRemoveStep->click();
+    ui.cmdRemoveStep->click();
+    QCOMPARE(ui.lstSteps->count(), 0);
+    // The mode shown alone: the first step's Find and replace, loaded when it was selected.
+    QTRY_COMPARE(shownRows(f.model()),
+                 (QStringList{row("1.txt", "1_txt", "copy as"), row("2.txt", "2_txt", "copy as")}));
+}
+
+// The tip of a new name lists the name after each step; a problem says in the status which
+// step told it.
+void PreviewTest::rowsTellTheNamesAfterEachStep()
+{
+    PreviewFixture f;
+    const WindowControls& ui = f.window->ui;
+    addStep(ui, ui.optCase, {{ui.cboCaseTo, "upper"}, {ui.cboCasePart, "both"}});
+    addStep(ui, ui.optReplace, {{ui.txtFind, "1"}, {ui.txtReplaceWith, ""}});
+    addStep(ui, ui.optTemplate, {{ui.txtTemplate, "x{name}{ext}"}});
+    const char* hidden = "The new name of 1.TXT, .TXT, would become a hidden file. It keeps its "
+                         "name.";
+    QTRY_COMPARE(shownRows(f.model()),
+                 (QStringList{row("1.txt", "",
+                                  qPrintable(QStringLiteral("Problem: name problem, told: Step 2 "
+                                                            "(Find and replace): ") +
+                                             QString::fromUtf8(hidden))),
+                              row("2.txt", "x2.TXT", "copy as")}));
+    QTRY_VERIFY(f.model().complete());
+    const auto tip = [&](int row) {
+        return f.model().data(f.model().index(row, PreviewModel::NewName), Qt::ToolTipRole);
+    };
+    QCOMPARE(tip(1).toString(), QStringLiteral("x2.TXT\n\n"
+                                               "1. Change case: 2.TXT\n"
+                                               "2. Find and replace: 2.TXT\n"
+                                               "3. Name template: x2.TXT"));
+    QCOMPARE(tip(0).toString(), QStringLiteral("1. Change case: 1.TXT\n"
+                                               "2. Find and replace: name problem: ") +
+                                    QString::fromUtf8(hidden));
+
+    // Steps switched off keep their numbers; the tip follows the plan shown.
+    ui.lstSteps->item(1)->setCheckState(Qt::Unchecked);
+    QTRY_COMPARE(shownRows(f.model()), (QStringList{row("1.txt", "x1.TXT", "copy as"),
+                                                    row("2.txt", "x2.TXT", "copy as")}));
+    QCOMPARE(tip(0).toString(),
+             QStringLiteral("x1.TXT\n\n1. Change case: 1.TXT\n3. Name template: x1.TXT"));
+
+    // The mode alone, as the first step left the controls, has no steps to tell.
+    ui.cmdRemoveStep->click();
+    ui.cmdRemoveStep->click();
+    ui.cmdRemoveStep->click();
+    QTRY_COMPARE(shownRows(f.model()),
+                 (QStringList{row("1.txt", "1.TXT", "copy as"), row("2.txt", "2.TXT", "copy as")}));
+    QCOMPARE(tip(0).toString(), QStringLiteral("1.TXT"));
 }
 
 QTEST_MAIN(PreviewTest)
