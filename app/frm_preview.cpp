@@ -61,6 +61,9 @@ void keepLargeBlocksApart()
 #endif
 }
 
+// Room for a cell's margins beside its text.
+constexpr int kCellMargin = 16;
+
 int clampInto(int start, int length, int low, int high)
 {
     return std::max(low, std::min(start, high - length + 1));
@@ -303,17 +306,46 @@ int FrmPreview::widestOldName(const std::shared_ptr<const RunRequest>& request)
     return m_nameWidths[0];
 }
 
+std::pair<int, int> nameColumnWidths(int room, std::pair<int, int> wanted)
+{
+    const auto [oldName, newName] = wanted;
+    if (oldName + newName <= room)
+        return wanted;
+    const int half = room / 2;
+    if (oldName <= half)
+        return {oldName, room - oldName};
+    if (newName <= half)
+        return {room - newName, newName};
+    return {half, room - half};
+}
+
+// The status column keeps room for its heading and the word of a row that goes well, with
+// the icon a problem row has.
+int FrmPreview::leastStatusWidth() const
+{
+    const QFontMetrics metrics = grdPlan->fontMetrics();
+    int widest = metrics.horizontalAdvance(
+        m_model->headerData(PreviewModel::Status, Qt::Horizontal).toString());
+    for (const Transfer transfer : {Transfer::Copy, Transfer::Move})
+        widest = std::max(widest, metrics.horizontalAdvance(
+                                      PreviewModel::statusCaption(PlanStatus::Rename, transfer)));
+    const int icon = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+    return widest + icon + kCellMargin;
+}
+
 void FrmPreview::fitColumns()
 {
     const int available = grdPlan->viewport()->width();
     if (available <= 0)
         return;
-    // Room for the cell's margins (the problem icon stands in the status column).
-    constexpr int margin = 16;
-    const int most = available * 2 / 5;
+    // The narrowest a name column gets, where even the status's least would not leave it.
+    constexpr int kLeastNameWidth = 40;
+    const int room = std::max(2 * kLeastNameWidth, available - leastStatusWidth());
+    const auto [oldName, newName] =
+        nameColumnWidths(room, {m_nameWidths[0] + kCellMargin, m_nameWidths[1] + kCellMargin});
     QHeaderView* header = grdPlan->horizontalHeader();
-    header->resizeSection(PreviewModel::OldName, std::min(m_nameWidths[0] + margin, most));
-    header->resizeSection(PreviewModel::NewName, std::min(m_nameWidths[1] + margin, most));
+    header->resizeSection(PreviewModel::OldName, oldName);
+    header->resizeSection(PreviewModel::NewName, newName);
 }
 
 void FrmPreview::showBeside(const QWidget* window)

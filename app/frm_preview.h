@@ -12,6 +12,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <utility>
 
 #include <QRect>
 #include <QThreadPool>
@@ -33,6 +34,11 @@ class StepNames;
 // (there as wide as `occupied`). An empty rectangle when nowhere has room for a usable
 // window.
 QRect frameBeside(const QRect& available, const QRect& occupied, QSize wanted);
+
+// The widths of the old and the new name's columns, which want `wanted` each, within
+// `room`: each gets what it wants where both fit; else a name that fits in half the room
+// gets what it wants and the other the rest; else each gets half.
+std::pair<int, int> nameColumnWidths(int room, std::pair<int, int> wanted);
 
 class FrmPreview : public QWidget {
     Q_OBJECT
@@ -85,9 +91,11 @@ private:
     void batchMade(unsigned long long number, const PlanJob& job, PlanBatch batch);
     void showPlanning();
     void showSummary(const std::string& fieldProblem);
-    // The names take the width they need, up to two fifths of the table each; the status
-    // has the rest. The widths are measured once for each plan, not at every resize.
+    // The names take the width they need, the status the rest; names are cut short only
+    // where the status would otherwise have less than its least width. The widths are
+    // measured once for each plan, not at every resize.
     void fitColumns();
+    int leastStatusWidth() const;
     int widestText(int column) const;
     // The old names are the request's: plans of one request measure them once.
     int widestOldName(const std::shared_ptr<const RunRequest>& request);

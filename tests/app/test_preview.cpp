@@ -136,6 +136,9 @@ private slots:
     void filesOtherProgramsMakeShowInTheListAndThePreview();
     void rowsFollowTheStepsList();
     void rowsTellTheNamesAfterEachStep();
+    void nameColumnsShareTheRoom_data();
+    void nameColumnsShareTheRoom();
+    void longNamesAreNotCutWhileTheStatusHasRoom();
 };
 
 void PreviewTest::rowsFollowModeAndFields()
@@ -721,6 +724,78 @@ void PreviewTest::rowsTellTheNamesAfterEachStep()
     QTRY_COMPARE(shownRows(f.model()),
                  (QStringList{row("1.txt", "1.TXT", "copy as"), row("2.txt", "2.TXT", "copy as")}));
     QCOMPARE(tip(0).toString(), QStringLiteral("1.TXT"));
+}
+
+void PreviewTest::nameColumnsShareTheRoom_data()
+{
+    QTest::addColumn<int>("room");
+    QTest::addColumn<int>("wantedOld");
+    QTest::addColumn<int>("wantedNew");
+    QTest::addColumn<int>("oldWidth");
+    QTest::addColumn<int>("newWidth");
+    QTest::newRow("both fit") << 500 << 200 << 250 << 200 << 250;
+    QTest::newRow("both fit exactly") << 450 << 200 << 250 << 200 << 250;
+    QTest::newRow("a short old name keeps its width") << 400 << 100 << 350 << 100 << 300;
+    QTest::newRow("a short new name keeps its width") << 400 << 350 << 100 << 300 << 100;
+    QTest::newRow("both long: half each") << 401 << 300 << 250 << 200 << 201;
+}
+
+void PreviewTest::nameColumnsShareTheRoom()
+{
+    QFETCH(int, room);
+    QFETCH(int, wantedOld);
+    QFETCH(int, wantedNew);
+    QFETCH(int, oldWidth);
+    QFETCH(int, newWidth);
+    QCOMPARE(nameColumnWidths(room, {wantedOld, wantedNew}), std::make_pair(oldWidth, newWidth));
+}
+
+// Long names beside a short status: the names show whole while the status has room, and
+// are cut short only when the window cannot hold them.
+void PreviewTest::longNamesAreNotCutWhileTheStatusHasRoom()
+{
+    TestDir dir;
+    const char* oldName = "Screenshot from 2023-03-01 10-11-12 of the weekly planning meeting.png";
+    const QString newName =
+        QStringLiteral("Screenshot_from_2023-03-01_10-11-12_of_the_weekly_planning_meeting.png");
+    dir.write(oldName);
+    WindowFixture window(dir.path());
+    FrmMain& main = *window.window;
+    const WindowControls& ui = window.ui;
+    main.show();
+    ui.FileSource->selectAll();
+    addStep(ui, ui.optReplace, {{ui.txtFind, " "}, {ui.txtReplaceWith, "_"}});
+    control<QAction>(main, "mnuViewPreview")->trigger();
+    FrmPreview& preview = *main.preview();
+    QTRY_COMPARE(shownRows(preview.model()),
+                 QStringList{row(oldName, qPrintable(newName), "copy as")});
+    auto* grid = control<QTableView>(preview, "grdPlan");
+    const QFontMetrics metrics = grid->fontMetrics();
+    const int oldWidth = metrics.horizontalAdvance(QString::fromUtf8(oldName));
+    const int newWidth = metrics.horizontalAdvance(newName);
+    const int statusWidth = metrics.horizontalAdvance(QStringLiteral("copy as"));
+    const QHeaderView* header = grid->horizontalHeader();
+    // A cell's text stands inside margins of a few pixels.
+    constexpr int kCellMargins = 10;
+
+    // Room for both names and a good deal more, but less than two and a half times the
+    // wider name: neither may take a fixed share of the table.
+    const int extra = grid->width() - grid->viewport()->width();
+    preview.resize(oldWidth + newWidth + 4 * statusWidth + extra + 2 * kCellMargins,
+                   preview.height());
+    QTRY_VERIFY(header->sectionSize(PreviewModel::OldName) >= oldWidth + kCellMargins);
+    QVERIFY(header->sectionSize(PreviewModel::NewName) >= newWidth + kCellMargins);
+    QVERIFY(header->sectionSize(PreviewModel::Status) >= statusWidth);
+    QVERIFY(header->sectionSize(PreviewModel::OldName) +
+                header->sectionSize(PreviewModel::NewName) +
+                header->sectionSize(PreviewModel::Status) <=
+            grid->viewport()->width());
+
+    // Too narrow for both: the names are cut short, the status keeps its word.
+    preview.resize(oldWidth, preview.height());
+    QTRY_VERIFY(header->sectionSize(PreviewModel::OldName) < oldWidth);
+    QVERIFY(header->sectionSize(PreviewModel::NewName) < newWidth);
+    QVERIFY(header->sectionSize(PreviewModel::Status) >= statusWidth);
 }
 
 QTEST_MAIN(PreviewTest)
