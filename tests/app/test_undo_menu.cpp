@@ -62,6 +62,7 @@ private slots:
     void newModesRunInPlaceAndUndoBringsEveryNameBack_data();
     void newModesRunInPlaceAndUndoBringsEveryNameBack();
     void aTerminalRunInARelativeFolderIsTakenBackPastADamagedJournal();
+    void aRunOfThreeStepsWithAChainIsTakenBackWhole();
 
 private:
     // Made before each window, which reads where its journals and trash go.
@@ -374,6 +375,47 @@ void UndoMenuTest::aTerminalRunInARelativeFolderIsTakenBackPastADamagedJournal()
     QVERIFY2(question.find(" in " + folder + ": 2 files?") != std::string::npos, question.c_str());
     QCOMPARE(dir.names("files"), (std::vector<std::string>{"a b.txt", "c d.txt"}));
     QVERIFY(std::filesystem::exists(damaged.string() + ".damaged"));
+}
+
+// Upper case, a counter from 2, lower-case extensions: 1.txt takes the name 2.txt leaves,
+// 2.txt the one 3.txt leaves. One run, one undo, every name and content back.
+void UndoMenuTest::aRunOfThreeStepsWithAChainIsTakenBackWhole()
+{
+    TestDir dir;
+    const std::vector<std::string> before{"1.txt", "2.txt", "3.txt"};
+    for (const std::string& name : before)
+        dir.write(name, "content of " + name);
+    WindowFixture fixture(dir.path());
+    FrmMain& w = *fixture.window;
+    const WindowControls& ui = fixture.ui;
+    w.show();
+    ui.FileSource->selectAll();
+    ui.chkDelete->setChecked(true);
+    addStep(ui, ui.optCase, {{ui.cboCaseTo, "upper"}, {ui.cboCasePart, "both"}});
+    addStep(ui, ui.optTemplate, {{ui.txtTemplate, "{n}{ext}"}, {ui.txtCounterStart, "2"}});
+    addStep(ui, ui.optCase, {{ui.cboCaseTo, "lower"}, {ui.cboCasePart, "extension"}});
+    QTest::mouseClick(ui.cmdCase, Qt::LeftButton);
+    QVERIFY2(fixture.prompter.satisfied(), fixture.prompter.surprises().empty()
+                                               ? "a prompt did not come"
+                                               : fixture.prompter.surprises().front().c_str());
+    QCOMPARE(dir.names(), (std::vector<std::string>{"2.txt", "3.txt", "4.txt"}));
+    QCOMPARE(dir.read("2.txt"), std::string("content of 1.txt"));
+    QCOMPARE(dir.read("4.txt"), std::string("content of 3.txt"));
+
+    fixture.prompter.expectContaining(" in " + dir.path().string() + ": 3 files?",
+                                      MessageStyle::Question, {}, Answer::Yes);
+    fixture.prompter.expect("3 files were taken back.", MessageStyle::OkOnly);
+    control<QAction>(w, "mnuEditUndo")->trigger();
+    QVERIFY2(fixture.prompter.satisfied(), fixture.prompter.surprises().empty()
+                                               ? "a prompt did not come"
+                                               : fixture.prompter.surprises().front().c_str());
+    QCOMPARE(dir.names(), before);
+    for (const std::string& name : before)
+        QCOMPARE(dir.read(name), "content of " + name);
+    // One run, one undo: there is nothing more to take back.
+    fixture.prompter.expect("There is no run to undo.", MessageStyle::Exclamation);
+    control<QAction>(w, "mnuEditUndo")->trigger();
+    QVERIFY(fixture.prompter.satisfied());
 }
 
 QTEST_MAIN(UndoMenuTest)
