@@ -340,10 +340,13 @@ void FrmPreview::fitColumns()
         return;
     // The narrowest a name column gets, where even the status's least would not leave it.
     constexpr int kLeastNameWidth = 40;
-    const int room = std::max(2 * kLeastNameWidth, available - leastStatusWidth());
+    const int leastStatus = leastStatusWidth();
+    const int room = std::max(2 * kLeastNameWidth, available - leastStatus);
     const auto [oldName, newName] =
         nameColumnWidths(room, {m_nameWidths[0] + kCellMargin, m_nameWidths[1] + kCellMargin});
     QHeaderView* header = grdPlan->horizontalHeader();
+    // The status stretches over the rest, but never below the width it was last given.
+    header->resizeSection(PreviewModel::Status, leastStatus);
     header->resizeSection(PreviewModel::OldName, oldName);
     header->resizeSection(PreviewModel::NewName, newName);
 }

@@ -791,11 +791,13 @@ void PreviewTest::longNamesAreNotCutWhileTheStatusHasRoom()
                 header->sectionSize(PreviewModel::Status) <=
             grid->viewport()->width());
 
-    // Too narrow for both: the names are cut short, the status keeps its word.
+    // Too narrow for both: the names are cut short, the status keeps its word, and the
+    // three columns still fit in the table.
     preview.resize(oldWidth, preview.height());
     QTRY_VERIFY(header->sectionSize(PreviewModel::OldName) < oldWidth);
     QVERIFY(header->sectionSize(PreviewModel::NewName) < newWidth);
     QVERIFY(header->sectionSize(PreviewModel::Status) >= statusWidth);
+    QCOMPARE(header->length(), grid->viewport()->width());
 }
 
 QTEST_MAIN(PreviewTest)
