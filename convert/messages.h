@@ -100,10 +100,25 @@ inline std::string nameTrapMessage(const std::string& failure)
     return std::string(kNameTrap) + "\r\n" + failure;
 }
 
-// Character fill addition: a name already longer than the final length.
+// Character fill addition: a name already longer than the final length, as told, and as
+// the question a run of that mode alone asks.
+inline std::string tooLongProblem(const std::string& name)
+{
+    return "The file " + name + " is larger then the fixed file length.";
+}
 inline std::string tooLongQuestion(const std::string& name)
 {
-    return "The file " + name + " is larger then the fixed file length.\r\n" + kContinueQuestion;
+    return tooLongProblem(name) + "\r\n" + kContinueQuestion;
+}
+// A problem that a mode alone asks about ends with the question whether the run goes on; a
+// step list tells the problem and goes on, so the question goes.
+inline std::string withoutContinueQuestion(std::string problem)
+{
+    const std::string question = std::string("\r\n") + kContinueQuestion;
+    if (problem.size() >= question.size() &&
+        problem.compare(problem.size() - question.size(), question.size(), question) == 0)
+        problem.resize(problem.size() - question.size());
+    return problem;
 }
 
 // Character fill subtraction: a cut that would leave the name beginning with its ".".
