@@ -4,7 +4,6 @@
 #include <optional>
 #include <set>
 
-#include "convert/code_points.h"
 #include "convert/entry_path.h"
 
 namespace varnholt::batch {
@@ -77,21 +76,12 @@ const char* const kUsageTail =
     "      file was left as it is or the journal is damaged, 130 when interrupted (undo\n"
     "      again to go on).\n";
 
-// The choices of a list as the usage and its complaints name them: "a|b|c".
-std::string choicesText(const ModeField& field)
-{
-    std::string text;
-    for (const std::string& choice : field.choices)
-        text += (text.empty() ? "" : "|") + choice;
-    return text;
-}
-
 // "--size N (default 0)", "--ignore", "--to lower|upper (default lower)".
 std::string optionText(const ModeField& field)
 {
     std::string text = "--" + field.key;
     if (field.isChoice())
-        text += " " + choicesText(field);
+        text += " " + field.choiceList();
     else if (!field.isTick())
         text += " " + field.valueName;
     if (!field.initialText.empty())
@@ -139,27 +129,6 @@ std::string modeUsage(const ModeRow& row)
     for (const ModeField& field : row.fields)
         text += optionUsage(optionText(field), field.help);
     return text;
-}
-
-// What is wrong with a value the option's window field could never hold: a number that is
-// not digits alone or longer than the field, more than one fill character. Empty when the
-// field could hold it; an empty value then meets the mode's own checks, as in the window.
-std::string valueProblem(const std::string& option, const ModeField& field,
-                         const std::string& value)
-{
-    if (field.isChoice())
-        return field.takes(value) ? std::string() : option + " takes " + choicesText(field);
-    if (field.kind == ModeField::Kind::Digits) {
-        const bool digitsOnly =
-            std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
-        if (digitsOnly && (field.maxLength == 0 || value.size() <= std::size_t(field.maxLength)))
-            return {};
-        return option + " takes a number of at most " + std::to_string(field.maxLength) +
-               " digits, without a sign";
-    }
-    if (field.kind == ModeField::Kind::Character && splitCodePoints(value).size() > 1)
-        return option + " takes one character";
-    return {};
 }
 
 bool isFlag(const std::string& option)
@@ -261,8 +230,8 @@ private:
             m_options.pattern = *value;
         else if (option == "--format")
             m_options.format = *value;
-        else if (std::string problem = valueProblem(option, *field, *value); !problem.empty())
-            return problem;
+        else if (std::string refusal = field->refusal(*value); !refusal.empty())
+            return option + " " + refusal;
         else
             m_options.fields.set(field->key, *value);
         return {};

@@ -100,10 +100,25 @@ inline std::string nameTrapMessage(const std::string& failure)
     return std::string(kNameTrap) + "\r\n" + failure;
 }
 
-// Character fill addition: a name already longer than the final length.
+// Character fill addition: a name already longer than the final length, as told, and as
+// the question a run of that mode alone asks.
+inline std::string tooLongProblem(const std::string& name)
+{
+    return "The file " + name + " is larger then the fixed file length.";
+}
 inline std::string tooLongQuestion(const std::string& name)
 {
-    return "The file " + name + " is larger then the fixed file length.\r\n" + kContinueQuestion;
+    return tooLongProblem(name) + "\r\n" + kContinueQuestion;
+}
+// A problem that a mode alone asks about ends with the question whether the run goes on; a
+// step list tells the problem and goes on, so the question goes.
+inline std::string withoutContinueQuestion(std::string problem)
+{
+    const std::string question = std::string("\r\n") + kContinueQuestion;
+    if (problem.size() >= question.size() &&
+        problem.compare(problem.size() - question.size(), question.size(), question) == 0)
+        problem.resize(problem.size() - question.size());
+    return problem;
 }
 
 // Character fill subtraction: a cut that would leave the name beginning with its ".".
@@ -169,6 +184,113 @@ inline std::string ofStep(int step, const std::string& caption, const std::strin
     return "Step " + std::to_string(step) + " (" + caption + "): " + text;
 }
 inline constexpr char kNoStepEnabled[] = "No step is switched on. Switch on a step to run.";
+
+// Presets: a list of steps and a search pattern, kept in a file of their own. What is
+// wrong with a preset's text follows "The preset file ... cannot be used: ".
+inline std::string presetUnusable(const std::string& file, const std::string& problem)
+{
+    return "The preset file " + file + " cannot be used: " + problem + ".";
+}
+inline std::string presetUnreadable(const std::string& file, const std::string& reason)
+{
+    return "The preset file " + file + " cannot be read: " + reason + ".";
+}
+inline std::string presetMissing(const std::string& name, const std::string& file)
+{
+    return "There is no preset \"" + name + "\": the file " + file + " does not exist.";
+}
+inline std::string presetNotWritten(const std::string& file, const std::string& reason)
+{
+    return "The preset file " + file + " cannot be written: " + reason + ".";
+}
+inline std::string presetNotRemoved(const std::string& file, const std::string& reason)
+{
+    return "The preset file " + file + " cannot be removed: " + reason + ".";
+}
+// `detail`: where the JSON parser stopped and why.
+inline std::string presetNotJson(const std::string& detail)
+{
+    return "it is not valid JSON: " + detail;
+}
+inline constexpr char kPresetNotObject[] = "it is not a JSON object";
+inline std::string presetNoFormat(int known)
+{
+    return "it has no format version (\"format\": " + std::to_string(known) + ")";
+}
+inline constexpr char kPresetBadFormat[] = "its \"format\" is not a version number";
+inline std::string presetNewer(const std::string& format, int known)
+{
+    return "it was written by a newer Varnholt (format " + format + "; this one reads format " +
+           std::to_string(known) + ")";
+}
+inline std::string presetUnknownEntry(const std::string& key)
+{
+    return "it has an unknown entry \"" + key + "\"";
+}
+inline constexpr char kPresetBadPattern[] = "its \"pattern\" is not a text";
+inline constexpr char kPresetPatternNotUtf8[] = "its \"pattern\" is not valid UTF-8";
+inline constexpr char kPresetBadSteps[] = "its \"steps\" is not a list";
+inline constexpr char kPresetNoSteps[] = "it holds no steps";
+inline std::string presetStepNotObject(int step)
+{
+    return "step " + std::to_string(step) + " is not a JSON object";
+}
+inline std::string presetStepNoMode(int step)
+{
+    return "step " + std::to_string(step) + " names no mode (\"mode\": \"replace\", say)";
+}
+inline std::string presetUnknownMode(int step, const std::string& mode)
+{
+    return "step " + std::to_string(step) + " names an unknown mode \"" + mode + "\"";
+}
+// A step as a preset's problems name it: "step 2 (case)".
+inline std::string presetStep(int step, const std::string& mode)
+{
+    return "step " + std::to_string(step) + " (" + mode + ")";
+}
+inline std::string presetStepUnknownEntry(const std::string& step, const std::string& key)
+{
+    return step + " has an unknown entry \"" + key + "\"";
+}
+inline std::string presetStepNotSwitch(const std::string& step)
+{
+    return "the \"enabled\" of " + step + " is not true or false";
+}
+inline std::string presetStepBadFields(const std::string& step)
+{
+    return "the \"fields\" of " + step + " is not a JSON object";
+}
+inline std::string presetUnknownField(const std::string& step, const std::string& key)
+{
+    return step + " has no field \"" + key + "\"";
+}
+// `refusal`: what the field takes ("takes lower|upper", "takes one character").
+inline std::string presetFieldRefused(const std::string& step, const std::string& key,
+                                      const std::string& refusal)
+{
+    return "the field \"" + key + "\" of " + step + " " + refusal;
+}
+inline constexpr char kTakesTrueOrFalse[] = "takes true or false";
+inline constexpr char kTakesText[] = "takes a text in quotes";
+inline constexpr char kNotUtf8[] = "is not valid UTF-8";
+// A name no preset can have: "A preset cannot be called "a/b": it holds "/".".
+inline std::string presetNameRefused(const std::string& name, const std::string& problem)
+{
+    return "A preset cannot be called \"" + name + "\": " + problem + ".";
+}
+inline constexpr char kPresetNameEmpty[] = "the name is empty";
+inline constexpr char kPresetNameSlash[] = "it holds \"/\"";
+inline constexpr char kPresetNameNull[] = "it holds a null character";
+inline constexpr char kPresetNameDot[] = "it begins with \".\"";
+inline constexpr char kPresetNameNotUtf8[] = "it is not valid UTF-8";
+inline std::string presetNameTooLong(std::size_t characters)
+{
+    return "it is longer than " + std::to_string(characters) + " characters";
+}
+inline std::string presetNameTooManyBytes(std::size_t bytes)
+{
+    return "it takes more than " + std::to_string(bytes) + " bytes";
+}
 
 // Change case: ICU could not map the letters of a name (it could not open its mappings or
 // ran out of memory), told as the file's failure.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "convert/code_points.h"
 #include "convert/naming_mode.h"
 #include "convert/naming_modes.h"
 
@@ -16,6 +17,30 @@ std::string FieldValues::text(const std::string& key) const
 bool ModeField::takes(const std::string& value) const
 {
     return !isChoice() || std::find(choices.begin(), choices.end(), value) != choices.end();
+}
+
+std::string ModeField::choiceList() const
+{
+    std::string text;
+    for (const std::string& choice : choices)
+        text += (text.empty() ? "" : "|") + choice;
+    return text;
+}
+
+std::string ModeField::refusal(const std::string& value) const
+{
+    if (isChoice())
+        return takes(value) ? std::string() : "takes " + choiceList();
+    if (kind == Kind::Digits) {
+        const bool digitsOnly =
+            std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (digitsOnly && (maxLength == 0 || value.size() <= std::size_t(maxLength)))
+            return {};
+        return "takes a number of at most " + std::to_string(maxLength) + " digits, without a sign";
+    }
+    if (kind == Kind::Character && splitCodePoints(value).size() > 1)
+        return "takes one character";
+    return {};
 }
 
 const ModeField* ModeRow::field(std::string_view key) const

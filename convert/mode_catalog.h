@@ -49,6 +49,13 @@ struct ModeField {
     bool isChoice() const { return kind == Kind::Choice; }
     // Whether the command line may give `value`: a choice list takes only its choices.
     bool takes(const std::string& value) const;
+    // The choices as the usage and its complaints name them: "lower|upper|title".
+    std::string choiceList() const;
+    // What the field says of a value its window control could never hold ("takes one
+    // character", "takes lower|upper|title"), or "" when it could hold it: a number that
+    // is not digits alone or longer than the field, more than one fill character, a value
+    // no choice names. An empty value is held; the mode's own checks speak of it.
+    std::string refusal(const std::string& value) const;
 };
 
 // A mode's field texts as the user gave them, by key; a tick box is "1" when ticked.

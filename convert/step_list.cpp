@@ -142,7 +142,7 @@ EntryPlan StepList::rule(const std::string& name, int ordinal, FileFacts& facts)
         case EntryPlan::Kind::NameProblemPass:
             // Told, never asked; one the user chose to pass over stays unsaid.
             return EntryPlan::problem(plan.kind == EntryPlan::Kind::NameProblemPass,
-                                      step.told(plan.detail));
+                                      step.told(messages::withoutContinueQuestion(plan.detail)));
         case EntryPlan::Kind::Failure:
             throw FileError(step.told(plan.detail));
         }

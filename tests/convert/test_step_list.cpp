@@ -177,10 +177,10 @@ private slots:
             "case to=upper;replace find=A with=;prefix size=5 replacement=x", "abc.txt", 0,
             "problem: " + bytes(ofStep(3, "Fixed length prefix", kRemovalTooLarge)) +
                 "\r\nBC.txt is < 5");
-        row("a question of a step is told with its step", "case to=upper;fill-add length=1 fill=0",
-            "ab.txt", 0,
+        row("a question of a step is told with its step, without the question",
+            "case to=upper;fill-add length=1 fill=0", "ab.txt", 0,
             "problem: " +
-                bytes(ofStep(2, "Character fill addition", messages::tooLongQuestion("AB.txt"))));
+                bytes(ofStep(2, "Character fill addition", messages::tooLongProblem("AB.txt"))));
         row("a failure of a step is told with its step", "case to=upper;sequence start=1", "readme",
             0,
             "failure: " + bytes(ofStep(2, "Sequential Numbering", messages::kInvalidArgument)) +
