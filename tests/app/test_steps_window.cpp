@@ -127,7 +127,6 @@ private slots:
     void listActions();
     void startRunsTheTickedStepsOverTheFolder();
     void aWrongFieldInAStepSelectsItAndFocusesTheField();
-    void aWrongFieldOfTheOnlyStepIsTheModesOwn();
     void theNewControlsComeLastInTheTabOrder();
     void theBandSitsBelowTheFirstClientArea();
 };
@@ -271,9 +270,7 @@ void StepsWindowTest::startRunsTheTickedStepsOverTheFolder()
     QVERIFY(ui.cmdTemplate->isVisible());
     QTest::mouseClick(ui.cmdTemplate, Qt::LeftButton);
 
-    QVERIFY2(fixture.prompter.satisfied(), fixture.prompter.surprises().empty()
-                                               ? "a prompt did not come"
-                                               : fixture.prompter.surprises().front().c_str());
+    VERIFY_PROMPTS(fixture.prompter);
     QCOMPARE(dir.names(), (std::vector<std::string>{"01_A_B.txt", "02_C_D.txt", "03_E.txt"}));
     QCOMPARE(dir.read("01_A_B.txt"), std::string("first"));
     QCOMPARE(dir.read("03_E.txt"), std::string("third"));
@@ -311,29 +308,20 @@ void StepsWindowTest::aWrongFieldInAStepSelectsItAndFocusesTheField()
     QCOMPARE(itemTexts(ui),
              strings({"1. Change case: to=upper part=name", "2. Find and replace: find=\"\" with=x",
                       "3. Character fill addition: length=9 fill=0"}));
-}
 
-// A list of one step runs as its mode alone, message and all; the focus still finds the
-// step when another mode is shown.
-void StepsWindowTest::aWrongFieldOfTheOnlyStepIsTheModesOwn()
-{
-    TestDir dir;
-    dir.write("a.txt");
-    WindowFixture fixture(dir.path());
-    FrmMain& w = *fixture.window;
-    const WindowControls& ui = fixture.ui;
-    w.show();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-    ui.FileSource->selectAll();
-    addStep(ui, ui.optReplace, {{ui.txtFind, ""}});
+    // Left the only step, it runs as its mode alone, message and all; the focus still finds
+    // the step while no step is selected and another mode is shown.
+    clickStep(ui, 3);
+    ui.cmdRemoveStep->click();
+    clickStep(ui, 1);
+    ui.cmdRemoveStep->click();
     clickStep(ui, 1, Qt::ControlModifier);
     QTest::mouseClick(ui.optCase, Qt::LeftButton);
-
+    QCOMPARE(selectedStep(ui), 0);
     fixture.prompter.expect("Find cannot be empty. Type the text to look for.",
                             MessageStyle::Exclamation);
     QTest::mouseClick(ui.cmdCase, Qt::LeftButton);
-
-    QVERIFY(fixture.prompter.satisfied());
+    VERIFY_PROMPTS(fixture.prompter);
     QCOMPARE(selectedStep(ui), 1);
     QVERIFY(ui.optReplace->isChecked());
     QTRY_COMPARE(QApplication::focusWidget(), ui.txtFind);

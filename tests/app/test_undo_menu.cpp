@@ -395,9 +395,7 @@ void UndoMenuTest::aRunOfThreeStepsWithAChainIsTakenBackWhole()
     addStep(ui, ui.optTemplate, {{ui.txtTemplate, "{n}{ext}"}, {ui.txtCounterStart, "2"}});
     addStep(ui, ui.optCase, {{ui.cboCaseTo, "lower"}, {ui.cboCasePart, "extension"}});
     QTest::mouseClick(ui.cmdCase, Qt::LeftButton);
-    QVERIFY2(fixture.prompter.satisfied(), fixture.prompter.surprises().empty()
-                                               ? "a prompt did not come"
-                                               : fixture.prompter.surprises().front().c_str());
+    VERIFY_PROMPTS(fixture.prompter);
     QCOMPARE(dir.names(), (std::vector<std::string>{"2.txt", "3.txt", "4.txt"}));
     QCOMPARE(dir.read("2.txt"), std::string("content of 1.txt"));
     QCOMPARE(dir.read("4.txt"), std::string("content of 3.txt"));
@@ -406,9 +404,7 @@ void UndoMenuTest::aRunOfThreeStepsWithAChainIsTakenBackWhole()
                                       MessageStyle::Question, {}, Answer::Yes);
     fixture.prompter.expect("3 files were taken back.", MessageStyle::OkOnly);
     control<QAction>(w, "mnuEditUndo")->trigger();
-    QVERIFY2(fixture.prompter.satisfied(), fixture.prompter.surprises().empty()
-                                               ? "a prompt did not come"
-                                               : fixture.prompter.surprises().front().c_str());
+    VERIFY_PROMPTS(fixture.prompter);
     QCOMPARE(dir.names(), before);
     for (const std::string& name : before)
         QCOMPARE(dir.read(name), "content of " + name);

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStringList>
+#include <QTest>
 
 #include "app/application_ender.h"
 #include "app/frm_main.h"
@@ -217,6 +218,13 @@ struct WindowControls {
     QPushButton* cmdMoveStepDown;
     QLabel* lblStepCount;
 };
+
+// Every message a test lined up came and no other: else the test fails here, with the first
+// surprise.
+#define VERIFY_PROMPTS(prompter)                                                                   \
+    QVERIFY2((prompter).satisfied(), (prompter).surprises().empty()                                \
+                                         ? "a prompt did not come"                                 \
+                                         : (prompter).surprises().front().c_str())
 
 // Gives a mode field a value as the user would: a text typed, a choice by its value on the
 // command line ("upper"), a tick box ticked by "1".
