@@ -20,6 +20,7 @@
 #include "app/directory_pane.h"
 #include "app/frm_preview.h"
 #include "app/mode_controls.h"
+#include "app/preset_asker.h"
 #include "app/preview_inputs.h"
 #include "app/step_list_editor.h"
 #include "app/step_names.h"
@@ -38,12 +39,16 @@ namespace varnholt {
 FrmMain::FrmMain(FrmMainServices services, QWidget* parent)
     : QMainWindow(parent), m_runs(services.files ? std::make_unique<RunServices>(*services.files)
                                                  : std::make_unique<RunServices>()),
-      m_prompter(services.prompter), m_ender(services.ender),
+      m_prompter(services.prompter), m_presetAsker(services.presetAsker), m_ender(services.ender),
       m_volumes(std::move(services.volumes)), m_help(std::make_unique<HelpWindows>())
 {
     if (!m_prompter) {
         m_ownPrompter = std::make_unique<MessageBoxPrompter>(this);
         m_prompter = m_ownPrompter.get();
+    }
+    if (!m_presetAsker) {
+        m_ownPresetAsker = std::make_unique<DialogPresetAsker>(this);
+        m_presetAsker = m_ownPresetAsker.get();
     }
     if (!m_ender) {
         m_ownEnder = std::make_unique<QuitApplicationEnder>();

@@ -26,6 +26,8 @@ class FrmPreview;
 class HelpWindows;
 class ModeControls;
 class NamingMode;
+class PresetAsker;
+class PresetMenu;
 class PreviewInputs;
 class Prompter;
 class RunServices;
@@ -39,6 +41,7 @@ struct FrmMainServices {
     FileServices* files = nullptr;
     ApplicationEnder* ender = nullptr;
     std::shared_ptr<VolumeProvider> volumes;
+    PresetAsker* presetAsker = nullptr; // a preset's name, the preset to delete
 };
 
 class FrmMain : public QMainWindow {
@@ -104,7 +107,9 @@ private:
     std::unique_ptr<Prompter> m_ownPrompter;
     std::unique_ptr<RunServices> m_runs;
     std::unique_ptr<ApplicationEnder> m_ownEnder;
+    std::unique_ptr<PresetAsker> m_ownPresetAsker;
     Prompter* m_prompter;
+    PresetAsker* m_presetAsker;
     ApplicationEnder* m_ender;
     std::shared_ptr<VolumeProvider> m_volumes;
     std::unique_ptr<HelpWindows> m_help;
@@ -120,6 +125,7 @@ private:
     ModeControls* m_modes = nullptr;
     // The steps list and its buttons, which make a run of several modes.
     StepListEditor* m_steps = nullptr;
+    PresetMenu* m_presets = nullptr;
 
     // The other controls outside the panes, under their objectNames.
     QLabel* lblSearchPattern = nullptr;

@@ -26,6 +26,7 @@
 #include "app/controls.h"
 #include "app/directory_pane.h"
 #include "app/mode_controls.h"
+#include "app/preset_menu.h"
 #include "app/step_list_editor.h"
 #include "convert/file_services.h"
 #include "convert/mode_catalog.h"
@@ -183,6 +184,9 @@ void FrmMain::buildMenu()
     mnuViewPreview = mnuView->addAction(QStringLiteral("&Preview"));
     mnuViewPreview->setObjectName(QStringLiteral("mnuViewPreview"));
     mnuViewPreview->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+
+    m_presets =
+        new PresetMenu(*menuBar(), *m_steps, *txtSearchPattern, *m_prompter, *m_presetAsker);
 
     QMenu* mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));

@@ -96,16 +96,39 @@ Step StepListEditor::shownStep() const
 void StepListEditor::addStep()
 {
     m_steps.push_back(shownStep());
+    appendItem();
+    select(static_cast<int>(m_steps.size()) - 1);
+    emit stepsChanged();
+}
+
+void StepListEditor::setSteps(std::vector<Step> steps)
+{
+    m_steps = std::move(steps);
+    {
+        const QSignalBlocker quiet(lstSteps);
+        lstSteps->clear();
+    }
+    for (std::size_t i = 0; i < m_steps.size(); ++i)
+        appendItem();
+    select(m_steps.empty() ? -1 : 0);
+    emit stepsChanged();
+}
+
+std::vector<Step> StepListEditor::stepsOrShownMode() const
+{
+    return m_steps.empty() ? std::vector<Step>{shownStep()} : m_steps;
+}
+
+// An item for the step of the next row.
+void StepListEditor::appendItem()
+{
     auto* item = new QListWidgetItem;
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
     {
         const QSignalBlocker quiet(lstSteps);
         lstSteps->addItem(item);
     }
-    const int row = static_cast<int>(m_steps.size()) - 1;
-    writeItem(row);
-    select(row);
-    emit stepsChanged();
+    writeItem(lstSteps->count() - 1);
 }
 
 void StepListEditor::removeStep()

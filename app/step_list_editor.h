@@ -33,6 +33,11 @@ public:
     // The steps switched on: those a run takes.
     int enabledCount() const;
 
+    // Replaces the list with `steps`, the first selected and loaded into the mode controls.
+    void setSteps(std::vector<Step> steps);
+    // The steps, or with none the mode shown as the one step: what a preset keeps.
+    std::vector<Step> stepsOrShownMode() const;
+
     // Selects step `number` (from 1) and loads it into the mode controls.
     void selectStep(int number);
     void focusList();
@@ -47,6 +52,7 @@ signals:
 
 private:
     void addStep();
+    void appendItem();
     void removeStep();
     void moveStep(int by);
     void stepTicked(QListWidgetItem* item);

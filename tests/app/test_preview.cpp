@@ -411,7 +411,7 @@ void PreviewTest::openedByMenuAndShortcutAndNamedForAssistiveTechnology()
     QStringList menus;
     for (QAction* menu : w.menuBar()->actions())
         menus << menu->text();
-    QCOMPARE(menus, (strings({"&Edit", "&View", "&Help"})));
+    QCOMPARE(menus, (strings({"&Edit", "&View", "&Presets", "&Help"})));
     auto* item = control<QAction>(w, "mnuViewPreview");
     QCOMPARE(item->text(), QStringLiteral("&Preview"));
     QCOMPARE(control<QMenu>(w, "mnuView")->actions(), QList<QAction*>{item});

@@ -3,9 +3,13 @@
 // found by their objectNames, as assistive technology finds them.
 #pragma once
 
+#include <deque>
 #include <initializer_list>
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include <QAction>
 #include <QCheckBox>
@@ -22,6 +26,7 @@
 
 #include "app/application_ender.h"
 #include "app/frm_main.h"
+#include "app/preset_asker.h"
 #include "support/fake_volumes.h"
 #include "support/scripted_prompter.h"
 #include "support/test_dir.h"
@@ -44,6 +49,36 @@ class RecordingEnder : public ApplicationEnder {
 public:
     void endProgram() override { ++calls; }
     int calls = 0;
+};
+
+// Answers what the Presets menu asks with the names and choices a test lined up, in order,
+// and cancels once they run out.
+class ScriptedPresetAsker : public PresetAsker {
+public:
+    std::optional<std::string> askName(const std::string&, const std::string&) override
+    {
+        return next(names);
+    }
+    std::optional<std::string> choose(const std::string&, const std::string&,
+                                      const std::vector<std::string>& offered) override
+    {
+        this->offered = offered;
+        return next(choices);
+    }
+
+    std::deque<std::string> names;
+    std::deque<std::string> choices;
+    std::vector<std::string> offered; // the presets the last choice offered
+
+private:
+    static std::optional<std::string> next(std::deque<std::string>& answers)
+    {
+        if (answers.empty())
+            return std::nullopt;
+        std::string answer = std::move(answers.front());
+        answers.pop_front();
+        return answer;
+    }
 };
 
 inline std::shared_ptr<FakeVolumes> rootVolumeOnly()
@@ -265,13 +300,16 @@ inline std::unique_ptr<FrmMain> windowIn(const std::filesystem::path& start,
 // Makes the window with the process's current directory set to start.
 struct WindowFixture {
     explicit WindowFixture(const std::filesystem::path& start)
-        : window(windowIn(start, FrmMainServices{&prompter, nullptr, &ender, volumes})), ui(*window)
+        : window(
+              windowIn(start, FrmMainServices{&prompter, nullptr, &ender, volumes, &presetAsker})),
+          ui(*window)
     {
     }
     ~WindowFixture() { QDir::setCurrent(QDir::tempPath()); }
 
     ScriptedPrompter prompter;
     RecordingEnder ender;
+    ScriptedPresetAsker presetAsker;
     std::shared_ptr<FakeVolumes> volumes = rootVolumeOnly();
     std::unique_ptr<FrmMain> window;
     const WindowControls ui;
