@@ -62,7 +62,6 @@ private slots:
     void newModesRunInPlaceAndUndoBringsEveryNameBack_data();
     void newModesRunInPlaceAndUndoBringsEveryNameBack();
     void aTerminalRunInARelativeFolderIsTakenBackPastADamagedJournal();
-    void aRunOfThreeStepsWithAChainIsTakenBackWhole();
 
 private:
     // Made before each window, which reads where its journals and trash go.
@@ -281,6 +280,10 @@ void UndoMenuTest::newModesRunInPlaceAndUndoBringsEveryNameBack_data()
     QTest::newRow("name template, a chain")
         << QStringLiteral("template") << std::vector<std::string>{"1.txt", "2.txt", "3.txt"}
         << std::vector<std::string>{"2.txt", "3.txt", "4.txt"};
+    // Upper case, a counter from 2, lower-case extensions: one run, one journal.
+    QTest::newRow("three steps, a chain")
+        << QStringLiteral("steps") << std::vector<std::string>{"1.txt", "2.txt", "3.txt"}
+        << std::vector<std::string>{"2.txt", "3.txt", "4.txt"};
 }
 
 void UndoMenuTest::newModesRunInPlaceAndUndoBringsEveryNameBack()
@@ -310,11 +313,16 @@ void UndoMenuTest::newModesRunInPlaceAndUndoBringsEveryNameBack()
         ui.cboCasePart->setCurrentIndex(
             ui.cboCasePart->findText(QStringLiteral("Name and extension")));
         start = ui.cmdCase;
-    } else {
+    } else if (mode == QLatin1String("template")) {
         QTest::mouseClick(ui.optTemplate, Qt::LeftButton);
         ui.txtTemplate->setText(QStringLiteral("{n}{ext}"));
         ui.txtCounterStart->setText(QStringLiteral("2"));
         start = ui.cmdTemplate;
+    } else {
+        addStep(ui, ui.optCase, {{ui.cboCaseTo, "upper"}, {ui.cboCasePart, "both"}});
+        addStep(ui, ui.optTemplate, {{ui.txtTemplate, "{n}{ext}"}, {ui.txtCounterStart, "2"}});
+        addStep(ui, ui.optCase, {{ui.cboCaseTo, "lower"}, {ui.cboCasePart, "extension"}});
+        start = ui.cmdCase;
     }
     QTest::mouseClick(start, Qt::LeftButton);
     QVERIFY2(fixture.prompter.satisfied(), fixture.prompter.surprises().empty()
@@ -336,6 +344,10 @@ void UndoMenuTest::newModesRunInPlaceAndUndoBringsEveryNameBack()
     QCOMPARE(dir.names(), sortedBefore);
     for (const std::string& name : before)
         QCOMPARE(dir.read(name), "content of " + name);
+    // One undo took the whole run back: nothing of it is left to take back.
+    fixture.prompter.expect("There is no run to undo.", MessageStyle::Exclamation);
+    control<QAction>(w, "mnuEditUndo")->trigger();
+    VERIFY_PROMPTS(fixture.prompter);
 }
 
 // "varnholt-batch replace . . --delete" run in the folder itself, then a journal newer than
@@ -375,43 +387,6 @@ void UndoMenuTest::aTerminalRunInARelativeFolderIsTakenBackPastADamagedJournal()
     QVERIFY2(question.find(" in " + folder + ": 2 files?") != std::string::npos, question.c_str());
     QCOMPARE(dir.names("files"), (std::vector<std::string>{"a b.txt", "c d.txt"}));
     QVERIFY(std::filesystem::exists(damaged.string() + ".damaged"));
-}
-
-// Upper case, a counter from 2, lower-case extensions: 1.txt takes the name 2.txt leaves,
-// 2.txt the one 3.txt leaves. One run, one undo, every name and content back.
-void UndoMenuTest::aRunOfThreeStepsWithAChainIsTakenBackWhole()
-{
-    TestDir dir;
-    const std::vector<std::string> before{"1.txt", "2.txt", "3.txt"};
-    for (const std::string& name : before)
-        dir.write(name, "content of " + name);
-    WindowFixture fixture(dir.path());
-    FrmMain& w = *fixture.window;
-    const WindowControls& ui = fixture.ui;
-    w.show();
-    ui.FileSource->selectAll();
-    ui.chkDelete->setChecked(true);
-    addStep(ui, ui.optCase, {{ui.cboCaseTo, "upper"}, {ui.cboCasePart, "both"}});
-    addStep(ui, ui.optTemplate, {{ui.txtTemplate, "{n}{ext}"}, {ui.txtCounterStart, "2"}});
-    addStep(ui, ui.optCase, {{ui.cboCaseTo, "lower"}, {ui.cboCasePart, "extension"}});
-    QTest::mouseClick(ui.cmdCase, Qt::LeftButton);
-    VERIFY_PROMPTS(fixture.prompter);
-    QCOMPARE(dir.names(), (std::vector<std::string>{"2.txt", "3.txt", "4.txt"}));
-    QCOMPARE(dir.read("2.txt"), std::string("content of 1.txt"));
-    QCOMPARE(dir.read("4.txt"), std::string("content of 3.txt"));
-
-    fixture.prompter.expectContaining(" in " + dir.path().string() + ": 3 files?",
-                                      MessageStyle::Question, {}, Answer::Yes);
-    fixture.prompter.expect("3 files were taken back.", MessageStyle::OkOnly);
-    control<QAction>(w, "mnuEditUndo")->trigger();
-    VERIFY_PROMPTS(fixture.prompter);
-    QCOMPARE(dir.names(), before);
-    for (const std::string& name : before)
-        QCOMPARE(dir.read(name), "content of " + name);
-    // One run, one undo: there is nothing more to take back.
-    fixture.prompter.expect("There is no run to undo.", MessageStyle::Exclamation);
-    control<QAction>(w, "mnuEditUndo")->trigger();
-    QVERIFY(fixture.prompter.satisfied());
 }
 
 QTEST_MAIN(UndoMenuTest)
