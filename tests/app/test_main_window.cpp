@@ -203,13 +203,7 @@ void MainWindowTest::tabOrderIsFixedAndStartsOnTheFirstMode()
                                    ui.chkFallbackModified,
                                    ui.cmdSelectAll,
                                    ui.cmdDirectoryMatch};
-    for (int i = 0; i + 1 < order.size(); ++i) {
-        QWidget* next = order[i]->nextInFocusChain();
-        while (next->focusPolicy() == Qt::NoFocus || !order.contains(next))
-            next = next->nextInFocusChain();
-        QVERIFY2(next == order[i + 1],
-                 qPrintable(order[i]->objectName() + QStringLiteral(" -> ") + next->objectName()));
-    }
+    QVERIFY2(tabOrderBreak(order).isEmpty(), qPrintable(tabOrderBreak(order)));
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QCOMPARE(QApplication::focusWidget(), ui.optLenPrefix);

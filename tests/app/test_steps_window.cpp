@@ -342,13 +342,7 @@ void StepsWindowTest::theNewControlsComeLastInTheTabOrder()
     ui.cmdAddStep->click();
     ui.lstSteps->setCurrentRow(1);
     QCOMPARE(enabledButtons(ui), QStringLiteral("RUD"));
-    for (int i = 0; i + 1 < order.size(); ++i) {
-        QWidget* next = order[i]->nextInFocusChain();
-        while (next->focusPolicy() == Qt::NoFocus || !order.contains(next))
-            next = next->nextInFocusChain();
-        QVERIFY2(next == order[i + 1],
-                 qPrintable(order[i]->objectName() + QStringLiteral(" -> ") + next->objectName()));
-    }
+    QVERIFY2(tabOrderBreak(order).isEmpty(), qPrintable(tabOrderBreak(order)));
     QCOMPARE(ui.lblSteps->buddy(), ui.lstSteps);
     QCOMPARE(ui.lstSteps->accessibleName(), QStringLiteral("Steps"));
 }

@@ -261,6 +261,20 @@ struct WindowControls {
                                          ? "a prompt did not come"                                 \
                                          : (prompter).surprises().front().c_str())
 
+// Where Tab leaves `order`, passing over the controls not in it and those that take no
+// focus: "FROM -> TO", or empty where it keeps to the order.
+inline QString tabOrderBreak(const QList<QWidget*>& order)
+{
+    for (int i = 0; i + 1 < order.size(); ++i) {
+        QWidget* next = order[i]->nextInFocusChain();
+        while (next->focusPolicy() == Qt::NoFocus || !order.contains(next))
+            next = next->nextInFocusChain();
+        if (next != order[i + 1])
+            return order[i]->objectName() + QStringLiteral(" -> ") + next->objectName();
+    }
+    return {};
+}
+
 // Gives a mode field a value as the user would: a text typed, a choice by its value on the
 // command line ("upper"), a tick box ticked by "1".
 inline void setField(QWidget* field, const QString& value)
