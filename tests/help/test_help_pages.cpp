@@ -11,6 +11,7 @@
 
 #include "convert/file_services.h"
 #include "convert/messages.h"
+#include "convert/preset.h"
 
 namespace {
 
@@ -61,6 +62,10 @@ QStringList programMessages()
     texts.push_back(kNoStepEnabled);
     texts.push_back(ofStep(2, "Find and replace", kFindEmpty));
     texts.push_back(ofStep(3, "Name template", noDateTaken(kVaries)));
+    // Presets that cannot be used, and a name no preset can have.
+    texts.push_back(presetUnusable(kVaries, presetNewer("2", kPresetFormat)));
+    texts.push_back(presetUnusable(kVaries, presetUnknownMode(2, kVaries)));
+    texts.push_back(presetNameRefused(kVaries, kPresetNameSlash));
     // The modes that tell a problem with one file and go on with the next.
     for (const std::string& text : {emptyNewName(kVaries),
                                     hiddenNewName(kVaries, kVaries),
