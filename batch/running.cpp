@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <csignal>
 #include <iostream>
-
 #include <set>
 #include <string>
 #include <system_error>
@@ -19,6 +18,7 @@
 #include "convert/messages.h"
 #include "convert/naming_mode.h"
 #include "convert/run_plan.h"
+#include "convert/step_list.h"
 #include "names/directory_reader.h"
 #include "names/name_pattern.h"
 #include "names/natural_order.h"
@@ -181,7 +181,7 @@ int select(const Options& options, std::vector<std::string> names, RunRequest& r
 
 } // namespace
 
-int runMode(const Options& options)
+int runSteps(const Options& options)
 {
     RunRequest request;
     request.sourceDirectory = options.source;
@@ -208,7 +208,7 @@ int runMode(const Options& options)
     }
     if (const int status = select(options, std::move(source.names), request); status != 0)
         return status;
-    const auto mode = options.mode->make(options.fields);
+    const auto mode = makeStepList(options.steps);
     if (options.dryRun)
         return dryRun(*mode, request, runs, options.format);
 
