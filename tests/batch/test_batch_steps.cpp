@@ -1,9 +1,14 @@
 // varnholt-batch with several steps and presets, as a script runs it: a run of three steps
 // in place through a chain of names and its undo, presets saved from a line and written by
-// hand, run with --preset and refused when they cannot be used.
+// hand, run with --preset and refused when they cannot be used, and the names after each
+// step that a dry run gives scripts.
 #include <string>
 #include <vector>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
 #include <QTest>
 
 #include "convert/messages.h"
@@ -235,6 +240,79 @@ private slots:
         QVERIFY(!fs::exists(config.path() / "varnholt"));
         QVERIFY(!fs::exists(config.path() / "photos.json"));
         QCOMPARE(dir.names("src"), std::vector<std::string>{"A.txt"});
+    }
+
+    // The name after each switched-on step, up to a step that gives none (its problem is
+    // the row's detail).
+    void aDryRunGivesScriptsTheNamesAfterEachStep_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("tsv") << "tsv";
+        QTest::newRow("json") << "json";
+    }
+
+    void aDryRunGivesScriptsTheNamesAfterEachStep()
+    {
+        QFETCH(QString, format);
+        TestDir dir;
+        const PrivateUserFolders user;
+        dir.write("src/long name.txt");
+        dir.write("src/ab.txt");
+        const DriverResult plan = runDriver(
+            inPlace("replace", dir / "src",
+                    line({"--find", " ", "--with", "_", "--then", "case", "--to", "upper", "--then",
+                          "prefix", "--size", "3", "--replacement", "x", "--dry-run", "--format"}) +
+                        QStringList{format}));
+        QCOMPARE(plan.exitCode, 2); // a file would meet a problem
+        QCOMPARE(dir.names("src"), (std::vector<std::string>{"ab.txt", "long name.txt"}));
+        // What the step told, as a TSV field writes it (its line break as "\\n").
+        const QString problem =
+            QStringLiteral("Step 3 (Fixed length prefix): Removal prefix cannot be larger then "
+                           "file length.\r\\nAB.txt is < 3");
+        if (format == QLatin1String("tsv")) {
+            QCOMPARE(plan.output,
+                     QStringLiteral("old\tnew\tstatus\tdetail\tstep1\tstep2\tstep3\n"
+                                    "ab.txt\t\tname problem, told\t%1\tab.txt\tAB.txt\t\n"
+                                    "long name.txt\txG_NAME.txt\tcopy as\t\tlong_name.txt\t"
+                                    "LONG_NAME.txt\txG_NAME.txt\n")
+                         .arg(problem));
+            return;
+        }
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(plan.output.toUtf8(), &error);
+        QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(plan.output));
+        const QJsonArray files = document[QStringLiteral("files")].toArray();
+        QCOMPARE(files.size(), 2);
+        QCOMPARE(files[0][QStringLiteral("steps")].toArray(),
+                 (QJsonArray{QStringLiteral("ab.txt"), QStringLiteral("AB.txt"), QJsonValue()}));
+        QCOMPARE(files[1][QStringLiteral("steps")].toArray(),
+                 (QJsonArray{QStringLiteral("long_name.txt"), QStringLiteral("LONG_NAME.txt"),
+                             QStringLiteral("xG_NAME.txt")}));
+    }
+
+    // A step switched off has no column; one step alone prints as its mode always did.
+    void onlySwitchedOnStepsOfAListGetColumns()
+    {
+        TestDir dir;
+        const PrivateUserFolders user;
+        const PrivateConfigHome config;
+        dir.write("src/a.txt");
+        writePreset(config, "two of three", R"({"format": 1, "steps": [
+            {"mode": "case", "fields": {"to": "upper"}},
+            {"mode": "case", "enabled": false},
+            {"mode": "replace", "fields": {"find": "A", "with": "B"}}]})");
+        const DriverResult listed = runDriver(QStringList{
+            QStringLiteral("--preset"), QStringLiteral("two of three"), text(dir / "src"),
+            text(dir / "src"), QStringLiteral("--dry-run"), QStringLiteral("--format=tsv")});
+        QVERIFY2(listed.exitCode == 0, qPrintable(failureText(listed)));
+        QCOMPARE(listed.output, QStringLiteral("old\tnew\tstatus\tdetail\tstep1\tstep3\n"
+                                               "a.txt\tB.txt\tcopy as\t\tA.txt\tB.txt\n"));
+
+        const DriverResult alone = runDriver(
+            inPlace("case", dir / "src", line({"--to=upper", "--dry-run", "--format=tsv"})));
+        QVERIFY2(alone.exitCode == 0, qPrintable(failureText(alone)));
+        QCOMPARE(alone.output, QStringLiteral("old\tnew\tstatus\tdetail\n"
+                                              "a.txt\tA.txt\tcopy as\t\n"));
     }
 };
 
