@@ -222,13 +222,53 @@ private slots:
                                                     << "--format goes with --dry-run";
         QTest::newRow("an unknown format") << "demo s t --dry-run --format xml"
                                            << "--format takes table, tsv or json";
+        // Lines of steps and of presets.
+        QTest::newRow("an option of another mode in step 2")
+            << "demo s t --count 3 --then other --count 4"
+            << "Step 2 (other) has no option --count.";
+        QTest::newRow("an option of a later mode in step 1")
+            << "demo s t --find a --then other"
+            << "Step 1 (demo) has no option --find.";
+        QTest::newRow("--then without a mode") << "demo s t --then"
+                                               << "--then needs a MODE";
+        QTest::newRow("--then an unknown mode") << "demo s t --then shuffle"
+                                                << "unknown mode 'shuffle' after --then";
+        QTest::newRow("--then an option") << "demo s t --then --count 3"
+                                          << "unknown mode '--count' after --then";
+        QTest::newRow("a bad value in step 2") << "demo s t --then demo --count=-1"
+                                               << "--count takes a number of at most 2 digits, "
+                                                  "without a sign";
+        QTest::newRow("--preset with a mode's option")
+            << "--preset p s t --count 3"
+            << "--preset NAME takes only the run's options, not '--count'";
+        QTest::newRow("--preset with --then") << "--preset p s t --then demo"
+                                              << "--preset NAME takes only the run's options, "
+                                                 "not '--then'";
+        QTest::newRow("--preset with --ignore") << "--preset p s t --ignore"
+                                                << "--preset NAME takes only the run's options, "
+                                                   "not '--ignore'";
+        QTest::newRow("--preset without folders")
+            << "--preset p s"
+            << "--preset NAME, SOURCE_DIR and TARGET_DIR are required";
+        QTest::newRow("--preset with a slash")
+            << "--preset a/b s t" << QString::fromStdString(presetNameProblem("a/b"));
+        QTest::newRow("--save-preset with a leading dot")
+            << "demo s t --save-preset .p" << QString::fromStdString(presetNameProblem(".p"));
+        QTest::newRow("--save-preset without a name") << "demo --count 3 --save-preset"
+                                                      << "--save-preset needs a value";
+        QTest::newRow("folders after the options")
+            << "demo --count 3 s t --save-preset p"
+            << "SOURCE_DIR and TARGET_DIR come right after MODE, not after its options ('s')";
+        QTest::newRow("no folders and no preset to save") << "demo --quiet"
+                                                          << "MODE, SOURCE_DIR and TARGET_DIR "
+                                                             "are required";
     }
 
     void aWrongCommandLineSaysWhatIsWrong()
     {
         QFETCH(QString, line);
         QFETCH(QString, complaint);
-        const Options options = parseOptions(asStrings(arguments(line)), catalogOfOne());
+        const Options options = parseOptions(asStrings(arguments(line)), catalogOfTwo());
         QVERIFY(options.action == Options::Action::Usage);
         QCOMPARE(QString::fromStdString(options.complaint), complaint);
     }
@@ -333,61 +373,6 @@ private slots:
         QCOMPARE(options.savePreset, std::string("p"));
         QVERIFY(options.patternGiven);
         QCOMPARE(options.steps.size(), std::size_t(1));
-    }
-
-    void aWrongLineOfStepsSaysWhatIsWrong_data()
-    {
-        QTest::addColumn<QString>("line");
-        QTest::addColumn<QString>("complaint");
-        QTest::newRow("an option of another mode in step 2")
-            << "demo s t --count 3 --then other --count 4"
-            << "Step 2 (other) has no option --count.";
-        QTest::newRow("an option of a later mode in step 1")
-            << "demo s t --find a --then other"
-            << "Step 1 (demo) has no option --find.";
-        QTest::newRow("--then without a mode") << "demo s t --then"
-                                               << "--then needs a MODE";
-        QTest::newRow("--then an unknown mode") << "demo s t --then shuffle"
-                                                << "unknown mode 'shuffle' after --then";
-        QTest::newRow("--then an option") << "demo s t --then --count 3"
-                                          << "unknown mode '--count' after --then";
-        QTest::newRow("a bad value in step 2") << "demo s t --then demo --count=-1"
-                                               << "--count takes a number of at most 2 digits, "
-                                                  "without a sign";
-        QTest::newRow("--preset with a mode's option")
-            << "--preset p s t --count 3"
-            << "--preset NAME takes only the run's options, not '--count'";
-        QTest::newRow("--preset with --then") << "--preset p s t --then demo"
-                                              << "--preset NAME takes only the run's options, "
-                                                 "not '--then'";
-        QTest::newRow("--preset with --ignore") << "--preset p s t --ignore"
-                                                << "--preset NAME takes only the run's options, "
-                                                   "not '--ignore'";
-        QTest::newRow("--preset without folders")
-            << "--preset p s"
-            << "--preset NAME, SOURCE_DIR and TARGET_DIR are required";
-        QTest::newRow("--preset with a slash")
-            << "--preset a/b s t" << QString::fromStdString(presetNameProblem("a/b"));
-        QTest::newRow("--save-preset with a leading dot")
-            << "demo s t --save-preset .p" << QString::fromStdString(presetNameProblem(".p"));
-        QTest::newRow("--save-preset without a name") << "demo --count 3 --save-preset"
-                                                      << "--save-preset needs a value";
-        QTest::newRow("folders after the options")
-            << "demo --count 3 s t --save-preset p"
-            << "SOURCE_DIR and TARGET_DIR come right after MODE, not after its options ('s')";
-        QTest::newRow("no folders and no preset to save") << "demo --quiet"
-                                                          << "MODE, SOURCE_DIR and TARGET_DIR "
-                                                             "are required";
-    }
-
-    void aWrongLineOfStepsSaysWhatIsWrong()
-    {
-        QFETCH(QString, line);
-        QFETCH(QString, complaint);
-        QVERIFY(!complaint.isEmpty());
-        const Options options = parseOptions(asStrings(arguments(line)), catalogOfTwo());
-        QVERIFY(options.action == Options::Action::Usage);
-        QCOMPARE(QString::fromStdString(options.complaint), complaint);
     }
 
     void usageListsEveryModeAndOption()
