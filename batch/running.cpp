@@ -127,15 +127,19 @@ StepColumns stepColumns(StepList& list, const std::vector<Step>& steps, const Ru
 }
 
 // The plan as a table, one entry a line, columns padded to the longest name, then the
-// summary, or in a form for scripts; nothing on disk changes. A run of several steps gives
-// the forms for scripts each file's names after each step.
+// summary, or in a form for scripts; nothing on disk changes. JSON gives each file's names
+// after each step, and so does TSV for a run of several steps.
 int dryRun(StepList& list, const Options& options, const RunRequest& request, RunServices& runs)
 {
     const RunPlan plan = runs.plan(list, request);
     const PlanFormat form = options.format == "tsv"    ? PlanFormat::Tsv
                             : options.format == "json" ? PlanFormat::Json
                                                        : PlanFormat::Table;
-    if (options.steps.size() > 1 && form != PlanFormat::Table) {
+    // JSON names every row's steps, one step too, as a key a script may look for; a
+    // one-mode TSV keeps its columns, which scripts read by place.
+    const bool withSteps =
+        form == PlanFormat::Json || (form == PlanFormat::Tsv && options.steps.size() > 1);
+    if (withSteps) {
         const StepColumns columns = stepColumns(list, options.steps, plan, runs, request);
         printPlan(plan, form, std::cout, &columns);
     } else {

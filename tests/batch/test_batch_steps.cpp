@@ -290,7 +290,8 @@ private slots:
                              QStringLiteral("xG_NAME.txt")}));
     }
 
-    // A step switched off has no column; one step alone prints as its mode always did.
+    // A step switched off has no column; one step alone prints its TSV as its mode always
+    // did, and its JSON names the one step.
     void onlySwitchedOnStepsOfAListGetColumns()
     {
         TestDir dir;
@@ -313,6 +314,15 @@ private slots:
         QVERIFY2(alone.exitCode == 0, qPrintable(failureText(alone)));
         QCOMPARE(alone.output, QStringLiteral("old\tnew\tstatus\tdetail\n"
                                               "a.txt\tA.txt\tcopy as\t\n"));
+
+        const DriverResult aloneJson = runDriver(
+            inPlace("case", dir / "src", line({"--to=upper", "--dry-run", "--format=json"})));
+        QVERIFY2(aloneJson.exitCode == 0, qPrintable(failureText(aloneJson)));
+        const QJsonArray files =
+            QJsonDocument::fromJson(aloneJson.output.toUtf8())[QStringLiteral("files")].toArray();
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(files[0][QStringLiteral("steps")].toArray(),
+                 (QJsonArray{QStringLiteral("A.txt")}));
     }
 };
 
