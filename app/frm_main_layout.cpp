@@ -215,6 +215,11 @@ void FrmMain::buildMenu()
         mnuDashModes->setObjectName(QStringLiteral("mnuDashModes"));
         addModeItems(kFirstModes, modeCatalog().size());
     }
+    // Runs of several steps and their presets span every mode: their page comes last.
+    QAction* mnuDashSteps = mnuHelp->addSeparator();
+    mnuDashSteps->setObjectName(QStringLiteral("mnuDashSteps"));
+    connect(addItem("mnuHelpSteps", "Steps and presets"), &QAction::triggered, this,
+            [this] { showHelpPage("steps_and_presets.htm"); });
 }
 
 void FrmMain::applyTabOrder()

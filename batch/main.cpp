@@ -1,6 +1,6 @@
-// varnholt-batch: one run of a naming mode over every file of a directory, without a
-// window, for scripted checks and for runs on large directories. The messages a run would
-// show are printed one per line; yes/no questions get the --answer.
+// varnholt-batch: one run of a naming mode, or of several as steps, over every file of a
+// directory, without a window, for scripted checks and for runs on large directories. The
+// messages a run would show are printed one per line; yes/no questions get the --answer.
 #include <clocale>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +13,7 @@
 
 #include "batch/exit_status.h"
 #include "batch/options.h"
+#include "batch/presets.h"
 #include "batch/running.h"
 
 namespace {
@@ -45,6 +46,22 @@ void growHeapInHugePages()
     std::free(room);
 }
 
+// A run asked for on the command line: its steps saved first where --save-preset asks, or
+// taken from the preset --preset names.
+int runFromLine(varnholt::batch::Options options)
+{
+    using namespace varnholt::batch;
+    if (!options.savePreset.empty()) {
+        if (const int status = savePreset(options); status != kExitDone)
+            return status;
+    }
+    if (!options.preset.empty()) {
+        if (const int status = takePreset(options); status != kExitDone)
+            return status;
+    }
+    return runSteps(options);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -62,7 +79,11 @@ int main(int argc, char** argv)
     case Options::Action::Undo:
         return undo();
     case Options::Action::Run:
-        return runMode(options);
+        return runFromLine(options);
+    case Options::Action::SavePreset:
+        return savePreset(options);
+    case Options::Action::ListPresets:
+        return listPresets();
     case Options::Action::Usage:
         break;
     }

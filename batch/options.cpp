@@ -5,6 +5,7 @@
 #include <set>
 
 #include "convert/entry_path.h"
+#include "convert/preset.h"
 
 namespace varnholt::batch {
 
@@ -25,22 +26,43 @@ std::filesystem::path folderAsTheSystemKnowsIt(const std::string& typed)
 }
 
 const char* const kUsageHead =
-    "usage: varnholt-batch MODE SOURCE_DIR TARGET_DIR [options] [--] [FILE...]\n"
+    "usage: varnholt-batch MODE SOURCE_DIR TARGET_DIR [options] [--then MODE [options]]...\n"
+    "                      [--] [FILE...]\n"
+    "       varnholt-batch --preset NAME SOURCE_DIR TARGET_DIR [run options] [--] [FILE...]\n"
+    "       varnholt-batch MODE [options] [--then MODE [options]]... --save-preset NAME\n"
+    "       varnholt-batch --presets\n"
     "       varnholt-batch --undo\n";
 
 const char* const kUsageTail =
-    "  any mode:  --delete --overwrite --answer yes|no\n"
+    "  steps:     --then MODE  the next step: MODE with its options, which follow it,\n"
+    "                         working on the names the step before gave\n"
+    "  presets:   --save-preset NAME  keep the steps, and --pattern where given, as the\n"
+    "                         preset NAME (one of that name is replaced); without\n"
+    "                         folders that is all, with them the run follows\n"
+    "             --preset NAME  run the preset's steps, and its pattern unless --pattern\n"
+    "                         is given; it takes no mode options\n"
+    "             --presets   list the presets, one name a line\n"
+    "  run options, anywhere on the line:\n"
+    "             --delete --overwrite --answer yes|no\n"
     "             --pattern GLOB  the files of SOURCE_DIR to list, as the window's search\n"
     "                         pattern takes them: \";\"-separated wildcards with * and ?,\n"
     "                         case ignored (default *.*, every file)\n"
     "             --dry-run   print what the run would do (old name, new name, status)\n"
     "                         and change nothing\n"
     "             --format table|tsv|json  how --dry-run prints the plan: a table\n"
-    "                         (default), or tab-separated values or JSON for scripts\n"
+    "                         (default), or tab-separated values or JSON for scripts;\n"
+    "                         with steps, JSON gives each file its names after each\n"
+    "                         step (\"steps\") and TSV a column per step\n"
     "             --verbose   print a line for each file as it is done\n"
     "Without --delete each file is copied to its new name in TARGET_DIR and the original\n"
     "stays; with --delete it is moved there (renamed in place when TARGET_DIR is\n"
     "SOURCE_DIR).\n"
+    "With steps, each file's new name is its name put through the steps in order, each\n"
+    "working on what the one before gave; a file moves once, to its last name, and one\n"
+    "--undo takes the whole run back. --ignore is taken after any MODE.\n"
+    "Presets are the window's too: one file each, NAME.json, in\n"
+    "$XDG_CONFIG_HOME/varnholt/presets (~/.config/varnholt/presets). A preset that\n"
+    "cannot be read or used is named with what is wrong, and nothing runs.\n"
     "A run ends with a line that counts the files copied (renamed, with --delete),\n"
     "unchanged and failed and the questions asked. Messages go to standard error. A\n"
     "question is answered by --answer, or else typed on the terminal: yes, no, all (yes to\n"
@@ -63,14 +85,16 @@ const char* const kUsageTail =
     "  1   the run stopped early (a field check failed, or a question was answered no),\n"
     "      or it would ask and there is no one to answer, or another run holds one of its\n"
     "      folders (it changed nothing)\n"
-    "  2   a file failed, in any mode, or a failure ended the run\n"
+    "  2   a file failed, in any mode, or a failure ended the run, or the preset of\n"
+    "      --save-preset could not be written (nothing ran)\n"
     "  With --dry-run: 0 when the run would meet no problem, 2 when a file would fail or\n"
     "      be asked about, 1 when the fields would stop the run.\n"
     "  64  bad usage, or a value no window field could hold (a number with a sign or\n"
     "      more digits than its field takes, more than one fill character)\n"
     "  130 interrupted (Ctrl+C, SIGINT or SIGTERM): the run stopped after the file at hand,\n"
     "      leaving no partial file, with files moved aside put back\n"
-    "  66  SOURCE_DIR cannot be read, or a FILE named is not in it\n"
+    "  66  SOURCE_DIR cannot be read, or a FILE named is not in it, or the preset of\n"
+    "      --preset cannot be read or used\n"
     "  With --undo: 0 when the run was taken back whole, 1 when there was nothing to undo\n"
     "      (or the last run is still going on, or another run holds its folder), 2 when a\n"
     "      file was left as it is or the journal is damaged, 130 when interrupted (undo\n"
@@ -131,10 +155,17 @@ std::string modeUsage(const ModeRow& row)
     return text;
 }
 
+// The run's flags, taken anywhere on the line.
 bool isFlag(const std::string& option)
 {
     return option == "--delete" || option == "--overwrite" || option == "--dry-run" ||
            option == "--verbose";
+}
+
+// The run's options with a value, taken anywhere on the line.
+bool isRunValue(const std::string& option)
+{
+    return option == "--answer" || option == "--pattern" || option == "--format";
 }
 
 Options only(Options::Action action)
@@ -149,6 +180,30 @@ Options usageError(std::string complaint)
     Options options;
     options.complaint = std::move(complaint);
     return options;
+}
+
+const ModeRow* rowNamed(const std::vector<ModeRow>& catalog, const std::string& name)
+{
+    const auto found = std::find_if(catalog.begin(), catalog.end(),
+                                    [&](const ModeRow& row) { return row.terminalName == name; });
+    return found == catalog.end() ? nullptr : &*found;
+}
+
+Step stepOf(const ModeRow& row)
+{
+    return {row.terminalName, row.initialValues(), true};
+}
+
+// Whether an argument before "--" is `option`, alone or as "option=value".
+bool lineHas(const std::vector<std::string>& args, const std::string& option)
+{
+    for (const std::string& argument : args) {
+        if (argument == "--")
+            return false;
+        if (argument == option || argument.rfind(option + "=", 0) == 0)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -166,18 +221,22 @@ std::string usageText(const std::vector<ModeRow>& catalog)
 
 namespace {
 
-// Reads the options and file names after MODE SOURCE_DIR TARGET_DIR, one at a time.
-class RunLineReader {
+// Reads the options and file names of a line from a given argument on, one at a time: a
+// mode's options go to the step of the nearest MODE or --then MODE before them, the run's
+// anywhere.
+class LineReader {
 public:
-    RunLineReader(const std::vector<std::string>& args, Options& options)
-        : m_args(args), m_options(options)
+    // With `catalog` empty, the line takes no steps (after --preset NAME).
+    LineReader(const std::vector<std::string>& args, Options& options,
+               const std::vector<ModeRow>& catalog)
+        : m_args(args), m_options(options), m_catalog(catalog), m_manySteps(lineHas(args, "--then"))
     {
     }
 
     // Empty when the whole line was read, else what is wrong with it.
-    std::string read()
+    std::string read(std::size_t first)
     {
-        for (m_next = 3; m_next < m_args.size();) {
+        for (m_next = first; m_next < m_args.size();) {
             const std::string& argument = m_args[m_next++];
             std::string problem;
             if (m_filesOnly || argument.rfind("--", 0) != 0)
@@ -209,7 +268,10 @@ private:
             value = option.substr(equals + 1);
             option.resize(equals);
         }
-        const ModeField* field = m_options.mode->field(option.substr(2));
+        if (m_options.steps.empty() && !isFlag(option) && !isRunValue(option))
+            return "--preset NAME takes only the run's options, not '" + option + "'";
+        const ModeField* field =
+            isFlag(option) || isRunValue(option) ? nullptr : currentRow().field(option.substr(2));
         // --ignore was once taken by every mode: one without such a tick box still takes it.
         if (isFlag(option) || (field && field->isTick()) || (!field && option == "--ignore")) {
             if (value)
@@ -217,24 +279,50 @@ private:
             setFlag(option, field);
             return {};
         }
-        if (option != "--answer" && option != "--pattern" && option != "--format" && !field)
-            return "unknown option '" + option + "' for mode " + m_args[0];
+        if (!isRunValue(option) && !field && option != "--then" && option != "--save-preset")
+            return noSuchOption(option);
         if (!value) {
             if (m_next >= m_args.size())
-                return option + " needs a value";
+                return option == "--then" ? "--then needs a MODE" : option + " needs a value";
             value = m_args[m_next++];
         }
-        if (option == "--answer")
+        if (option == "--then")
+            return startStep(*value);
+        if (option == "--save-preset")
+            m_options.savePreset = *value;
+        else if (option == "--answer")
             m_answer = *value;
-        else if (option == "--pattern")
+        else if (option == "--pattern") {
             m_options.pattern = *value;
-        else if (option == "--format")
+            m_options.patternGiven = true;
+        } else if (option == "--format")
             m_options.format = *value;
         else if (std::string refusal = field->refusal(*value); !refusal.empty())
             return option + " " + refusal;
         else
-            m_options.fields.set(field->key, *value);
+            m_options.steps.back().values.set(field->key, *value);
         return {};
+    }
+
+    std::string startStep(const std::string& mode)
+    {
+        const ModeRow* row = rowNamed(m_catalog, mode);
+        if (!row)
+            return "unknown mode '" + mode + "' after --then";
+        m_options.steps.push_back(stepOf(*row));
+        return {};
+    }
+
+    const ModeRow& currentRow() const { return *rowNamed(m_catalog, m_options.steps.back().mode); }
+
+    // A line of one mode says so as it always did; a line of steps names the step.
+    std::string noSuchOption(const std::string& option) const
+    {
+        const std::string& mode = m_options.steps.back().mode;
+        if (!m_manySteps)
+            return "unknown option '" + option + "' for mode " + mode;
+        return "Step " + std::to_string(m_options.steps.size()) + " (" + mode + ") has no option " +
+               option + ".";
     }
 
     void setFlag(const std::string& option, const ModeField* tick)
@@ -244,15 +332,86 @@ private:
         m_options.dryRun |= option == "--dry-run";
         m_options.verbose |= option == "--verbose";
         if (tick)
-            m_options.fields.tick(tick->key, true);
+            m_options.steps.back().values.tick(tick->key, true);
     }
 
     const std::vector<std::string>& m_args;
     Options& m_options;
-    std::size_t m_next = 3;
+    const std::vector<ModeRow>& m_catalog;
+    const bool m_manySteps;
+    std::size_t m_next = 0;
     bool m_filesOnly = false;
     std::optional<std::string> m_answer;
 };
+
+std::string fileNameProblem(const std::vector<std::string>& files)
+{
+    for (const std::string& file : files) {
+        if (file.empty() || file.find('/') != std::string::npos || file == "." || file == "..")
+            return "'" + file + "' is no name of a file in SOURCE_DIR";
+    }
+    return {};
+}
+
+// Reads the line from `first` on; a usage error for what is wrong with it.
+Options readLine(const std::vector<std::string>& args, std::size_t first, Options options,
+                 const std::vector<ModeRow>& catalog)
+{
+    if (std::string problem = LineReader(args, options, catalog).read(first); !problem.empty())
+        return usageError(std::move(problem));
+    if (std::string problem = fileNameProblem(options.files); !problem.empty())
+        return usageError(std::move(problem));
+    if (!options.savePreset.empty()) {
+        if (std::string problem = presetNameProblem(options.savePreset); !problem.empty())
+            return usageError(std::move(problem));
+    }
+    return options;
+}
+
+// --preset NAME SOURCE_DIR TARGET_DIR [run options] [FILE...]
+Options presetLine(const std::vector<std::string>& args)
+{
+    if (args.size() < 4)
+        return usageError("--preset NAME, SOURCE_DIR and TARGET_DIR are required");
+    if (std::string problem = presetNameProblem(args[1]); !problem.empty())
+        return usageError(std::move(problem));
+    Options options;
+    options.action = Options::Action::Run;
+    options.preset = args[1];
+    options.source = folderAsTheSystemKnowsIt(args[2]);
+    options.target = folderAsTheSystemKnowsIt(args[3]);
+    static const std::vector<ModeRow> kNoModes;
+    return readLine(args, 4, std::move(options), kNoModes);
+}
+
+// MODE SOURCE_DIR TARGET_DIR [options] [--then MODE [options]]... [FILE...], or without the
+// folders, where it saves a preset and does nothing else:
+// MODE [options] [--then MODE [options]]... --save-preset NAME
+Options modeLine(const std::vector<std::string>& args, const std::vector<ModeRow>& catalog)
+{
+    const bool onlySaves =
+        args.size() >= 2 && args[1].rfind("--", 0) == 0 && lineHas(args, "--save-preset");
+    if (args.size() < 3 && !onlySaves)
+        return usageError("MODE, SOURCE_DIR and TARGET_DIR are required");
+    const ModeRow* row = rowNamed(catalog, args[0]);
+    if (!row)
+        return usageError("unknown mode '" + args[0] + "'");
+    Options options;
+    options.steps.push_back(stepOf(*row));
+    if (onlySaves) {
+        options.action = Options::Action::SavePreset;
+        options = readLine(args, 1, std::move(options), catalog);
+        if (options.action == Options::Action::SavePreset && !options.files.empty())
+            return usageError("SOURCE_DIR and TARGET_DIR come right after MODE, not after its "
+                              "options ('" +
+                              options.files.front() + "')");
+        return options;
+    }
+    options.action = Options::Action::Run;
+    options.source = folderAsTheSystemKnowsIt(args[1]);
+    options.target = folderAsTheSystemKnowsIt(args[2]);
+    return readLine(args, 3, std::move(options), catalog);
+}
 
 } // namespace
 
@@ -262,26 +421,11 @@ Options parseOptions(const std::vector<std::string>& args, const std::vector<Mod
         return only(Options::Action::Help);
     if (args.size() == 1 && args[0] == "--undo")
         return only(Options::Action::Undo);
-    if (args.size() < 3)
-        return usageError("MODE, SOURCE_DIR and TARGET_DIR are required");
-    Options options;
-    const auto named = std::find_if(catalog.begin(), catalog.end(), [&](const ModeRow& row) {
-        return row.terminalName == args[0];
-    });
-    if (named == catalog.end())
-        return usageError("unknown mode '" + args[0] + "'");
-    options.mode = &*named;
-    options.action = Options::Action::Run;
-    options.source = folderAsTheSystemKnowsIt(args[1]);
-    options.target = folderAsTheSystemKnowsIt(args[2]);
-    options.fields = options.mode->initialValues();
-    if (const std::string problem = RunLineReader(args, options).read(); !problem.empty())
-        return usageError(problem);
-    for (const std::string& file : options.files) {
-        if (file.empty() || file.find('/') != std::string::npos || file == "." || file == "..")
-            return usageError("'" + file + "' is no name of a file in SOURCE_DIR");
-    }
-    return options;
+    if (args.size() == 1 && args[0] == "--presets")
+        return only(Options::Action::ListPresets);
+    if (!args.empty() && args[0] == "--preset")
+        return presetLine(args);
+    return modeLine(args, catalog);
 }
 
 } // namespace varnholt::batch

@@ -9,16 +9,22 @@
 
 #include "convert/mode_catalog.h"
 #include "convert/prompter.h"
+#include "convert/step_list.h"
 
 namespace varnholt::batch {
 
 struct Options {
-    enum class Action { Help, Undo, Run, Usage };
+    // Run: a run or dry run (after saving its steps, with --save-preset); SavePreset: only
+    // that, for a line without folders; ListPresets: --presets.
+    enum class Action { Help, Undo, Run, SavePreset, ListPresets, Usage };
     Action action = Action::Usage;
     std::string complaint; // Usage: what is wrong with the command line
 
-    const ModeRow* mode = nullptr;
-    FieldValues fields; // the mode's options, its defaults where not given
+    // MODE and each --then MODE with their options, the defaults where not given; none
+    // with --preset, whose steps the run reads.
+    std::vector<Step> steps;
+    std::string preset;     // --preset NAME
+    std::string savePreset; // --save-preset NAME
     std::filesystem::path source;
     std::filesystem::path target;
     bool deleteSource = false;
@@ -28,6 +34,7 @@ struct Options {
     std::string format = "table";   // of a dry run's plan: table, tsv or json
     std::optional<Answer> answer;   // --answer: to every yes/no question
     std::string pattern = "*.*";    // the files of the source folder that are listed
+    bool patternGiven = false;      // by --pattern, which a preset's pattern gives way to
     std::vector<std::string> files; // names in the source folder; none: every file listed
 };
 

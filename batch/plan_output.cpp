@@ -69,16 +69,38 @@ void printTable(const RunPlan& plan, std::ostream& out)
     out << plan.summary() << '\n';
 }
 
-// A header line, then one line a file: old name, new name, status, detail.
-void printTsv(const RunPlan& plan, std::ostream& out)
+// A header line, then one line a file: old name, new name, status, detail, and with steps
+// the name after each ("step1", "step2", ...; empty where a step gave none).
+void printTsv(const RunPlan& plan, std::ostream& out, const StepColumns* steps)
 {
-    out << "old\tnew\tstatus\tdetail\n";
-    for (const PlanRow& row : plan.rows)
+    out << "old\tnew\tstatus\tdetail";
+    if (steps) {
+        for (const int number : steps->numbers)
+            out << "\tstep" << number;
+    }
+    out << '\n';
+    for (std::size_t i = 0; i < plan.rows.size(); ++i) {
+        const PlanRow& row = plan.rows[i];
         out << tsvField(row.oldName) << '\t' << tsvField(row.newName) << '\t'
-            << statusText(row.status, plan.transfer) << '\t' << tsvField(row.detail) << '\n';
+            << statusText(row.status, plan.transfer) << '\t' << tsvField(row.detail);
+        if (steps) {
+            for (const std::optional<std::string>& name : steps->names[i])
+                out << '\t' << (name ? tsvField(*name) : std::string());
+        }
+        out << '\n';
+    }
 }
 
-void printJson(const RunPlan& plan, std::ostream& out)
+// ", "steps": ["a b.txt", "a_b.txt", null]": null where a step gave no name.
+std::string jsonSteps(const std::vector<std::optional<std::string>>& names)
+{
+    std::string text = ", \"steps\": [";
+    for (std::size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : ", ") + (names[i] ? jsonString(*names[i]) : std::string("null"));
+    return text + "]";
+}
+
+void printJson(const RunPlan& plan, std::ostream& out, const StepColumns* steps)
 {
     out << "{\n  \"problem\": " << jsonString(plan.fieldProblem) << ",\n  \"summary\": "
         << jsonString(plan.fieldProblem.empty() ? plan.summary() : std::string())
@@ -88,7 +110,8 @@ void printJson(const RunPlan& plan, std::ostream& out)
         out << (i == 0 ? "\n" : ",\n") << "    {" << jsonName("old", row.oldName) << ", "
             << jsonName("new", row.newName)
             << ", \"status\": " << jsonString(statusText(row.status, plan.transfer))
-            << ", \"detail\": " << jsonString(row.detail) << "}";
+            << ", \"detail\": " << jsonString(row.detail)
+            << (steps ? jsonSteps(steps->names[i]) : std::string()) << "}";
     }
     out << (plan.rows.empty() ? "]\n}\n" : "\n  ]\n}\n");
 }
@@ -107,17 +130,17 @@ std::size_t displayWidth(const std::string& text)
     return width;
 }
 
-void printPlan(const RunPlan& plan, PlanFormat format, std::ostream& out)
+void printPlan(const RunPlan& plan, PlanFormat format, std::ostream& out, const StepColumns* steps)
 {
     switch (format) {
     case PlanFormat::Table:
         printTable(plan, out);
         return;
     case PlanFormat::Tsv:
-        printTsv(plan, out);
+        printTsv(plan, out, steps);
         return;
     case PlanFormat::Json:
-        printJson(plan, out);
+        printJson(plan, out, steps);
         return;
     }
 }

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <csignal>
 #include <iostream>
-
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <system_error>
@@ -19,6 +20,7 @@
 #include "convert/messages.h"
 #include "convert/naming_mode.h"
 #include "convert/run_plan.h"
+#include "convert/step_list.h"
 #include "names/directory_reader.h"
 #include "names/name_pattern.h"
 #include "names/natural_order.h"
@@ -98,16 +100,51 @@ SourceRead readSource(const std::filesystem::path& folder)
     return source;
 }
 
-// The plan as a table, one entry a line, columns padded to the longest name, then the
-// summary; nothing on disk changes.
-int dryRun(NamingMode& mode, const RunRequest& request, RunServices& runs,
-           const std::string& format)
+// What each row's name is after each switched-on step, as the preview tells it: the names
+// the steps gave, up to the first that gave none.
+StepColumns stepColumns(StepList& list, const std::vector<Step>& steps, const RunPlan& plan,
+                        RunServices& runs, const RunRequest& request)
 {
-    const RunPlan plan = runs.plan(mode, request);
-    const PlanFormat form = format == "tsv"    ? PlanFormat::Tsv
-                            : format == "json" ? PlanFormat::Json
-                                               : PlanFormat::Table;
-    printPlan(plan, form, std::cout);
+    StepColumns columns;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (steps[i].enabled)
+            columns.numbers.push_back(static_cast<int>(i + 1));
+    }
+    const std::shared_ptr<FileFacts> facts = runs.planFolders(request).sourceFacts;
+    FileFacts noFacts;
+    columns.names.reserve(plan.rows.size());
+    for (std::size_t row = 0; row < plan.rows.size(); ++row) {
+        std::vector<std::optional<std::string>> names(columns.numbers.size());
+        const std::vector<StepName> told = list.namesAfterEachStep(
+            plan.rows[row].oldName, static_cast<int>(row), facts ? *facts : noFacts);
+        for (std::size_t step = 0; step < told.size(); ++step) {
+            if (told[step].plan.kind == EntryPlan::Kind::NewName)
+                names[step] = told[step].plan.newName;
+        }
+        columns.names.push_back(std::move(names));
+    }
+    return columns;
+}
+
+// The plan as a table, one entry a line, columns padded to the longest name, then the
+// summary, or in a form for scripts; nothing on disk changes. JSON gives each file's names
+// after each step, and so does TSV for a run of several steps.
+int dryRun(StepList& list, const Options& options, const RunRequest& request, RunServices& runs)
+{
+    const RunPlan plan = runs.plan(list, request);
+    const PlanFormat form = options.format == "tsv"    ? PlanFormat::Tsv
+                            : options.format == "json" ? PlanFormat::Json
+                                                       : PlanFormat::Table;
+    // JSON names every row's steps, one step too, as a key a script may look for; a
+    // one-mode TSV keeps its columns, which scripts read by place.
+    const bool withSteps =
+        form == PlanFormat::Json || (form == PlanFormat::Tsv && options.steps.size() > 1);
+    if (withSteps) {
+        const StepColumns columns = stepColumns(list, options.steps, plan, runs, request);
+        printPlan(plan, form, std::cout, &columns);
+    } else {
+        printPlan(plan, form, std::cout);
+    }
     if (!plan.fieldProblem.empty()) {
         if (form == PlanFormat::Tsv)
             std::cerr << "varnholt-batch: " << oneLine(plan.fieldProblem) << '\n';
@@ -181,7 +218,7 @@ int select(const Options& options, std::vector<std::string> names, RunRequest& r
 
 } // namespace
 
-int runMode(const Options& options)
+int runSteps(const Options& options)
 {
     RunRequest request;
     request.sourceDirectory = options.source;
@@ -208,9 +245,9 @@ int runMode(const Options& options)
     }
     if (const int status = select(options, std::move(source.names), request); status != 0)
         return status;
-    const auto mode = options.mode->make(options.fields);
+    const auto mode = makeStepList(options.steps);
     if (options.dryRun)
-        return dryRun(*mode, request, runs, options.format);
+        return dryRun(*mode, options, request, runs);
 
     cancelOnInterrupt();
     runs.useSourceListing(std::move(source.listing));

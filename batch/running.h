@@ -6,9 +6,9 @@ namespace varnholt::batch {
 
 struct Options;
 
-// A run (or, with --dry-run, its plan) of the options' mode over every file of the source
+// A run (or, with --dry-run, its plan) of the options' steps over every file of the source
 // folder.
-int runMode(const Options& options);
+int runSteps(const Options& options);
 
 // Takes back the newest run with something left to take back.
 int undo();

@@ -1,20 +1,39 @@
 // Reads names, one a line, from standard input and writes what a mode's rule makes of
 // each, one a line, to standard output: the new name, or the old one where the rule
-// gives none. The mode and its options are those of varnholt-batch:
-//   names_through_rule MODE [options] < names.txt > new-names.txt
+// gives none. The mode and its options are those of varnholt-batch, steps too:
+//   names_through_rule MODE [options] [--then MODE [options]]... < names.txt > new-names.txt
 // So a rule is measured against a text tool doing the same to the same file of names
 // (rules_vs_perl.sh), with reading and writing on both sides.
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "batch/options.h"
 #include "convert/file_facts.h"
+#include "convert/mode_catalog.h"
 #include "convert/naming_mode.h"
+#include "convert/step_list.h"
 
 using namespace varnholt;
+
+namespace {
+
+// One mode's own rule, as the window makes it; the steps of a line with --then as a list.
+std::unique_ptr<NamingMode> ruleOf(const std::vector<Step>& steps)
+{
+    if (steps.size() > 1)
+        return makeStepList(steps);
+    for (const ModeRow& row : modeCatalog()) {
+        if (row.terminalName == steps.front().mode)
+            return row.make(steps.front().values);
+    }
+    return {};
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -40,7 +59,7 @@ int main(int argc, char** argv)
     for (const char c : input)
         count += c == '\n' ? 1 : 0;
 
-    const auto mode = options.mode->make(options.fields);
+    const std::unique_ptr<NamingMode> mode = ruleOf(options.steps);
     const FieldCheck check = mode->checkFieldTexts(static_cast<int>(count));
     if (!check.message.empty()) {
         std::cerr << check.message << '\n';

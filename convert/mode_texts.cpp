@@ -15,7 +15,9 @@ namespace {
 const std::vector<std::pair<std::string, std::string>> kPagesBeforeModes = {
     {"index.htm", "Contents"}};
 const std::vector<std::pair<std::string, std::string>> kPagesAfterModes = {
-    {"safe_runs.htm", "Safe runs"}, {"techsupport.htm", "Tech Support"}};
+    {"safe_runs.htm", "Safe runs"},
+    {"steps_and_presets.htm", "Steps and presets"},
+    {"techsupport.htm", "Tech Support"}};
 
 std::string lowerCase(std::string text)
 {

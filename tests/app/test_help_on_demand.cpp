@@ -134,6 +134,12 @@ private slots:
                                   QStringLiteral("Varnholt Help - Tech Support"), loadTimeout);
         QVERIFY(!browser->findChild<PageView*>(QStringLiteral("brwWebBrowser"))->busy());
 
+        // An item that is no mode's leads to its page in the same browser.
+        helpItem(fixture.ui, "mnuHelpSteps")->trigger();
+        QCOMPARE(openWindow<FrmBrowser>("frmBrowser"), browser);
+        QTRY_COMPARE_WITH_TIMEOUT(browser->windowTitle(),
+                                  QStringLiteral("Varnholt Help - Steps and presets"), loadTimeout);
+
         // Exit closes both windows; the web engine goes before the application object.
         fixture.prompter.expect("Are you sure you want to exit the program?",
                                 MessageStyle::Question, "Exit?", Answer::Yes);

@@ -263,14 +263,15 @@ void MainWindowTest::helpMenuItemsInOrder()
         captions << item->text();
     }
     QCOMPARE(fixture.ui.mnuHelp->title(), QStringLiteral("&Help"));
-    // The first items keep their places; the later modes follow them all.
+    // The first items keep their places; the later modes follow them all, and the page of
+    // steps and presets comes last.
     QCOMPARE(names, (strings({"mnuHelpFLP", "mnuHelpCFA", "mnuHelpCFS", "mnuHelpSN", "mnuDash",
                               "mnuHelpAbout", "mnuHelpTech", "mnuDashModes", "mnuHelpFR",
-                              "mnuHelpCC", "mnuHelpNT"})));
-    QCOMPARE(captions,
-             (strings({"Fixed length prefix", "Character fill addition",
-                       "Character fill subtraction", "Sequential Numbering", "", "About",
-                       "Tech Support", "", "Find and replace", "Change case", "Name template"})));
+                              "mnuHelpCC", "mnuHelpNT", "mnuDashSteps", "mnuHelpSteps"})));
+    QCOMPARE(captions, (strings({"Fixed length prefix", "Character fill addition",
+                                 "Character fill subtraction", "Sequential Numbering", "", "About",
+                                 "Tech Support", "", "Find and replace", "Change case",
+                                 "Name template", "", "Steps and presets"})));
 }
 
 void MainWindowTest::noCaptionIsClipped()

@@ -67,6 +67,7 @@ private slots:
                "<a href=\"prefix.htm\">Fixed length prefix</a>\n"
                "<a href=\"reverse.htm\">Reverse Name</a>\n"
                "<a href=\"safe_runs.htm\">Safe runs</a>\n"
+               "<a href=\"steps_and_presets.htm\">Steps and presets</a>\n"
                "<a href=\"techsupport.htm\">Tech Support</a>\n</nav>\n";
         QTest::newRow("the contents page's list, with each page's description")
             << "<ul>\n<!-- @HELP_MODE_LIST@ -->\n<li>other</li>\n"

@@ -11,6 +11,7 @@
 
 #include "convert/file_services.h"
 #include "convert/messages.h"
+#include "convert/preset.h"
 
 namespace {
 
@@ -57,6 +58,14 @@ QStringList programMessages()
     texts.push_back(journalSetAside(kVaries, kJournalOutsideFolders, kVaries + ".damaged"));
     texts.push_back(folderInUse(kVaries, kVaries));
     texts.push_back(keptAsideMessage("2.txt", kVaries));
+    // A run of several steps: the steps' own messages, led by the step that told them.
+    texts.push_back(kNoStepEnabled);
+    texts.push_back(ofStep(2, "Find and replace", kFindEmpty));
+    texts.push_back(ofStep(3, "Name template", noDateTaken(kVaries)));
+    // Presets that cannot be used, and a name no preset can have.
+    texts.push_back(presetUnusable(kVaries, presetNewer("2", kPresetFormat)));
+    texts.push_back(presetUnusable(kVaries, presetUnknownMode(2, kVaries)));
+    texts.push_back(presetNameRefused(kVaries, kPresetNameSlash));
     // The modes that tell a problem with one file and go on with the next.
     for (const std::string& text : {emptyNewName(kVaries),
                                     hiddenNewName(kVaries, kVaries),
@@ -145,6 +154,8 @@ private slots:
                                        << "Varnholt Help - Name template";
         QTest::newRow("safe runs") << "safe_runs.htm"
                                    << "Varnholt Help - Safe runs";
+        QTest::newRow("steps and presets") << "steps_and_presets.htm"
+                                           << "Varnholt Help - Steps and presets";
         QTest::newRow("tech support") << "techsupport.htm"
                                       << "Varnholt Help - Tech Support";
     }
@@ -237,6 +248,18 @@ private slots:
         row("safe_runs.htm", "could not take its name back, because the run ended before the "
                              "file that has that name now took its own new name. It was kept as");
         row("safe_runs.htm", "Undo last run puts every file of the run back under its old name.");
+        row("steps_and_presets.htm", "No step is switched on. Switch on a step to run.");
+        // The window's steps list, its line near START and the Presets menu.
+        for (const char* caption : {"Add Step", "Remove Step", "Move Up", "Move Down",
+                                    "Runs 3 steps", "Save Steps As...", "Delete Preset..."}) {
+            row("steps_and_presets.htm", caption);
+        }
+        // The preset's file and the command line.
+        for (const char* text :
+             {"~/.config/varnholt/presets/", "\"format\": 1", "--then MODE", "--save-preset NAME",
+              "varnholt-batch --preset NAME", "varnholt-batch --presets"}) {
+            row("steps_and_presets.htm", text);
+        }
     }
     void helpQuotesTheProgramsMessages()
     {
@@ -259,7 +282,7 @@ private slots:
         for (const char* page :
              {"index.htm", "fixed_length_prefix.htm", "character_fill_addition.htm",
               "character_fill_subtraction.htm", "Sequential_Numbering.htm", "find_and_replace.htm",
-              "change_case.htm", "name_template.htm", "safe_runs.htm"}) {
+              "change_case.htm", "name_template.htm", "safe_runs.htm", "steps_and_presets.htm"}) {
             int number = 0;
             for (const QRegularExpressionMatch& match :
                  quotes.globalMatch(read(QString::fromLatin1(page)))) {

@@ -7,24 +7,14 @@
 
 #include <QByteArray>
 #include <QTemporaryDir>
-#include <QtGlobal>
+
+#include "support/environment_value.h"
 
 namespace varnholt::test {
 
 class PrivateConfigHome {
 public:
-    PrivateConfigHome()
-        : m_old(qgetenv("XDG_CONFIG_HOME")), m_had(qEnvironmentVariableIsSet("XDG_CONFIG_HOME"))
-    {
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(path().string()));
-    }
-    ~PrivateConfigHome()
-    {
-        if (m_had)
-            qputenv("XDG_CONFIG_HOME", m_old);
-        else
-            qunsetenv("XDG_CONFIG_HOME");
-    }
+    PrivateConfigHome() = default;
     PrivateConfigHome(const PrivateConfigHome&) = delete;
     PrivateConfigHome& operator=(const PrivateConfigHome&) = delete;
 
@@ -34,8 +24,8 @@ public:
 
 private:
     QTemporaryDir m_root;
-    QByteArray m_old;
-    bool m_had;
+    EnvironmentValue m_variable{"XDG_CONFIG_HOME",
+                                QByteArray::fromStdString(m_root.path().toStdString())};
 };
 
 } // namespace varnholt::test

@@ -8,39 +8,14 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include "support/environment_value.h"
 #include "system/run_journal.h"
 
 using varnholt::JournalFolder;
+using varnholt::test::EnvironmentValue;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Sets or removes an environment variable for as long as it lives.
-class EnvironmentValue {
-public:
-    EnvironmentValue(const char* name, const std::optional<QByteArray>& value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
-    {
-        if (value)
-            qputenv(name, *value);
-        else
-            qunsetenv(name);
-    }
-    ~EnvironmentValue()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-    EnvironmentValue(const EnvironmentValue&) = delete;
-    EnvironmentValue& operator=(const EnvironmentValue&) = delete;
-
-private:
-    const char* m_name;
-    bool m_had;
-    QByteArray m_old;
-};
 
 using Value = std::optional<QByteArray>;
 

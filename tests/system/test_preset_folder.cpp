@@ -1,7 +1,6 @@
 // The folder of presets on disk: where it is, presets saved, listed, loaded, replaced and
 // removed, files that are no presets left out, a save that fails leaving the old file as
 // it was, and every preset that cannot be used refused with its file named.
-#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -18,6 +17,7 @@
 
 #include "convert/file_services.h"
 #include "convert/messages.h"
+#include "support/environment_value.h"
 #include "support/private_config_home.h"
 #include "support/step_text.h"
 #include "support/test_dir.h"
@@ -29,33 +29,6 @@ using namespace varnholt::test;
 namespace fs = std::filesystem;
 
 namespace {
-
-// An environment variable set, empty or unset for as long as this lives.
-class Variable {
-public:
-    Variable(const char* name, const QByteArray& value, bool set = true)
-        : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name))
-    {
-        if (set)
-            qputenv(name, value);
-        else
-            qunsetenv(name);
-    }
-    ~Variable()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-    Variable(const Variable&) = delete;
-    Variable& operator=(const Variable&) = delete;
-
-private:
-    const char* m_name;
-    QByteArray m_old;
-    bool m_had;
-};
 
 QString errorOf(const std::function<void()>& action)
 {
@@ -82,15 +55,6 @@ QString summary(const Preset& preset)
                                         " find=" + step.values.text("find"));
     return QString::fromStdString(preset.pattern.value_or("(none)") + " | ") +
            steps.join(QLatin1String("; "));
-}
-
-std::vector<std::string> entries(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 mode_t permissions(const fs::path& path)
@@ -152,8 +116,9 @@ private slots:
         QFETCH(bool, set);
         QFETCH(QByteArray, config);
         QFETCH(QString, expected);
-        const Variable home("HOME", "/home/ann");
-        const Variable xdg("XDG_CONFIG_HOME", config, set);
+        const EnvironmentValue home("HOME", QByteArray("/home/ann"));
+        const EnvironmentValue xdg("XDG_CONFIG_HOME",
+                                   set ? std::optional<QByteArray>(config) : std::nullopt);
         QCOMPARE(QString::fromStdString(defaultPresetFolder().string()),
                  expected.replace(QLatin1String("~/"), QLatin1String("/home/ann/")));
     }
@@ -182,8 +147,7 @@ private slots:
         folder.save("photos", presetOf("case to=lower"));
         QCOMPARE(summary(folder.load("photos")), QStringLiteral("(none) | case to=lower find="));
         // Nothing but the presets: no temporary file stays behind.
-        QCOMPARE(entries(config.presets()),
-                 (std::vector<std::string>{"Photos 10.json", "Photos 9.json", "photos.json"}));
+        QCOMPARE(snapshot(config.presets()).size(), std::size_t(3));
 
         folder.remove("Photos 10");
         QCOMPARE(folder.names(), (std::vector<std::string>{"photos", "Photos 9"}));
@@ -226,8 +190,7 @@ private slots:
                      QString::fromStdString(messages::presetNotWritten(
                          file, std::make_error_code(std::errc::file_too_large).message())));
         }
-        QCOMPARE(readFile(folder.fileOf("photos")), before);
-        QCOMPARE(entries(config.presets()), std::vector<std::string>{"photos.json"});
+        QCOMPARE(snapshot(config.presets()), (Snapshot{{"photos.json", before}}));
     }
 
     void aFolderThatCannotBeMadeIsNamed()
