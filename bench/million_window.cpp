@@ -10,15 +10,21 @@
 //   longest_stall_ms  the longest the event loop was held up while fields changed (a timer
 //                     every 5 ms that records how late it comes)
 //   rss_previewed_mb  resident memory with every file selected and previewed
-// Usage: million_window DIR [CHANGES]   (offscreen unless QT_QPA_PLATFORM says otherwise)
+// Usage: million_window DIR [CHANGES] [steps]   (offscreen unless QT_QPA_PLATFORM says
+// otherwise). With "steps" the run is five steps, made with the steps list's own buttons
+// before the preview opens (replace, case, a regular expression with groups, a template with
+// {n:3}, Sequential Numbering), and the changes are typed into the last step's start number.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -61,6 +67,38 @@ void print(const char* name, double value)
     std::fflush(stdout);
 }
 
+// Five steps, each added with "Add Step" (a copy of what the mode controls hold, selected)
+// and then given its own mode and fields, as a user makes them. Returns the field the
+// changes are typed into: the selected last step's.
+QLineEdit* addFiveSteps(varnholt::FrmMain& window)
+{
+    const auto button = [&](const char* name) {
+        return window.findChild<QAbstractButton*>(QLatin1String(name));
+    };
+    const auto type = [&](const char* name, const char* text) {
+        window.findChild<QLineEdit*>(QLatin1String(name))->setText(QString::fromUtf8(text));
+    };
+    const auto addStep = [&](const char* option) {
+        button("cmdAddStep")->click();
+        button(option)->click();
+    };
+    addStep("optReplace");
+    type("txtFind", "_");
+    type("txtReplaceWith", "-");
+    addStep("optCase");
+    window.findChild<QComboBox*>(QStringLiteral("cboCaseTo"))->setCurrentIndex(1);
+    addStep("optReplace");
+    button("chkRegex")->setChecked(true);
+    type("txtFind", "^([A-Za-z]+)-([0-9]+)");
+    type("txtReplaceWith", "$2-$1");
+    addStep("optTemplate");
+    type("txtTemplate", "{name}.{n:3}{ext}");
+    addStep("optSequential");
+    type("txtSequentialPrefix", "trip_");
+    type("txtSequentialStart", "1");
+    return window.findChild<QLineEdit*>(QStringLiteral("txtSequentialStart"));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -71,6 +109,7 @@ int main(int argc, char** argv)
         return 64;
     }
     const int changes = argc > 2 ? std::stoi(argv[2]) : 5;
+    const bool steps = argc > 3 && std::string(argv[3]) == "steps";
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -83,6 +122,9 @@ int main(int argc, char** argv)
     QApplication::processEvents();
     print("listed_s", secondsSince(start));
     print("rss_listed_mb", residentMegabytes());
+
+    QLineEdit* typedInto = steps ? addFiveSteps(window)
+                                 : window.findChild<QLineEdit*>(QStringLiteral("txtPrefixSize"));
 
     auto* selectAll = window.findChild<QPushButton*>(QStringLiteral("cmdSelectAll"));
     const auto clicked = Clock::now();
@@ -107,7 +149,6 @@ int main(int argc, char** argv)
     });
     sinceTick.start();
     ticker.start(5);
-    auto* size = window.findChild<QLineEdit*>(QStringLiteral("txtPrefixSize"));
     double longestChange = 0;
     double longestToFirstRows = 0;
     // The model shows a plan's first rows from its top, by a reset or a change of row 0.
@@ -128,7 +169,8 @@ int main(int argc, char** argv)
     for (int change = 0; change < changes; ++change) {
         typed = Clock::now();
         firstRowsSeen = false;
-        size->setText(QString::number(change % 2));
+        // A start number below 1 would stop the steps' plan before any row.
+        typedInto->setText(QString::number(change % 2 + (steps ? 1 : 0)));
         runUntil([&] { return !preview.updatePending(); });
         longestChange = std::max(longestChange, secondsSince(typed));
     }
@@ -137,5 +179,14 @@ int main(int argc, char** argv)
     print("change_to_first_rows_s", longestToFirstRows);
     print("longest_stall_ms", static_cast<double>(longestStall));
     print("rss_previewed_mb", residentMegabytes());
+    // What was planned, on the side, so that a plan stopped by its fields is not timed as a
+    // plan of every file.
+    if (model.rowCount() > 0) {
+        const int last = model.rowCount() - 1;
+        std::fprintf(stderr, "million_window: last row %s -> %s (%s)\n",
+                     qPrintable(model.index(last, 0).data().toString()),
+                     qPrintable(model.index(last, 1).data().toString()),
+                     qPrintable(model.index(last, 2).data().toString()));
+    }
     return 0;
 }
