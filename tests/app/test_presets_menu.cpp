@@ -363,20 +363,8 @@ void PresetsMenuTest::deletingAPresetAsksAndRemovesIt()
     QCOMPARE(presetNames(w), strings({"a"}));
 }
 
-namespace {
-
-// Whether the varnholt-batch built beside the tests takes presets yet.
-bool batchTakesPresets()
-{
-    return runDriver({QStringLiteral("--help")}).output.contains(QLatin1String("--save-preset"));
-}
-
-} // namespace
-
 void PresetsMenuTest::aPresetOfTheWindowRunsInTheTerminalTool()
 {
-    if (!batchTakesPresets())
-        QSKIP("this varnholt-batch does not take --preset");
     TestDir dir;
     dir.write("a b.txt", "first");
     dir.write("c d.jpg", "second");
@@ -400,8 +388,6 @@ void PresetsMenuTest::aPresetOfTheWindowRunsInTheTerminalTool()
 
 void PresetsMenuTest::aPresetOfTheTerminalToolLoadsIntoTheWindow()
 {
-    if (!batchTakesPresets())
-        QSKIP("this varnholt-batch does not take --save-preset");
     const DriverResult result =
         runDriver(strings({"replace", "--find", "x", "--with", "y", "--then", "case", "--to",
                            "upper", "--save-preset", "from terminal"}));
