@@ -90,11 +90,25 @@ void PreviewModel::startPlan(std::shared_ptr<const RunRequest> request, PlanBatc
     m_stepNames = std::move(stepNames);
     m_rowCount = batch.rowCount;
     m_rows = std::move(batch.rows);
+    reserveWholePlan();
     m_complete = batch.last;
     if (!sameRows)
         endResetModel();
     else if (m_rowCount > 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
+}
+
+// The later batches are appended to the first one's rows: room for the whole plan is made
+// now, so that a million rows are never copied into a larger buffer on the window's thread
+// while the user types. The new names' bytes are judged by the first batch's, with a
+// quarter to spare.
+void PreviewModel::reserveWholePlan()
+{
+    const std::size_t made = m_rows.size();
+    if (made == 0 || m_rowCount <= made)
+        return;
+    const std::size_t bytesPerRow = m_rows.nameBytes() / made + 1;
+    m_rows.reserve(m_rowCount, m_rowCount * bytesPerRow + m_rowCount * bytesPerRow / 4);
 }
 
 void PreviewModel::clear()

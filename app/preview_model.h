@@ -51,6 +51,7 @@ public:
     static QString statusCaption(PlanStatus status, Transfer transfer);
 
 private:
+    void reserveWholePlan();
     void startPlan(std::shared_ptr<const RunRequest> request, PlanBatch batch,
                    std::shared_ptr<StepNames> stepNames);
     QVariant newNameTip(std::size_t row) const;

@@ -12,7 +12,13 @@ namespace varnholt {
 
 class PackedNames {
 public:
-    void reserve(std::size_t names) { m_ends.reserve(names); }
+    void reserve(std::size_t names, std::size_t bytes = 0)
+    {
+        m_ends.reserve(names);
+        m_bytes.reserve(bytes);
+    }
+    // The bytes of all names together.
+    std::size_t bytes() const { return m_bytes.size(); }
     void push_back(std::string_view name)
     {
         m_bytes.append(name);

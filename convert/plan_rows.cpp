@@ -2,9 +2,9 @@
 
 namespace varnholt {
 
-void PlanRows::reserve(std::size_t rows)
+void PlanRows::reserve(std::size_t rows, std::size_t nameBytes)
 {
-    m_names.reserve(rows);
+    m_names.reserve(rows, nameBytes);
     m_statuses.reserve(rows);
 }
 

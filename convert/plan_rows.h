@@ -18,7 +18,9 @@ namespace varnholt {
 
 class PlanRows {
 public:
-    void reserve(std::size_t rows);
+    // Room for `rows` rows whose new names take `nameBytes` bytes in all.
+    void reserve(std::size_t rows, std::size_t nameBytes = 0);
+    std::size_t nameBytes() const { return m_names.bytes(); }
     void add(PlanStatus status, std::string_view newName, std::string_view detail);
     // The rows of `more` after these.
     void append(const PlanRows& more);
